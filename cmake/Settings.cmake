@@ -1,0 +1,31 @@
+# The settings an organisation changes, fixed when the program is built. Each is checked here so that a
+# bad value stops the configure with a clear message rather than producing a program that cannot start.
+
+set(KAVETTA_PRIMARY_SITE "https://staff.kavetta.com/" CACHE STRING "Primary site address (https://HOST/)")
+set(KAVETTA_ALTERNATE_SITE "https://staff.kavetta.net/" CACHE STRING "Alternate site address (https://HOST/)")
+set(KAVETTA_APP_ID "com.kavetta.desktop" CACHE STRING "Application identifier (reverse-domain, lower case)")
+
+# A host of lower-case DNS labels; the address must be exactly scheme, host and the path "/", which is
+# also the address's serialized form, so the text can be compared with what the web view reports.
+set(_label "[a-z0-9]([a-z0-9-]*[a-z0-9])?")
+function(kavetta_check_site name value)
+  if(NOT value MATCHES "^https://${_label}(\\.${_label})*/$")
+    message(FATAL_ERROR "${name} must be an address of the form https://HOST/ with a lower-case host and "
+                        "no port, path, query or fragment; got \"${value}\"")
+  endif()
+endfunction()
+kavetta_check_site(KAVETTA_PRIMARY_SITE "${KAVETTA_PRIMARY_SITE}")
+kavetta_check_site(KAVETTA_ALTERNATE_SITE "${KAVETTA_ALTERNATE_SITE}")
+
+if(NOT KAVETTA_APP_ID MATCHES "^[a-z][a-z0-9-]*(\\.[a-z][a-z0-9-]*)+$")
+  message(FATAL_ERROR "KAVETTA_APP_ID must be a reverse-domain identifier of lower-case labels joined by "
+                      "dots, such as com.example.staff; got \"${KAVETTA_APP_ID}\"")
+endif()
+
+set(KAVETTA_PRODUCT_NAME "Kavetta")
+set(KAVETTA_EXECUTABLE_NAME "Kavetta")
+set(KAVETTA_PACKAGE_NAME "kavetta-desktop")
+set(KAVETTA_PACKAGE_DESCRIPTION "Kavetta for Windows and Mac: the staff website in a window of its own")
+
+set(KAVETTA_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in ${KAVETTA_GENERATED_DIR}/kavetta/build_settings.h @ONLY)

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "app/settings.h"
+#include "platform/launcher.h"
+#include "platform/shell.h"
+
+#include <optional>
+#include <string>
+
+namespace kavetta {
+
+// The per-user locations the application uses; each is absent when its base cannot be resolved.
+struct UserDirs {
+    std::optional<std::string> home;
+    // Holds the window-state file and the moved marker.
+    std::optional<std::string> config_dir;
+    // Where the web view keeps this application's website data (cookies, storage).
+    std::optional<std::string> website_data_dir;
+    std::optional<std::string> cache_dir;
+};
+
+// The application handle that every handler receives.
+struct App {
+    const AppSettings& settings;
+    platform::Shell& shell;
+    platform::Launcher& launcher;
+    platform::FileViewer& file_viewer;
+    UserDirs dirs;
+};
+
+} // namespace kavetta

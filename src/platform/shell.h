@@ -1,0 +1,77 @@
+#pragma once
+
+#include "app/result.h"
+#include "platform/geometry.h"
+#include "platform/window.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavetta::platform {
+
+// What the opening web view hands over for the new view (on WebKitGTK, the opener itself, to which the
+// new view is related). Opaque to the logic; each backend defines it.
+struct WebViewConfiguration;
+
+// What the web view hands over when a page asks for a new window.
+struct NewWindowRequest {
+    std::string target; // serialized URL; "about:blank" for an empty window
+    std::optional<LogicalSize> size;
+    std::optional<LogicalPosition> position;
+    std::shared_ptr<WebViewConfiguration> configuration;
+};
+
+struct NewWindowResponse {
+    enum class Kind { Create, Refuse, Allow };
+    Kind kind = Kind::Refuse;
+    Window* window = nullptr; // set for Create
+};
+
+struct DownloadHandlers {
+    // The destination the shell proposes, which the handler may change; false cancels the download.
+    std::function<bool(const std::string& url, std::string& destination)> requested;
+    std::function<void(const std::string& url, const std::optional<std::string>& path, bool success)> finished;
+};
+
+struct WindowOptions {
+    std::string label;
+    std::string title;
+    std::string start_url;
+    std::optional<LogicalSize> inner_size;
+    std::optional<LogicalSize> min_inner_size;
+    std::optional<LogicalPosition> position;
+    Rgba background;
+    // Runs at the start of every document of the top-level frame, before the page's own scripts.
+    std::string top_frame_script;
+    std::function<bool(const std::string& url)> on_navigation;
+    std::function<NewWindowResponse(NewWindowRequest request)> on_new_window;
+    DownloadHandlers downloads;
+    std::function<void(Window& window, const std::string& title)> on_title_changed;
+    // Set for pop-up windows: the new web view is created from it.
+    std::shared_ptr<WebViewConfiguration> configuration;
+};
+
+// The desktop application shell: windows found by label, monitors, and the main thread.
+class Shell {
+public:
+    virtual ~Shell() = default;
+
+    virtual Result<Window*> create_window(WindowOptions options) = 0;
+    // The application's windows that hold a web view.
+    virtual std::vector<Window*> windows() = 0;
+    virtual Window* find_window(std::string_view label) = 0;
+    virtual Result<std::vector<Monitor>> monitors() = 0;
+    // Carries a task to the main thread; callable from any thread.
+    virtual void run_on_main(std::function<void()> task) = 0;
+
+    // Called for every newly created window, before it is shown.
+    virtual void on_window_created(std::function<void(Window&)> handler) = 0;
+    // The application's last event before the process ends.
+    virtual void on_exit(std::function<void()> handler) = 0;
+};
+
+} // namespace kavetta::platform

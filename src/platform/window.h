@@ -1,0 +1,59 @@
+#pragma once
+
+#include "app/result.h"
+#include "platform/geometry.h"
+
+#include <functional>
+#include <string>
+#include <string_view>
+#include <variant>
+
+namespace kavetta::platform {
+
+struct WindowMoved {
+    PhysicalPosition position;
+};
+struct WindowResized {
+    PhysicalSize size;
+};
+struct WindowCloseRequested { };
+using WindowEvent = std::variant<WindowMoved, WindowResized, WindowCloseRequested>;
+
+// A native window holding one web view. Owned by the shell; found by label. Every call happens on the
+// main thread.
+class Window {
+public:
+    virtual ~Window() = default;
+
+    virtual const std::string& label() const = 0;
+
+    // Window requests.
+    virtual Result<void> show() = 0;
+    virtual Result<void> unminimize() = 0;
+    virtual Result<void> focus() = 0;
+    virtual Result<void> set_title(std::string_view title) = 0;
+    virtual Result<void> set_outer_position(PhysicalPosition position) = 0;
+    virtual Result<void> set_content_size(PhysicalSize size) = 0;
+    virtual Result<void> maximize() = 0;
+
+    // Window queries.
+    virtual Result<bool> is_focused() const = 0;
+    virtual Result<bool> is_maximized() const = 0;
+    virtual Result<bool> is_minimized() const = 0;
+    virtual Result<bool> is_decorated() const = 0;
+    virtual Result<bool> is_resizable() const = 0;
+    virtual Result<PhysicalPosition> outer_position() const = 0;
+    virtual Result<PhysicalSize> outer_size() const = 0;
+    virtual Result<PhysicalPosition> inner_position() const = 0;
+
+    // Move, resize and close-request events; one subscriber per window is enough for this program.
+    virtual void subscribe(std::function<void(const WindowEvent&)> handler) = 0;
+
+    // The window's web view.
+    virtual Result<void> evaluate_script(std::string_view script) = 0;
+    virtual Result<void> reload() = 0;
+    virtual Result<void> print() = 0;
+    virtual Result<void> set_zoom(double factor) = 0;
+};
+
+} // namespace kavetta::platform
