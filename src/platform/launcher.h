@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/result.h"
+
 #include <string>
 #include <vector>
 
@@ -10,9 +12,12 @@ namespace kavetta::platform {
 class Launcher {
 public:
     virtual ~Launcher() = default;
-    // The desktop's program that opens an address with the user's default handler for its scheme.
-    virtual std::string launcher_program() const = 0;
-    virtual void run_and_wait(const std::vector<std::string>& argv) = 0;
+    // The desktop's command that opens an address with the user's default handler for its scheme: the
+    // program followed by any fixed arguments it needs before the end-of-options marker.
+    virtual std::vector<std::string> launcher_command() const = 0;
+    // Runs argv[0] with the arguments argv and waits for it to exit. Fails when the program cannot be
+    // started or exits with anything but status 0.
+    virtual Result<void> run_and_wait(const std::vector<std::string>& argv) = 0;
 };
 
 // Shows a file selected in the system file viewer. Best effort: returns nothing.

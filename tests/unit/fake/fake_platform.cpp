@@ -1,0 +1,277 @@
+#include "fake/fake_platform.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace kavetta::fake {
+
+namespace {
+
+Error fake_failure(std::string_view name)
+{
+    return Error { "fake failure: " + std::string(name) };
+}
+
+} // namespace
+
+FakeWindow::FakeWindow(platform::WindowOptions options)
+    : title(options.title)
+    , m_options(std::move(options))
+{
+    if (m_options.position)
+        position = { static_cast<std::int32_t>(m_options.position->x), static_cast<std::int32_t>(m_options.position->y) };
+    if (m_options.inner_size)
+        size = { static_cast<std::uint32_t>(m_options.inner_size->width), static_cast<std::uint32_t>(m_options.inner_size->height) };
+}
+
+Result<void> FakeWindow::request(std::string name)
+{
+    bool failing = m_fail_calls.contains(name);
+    m_calls.push_back(std::move(name));
+    if (failing)
+        return fake_failure(m_calls.back());
+    return {};
+}
+
+Result<void> FakeWindow::query(std::string_view name) const
+{
+    if (m_fail_calls.contains(std::string(name)))
+        return fake_failure(name);
+    return {};
+}
+
+Result<void> FakeWindow::show()
+{
+    auto result = request("show");
+    if (result)
+        visible = true;
+    return result;
+}
+
+Result<void> FakeWindow::unminimize()
+{
+    auto result = request("unminimize");
+    if (result)
+        minimized = false;
+    return result;
+}
+
+Result<void> FakeWindow::focus()
+{
+    auto result = request("focus");
+    if (result)
+        focused = true;
+    return result;
+}
+
+Result<void> FakeWindow::set_title(std::string_view new_title)
+{
+    auto result = request("set_title");
+    if (result)
+        title = new_title;
+    return result;
+}
+
+Result<void> FakeWindow::set_outer_position(platform::PhysicalPosition new_position)
+{
+    auto result = request("set_outer_position");
+    if (result)
+        position = new_position;
+    return result;
+}
+
+Result<void> FakeWindow::set_content_size(platform::PhysicalSize new_size)
+{
+    auto result = request("set_content_size");
+    if (result)
+        size = new_size;
+    return result;
+}
+
+Result<void> FakeWindow::maximize()
+{
+    auto result = request("maximize");
+    if (result)
+        maximized = true;
+    return result;
+}
+
+Result<bool> FakeWindow::is_focused() const
+{
+    if (auto failed = query("is_focused"); !failed)
+        return failed.error();
+    return focused;
+}
+
+Result<bool> FakeWindow::is_maximized() const
+{
+    if (auto failed = query("is_maximized"); !failed)
+        return failed.error();
+    return maximized;
+}
+
+Result<bool> FakeWindow::is_minimized() const
+{
+    if (auto failed = query("is_minimized"); !failed)
+        return failed.error();
+    return minimized;
+}
+
+Result<bool> FakeWindow::is_decorated() const
+{
+    if (auto failed = query("is_decorated"); !failed)
+        return failed.error();
+    return decorated;
+}
+
+Result<bool> FakeWindow::is_resizable() const
+{
+    if (auto failed = query("is_resizable"); !failed)
+        return failed.error();
+    return resizable;
+}
+
+Result<platform::PhysicalPosition> FakeWindow::outer_position() const
+{
+    if (auto failed = query("outer_position"); !failed)
+        return failed.error();
+    return position;
+}
+
+Result<platform::PhysicalSize> FakeWindow::outer_size() const
+{
+    if (auto failed = query("outer_size"); !failed)
+        return failed.error();
+    return platform::PhysicalSize { size.width + static_cast<std::uint32_t>(frame_offset.x),
+                                    size.height + static_cast<std::uint32_t>(frame_offset.y) };
+}
+
+Result<platform::PhysicalPosition> FakeWindow::inner_position() const
+{
+    if (auto failed = query("inner_position"); !failed)
+        return failed.error();
+    return platform::PhysicalPosition { position.x + frame_offset.x, position.y + frame_offset.y };
+}
+
+void FakeWindow::subscribe(std::function<void(const platform::WindowEvent&)> handler)
+{
+    m_subscriber = std::move(handler);
+}
+
+void FakeWindow::emit(const platform::WindowEvent& event)
+{
+    if (m_subscriber)
+        m_subscriber(event);
+}
+
+Result<void> FakeWindow::evaluate_script(std::string_view script)
+{
+    auto result = request("evaluate_script");
+    if (result)
+        scripts.emplace_back(script);
+    return result;
+}
+
+Result<void> FakeWindow::reload()
+{
+    return request("reload");
+}
+
+Result<void> FakeWindow::print()
+{
+    return request("print");
+}
+
+Result<void> FakeWindow::set_zoom(double factor)
+{
+    auto result = request("set_zoom");
+    if (result)
+        zoom = factor;
+    return result;
+}
+
+Result<platform::Window*> FakeShell::create_window(platform::WindowOptions options)
+{
+    m_requested_labels.push_back(options.label);
+    if (fail_create_window)
+        return fake_failure("create_window");
+    auto& window = *m_windows.emplace_back(std::make_unique<FakeWindow>(std::move(options)));
+    for (auto& handler : m_created_handlers)
+        handler(window);
+    return static_cast<platform::Window*>(&window);
+}
+
+std::vector<platform::Window*> FakeShell::windows()
+{
+    std::vector<platform::Window*> result;
+    for (auto& window : m_windows)
+        result.push_back(window.get());
+    return result;
+}
+
+platform::Window* FakeShell::find_window(std::string_view label)
+{
+    return find_fake_window(label);
+}
+
+FakeWindow* FakeShell::find_fake_window(std::string_view label)
+{
+    auto found = std::find_if(m_windows.begin(), m_windows.end(), [label](auto& window) { return window->label() == label; });
+    return found == m_windows.end() ? nullptr : found->get();
+}
+
+Result<std::vector<platform::Monitor>> FakeShell::monitors()
+{
+    if (!monitor_list)
+        return fake_failure("monitors");
+    return *monitor_list;
+}
+
+void FakeShell::run_on_main(std::function<void()> task)
+{
+    if (m_tasks == MainThreadTasks::RunAtOnce)
+        task();
+    else
+        m_pending.push_back(std::move(task));
+}
+
+void FakeShell::run_pending_tasks()
+{
+    // A task may queue further tasks; they run in the same pass, in order.
+    while (!m_pending.empty()) {
+        auto task = std::move(m_pending.front());
+        m_pending.pop_front();
+        task();
+    }
+}
+
+void FakeShell::on_window_created(std::function<void(platform::Window&)> handler)
+{
+    m_created_handlers.push_back(std::move(handler));
+}
+
+void FakeShell::on_exit(std::function<void()> handler)
+{
+    m_exit_handlers.push_back(std::move(handler));
+}
+
+void FakeShell::close_window(std::string_view label)
+{
+    std::erase_if(m_windows, [label](auto& window) { return window->label() == label; });
+}
+
+void FakeShell::exit()
+{
+    for (auto& handler : m_exit_handlers)
+        handler();
+}
+
+Result<void> FakeLauncher::run_and_wait(const std::vector<std::string>& argv)
+{
+    runs.push_back(argv);
+    if (failure)
+        return *failure;
+    return {};
+}
+
+} // namespace kavetta::fake

@@ -1,0 +1,161 @@
+#pragma once
+
+// A fake platform for the unit tests: each fake implements one interface of src/platform/ in memory and
+// records what the logic asked of it, so a test can state the expected requests afterwards.
+
+#include "app/app.h"
+#include "platform/launcher.h"
+#include "platform/shell.h"
+#include "platform/window.h"
+
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavetta::fake {
+
+// A window that keeps its state in members. Requests change that state and are logged by name in
+// calls(); any request or query named in fail_calls() fails instead, with "fake failure: <name>".
+class FakeWindow final : public platform::Window {
+public:
+    explicit FakeWindow(platform::WindowOptions options);
+
+    const std::string& label() const override { return m_options.label; }
+
+    Result<void> show() override;
+    Result<void> unminimize() override;
+    Result<void> focus() override;
+    Result<void> set_title(std::string_view title) override;
+    Result<void> set_outer_position(platform::PhysicalPosition position) override;
+    Result<void> set_content_size(platform::PhysicalSize size) override;
+    Result<void> maximize() override;
+
+    Result<bool> is_focused() const override;
+    Result<bool> is_maximized() const override;
+    Result<bool> is_minimized() const override;
+    Result<bool> is_decorated() const override;
+    Result<bool> is_resizable() const override;
+    Result<platform::PhysicalPosition> outer_position() const override;
+    Result<platform::PhysicalSize> outer_size() const override;
+    Result<platform::PhysicalPosition> inner_position() const override;
+
+    void subscribe(std::function<void(const platform::WindowEvent&)> handler) override;
+
+    Result<void> evaluate_script(std::string_view script) override;
+    Result<void> reload() override;
+    Result<void> print() override;
+    Result<void> set_zoom(double factor) override;
+
+    // What the window was created with, handlers included, so a test can drive them.
+    const platform::WindowOptions& options() const { return m_options; }
+    // The names of the requests made so far, in order ("show", "set_title", ...).
+    const std::vector<std::string>& calls() const { return m_calls; }
+    std::set<std::string>& fail_calls() { return m_fail_calls; }
+    // Delivers an event to the subscriber, as the toolkit would after a move, a resize or a close click.
+    void emit(const platform::WindowEvent& event);
+
+    // The state that requests change and queries report; tests may set it directly.
+    std::string title;
+    std::vector<std::string> scripts;
+    std::optional<double> zoom;
+    platform::PhysicalPosition position;
+    platform::PhysicalSize size;
+    // The offset of the content area from the outer frame's top-left corner.
+    platform::PhysicalPosition frame_offset;
+    bool focused = false;
+    bool maximized = false;
+    bool minimized = false;
+    bool visible = false;
+    bool decorated = true;
+    bool resizable = true;
+
+private:
+    Result<void> request(std::string name);
+    Result<void> query(std::string_view name) const;
+
+    platform::WindowOptions m_options;
+    std::vector<std::string> m_calls;
+    std::set<std::string> m_fail_calls;
+    std::function<void(const platform::WindowEvent&)> m_subscriber;
+};
+
+// How the fake shell carries tasks to the main thread.
+enum class MainThreadTasks {
+    RunAtOnce, // run_on_main runs the task before it returns
+    Queue,     // run_on_main keeps the task until run_pending_tasks()
+};
+
+// A shell that owns FakeWindows. Its windows, the options they were made with and its monitors are all
+// open to the test.
+class FakeShell final : public platform::Shell {
+public:
+    explicit FakeShell(MainThreadTasks tasks = MainThreadTasks::RunAtOnce) : m_tasks(tasks) { }
+
+    Result<platform::Window*> create_window(platform::WindowOptions options) override;
+    std::vector<platform::Window*> windows() override;
+    platform::Window* find_window(std::string_view label) override;
+    Result<std::vector<platform::Monitor>> monitors() override;
+    void run_on_main(std::function<void()> task) override;
+    void on_window_created(std::function<void(platform::Window&)> handler) override;
+    void on_exit(std::function<void()> handler) override;
+
+    // The next create_window calls fail with "fake failure: create_window" while this is set.
+    bool fail_create_window = false;
+    // What monitors() reports; an empty optional makes it fail.
+    std::optional<std::vector<platform::Monitor>> monitor_list = std::vector<platform::Monitor> {
+        { { 0, 0 }, { 1920, 1080 } },
+    };
+
+    // Every label create_window was asked for, failed attempts included.
+    const std::vector<std::string>& requested_labels() const { return m_requested_labels; }
+    FakeWindow* find_fake_window(std::string_view label);
+    // Removes a window as when the user closes it.
+    void close_window(std::string_view label);
+    void run_pending_tasks();
+    std::size_t pending_task_count() const { return m_pending.size(); }
+    // Delivers the exit event to every subscriber.
+    void exit();
+
+private:
+    MainThreadTasks m_tasks;
+    std::vector<std::unique_ptr<FakeWindow>> m_windows;
+    std::vector<std::string> m_requested_labels;
+    std::deque<std::function<void()>> m_pending;
+    std::vector<std::function<void(platform::Window&)>> m_created_handlers;
+    std::vector<std::function<void()>> m_exit_handlers;
+};
+
+// A launcher that starts nothing: it records each argument list and answers with a chosen outcome.
+class FakeLauncher final : public platform::Launcher {
+public:
+    std::vector<std::string> launcher_command() const override { return command; }
+    Result<void> run_and_wait(const std::vector<std::string>& argv) override;
+
+    std::vector<std::string> command { "/usr/bin/gio", "open" };
+    // The outcome of every run; an Error stands for a program that failed to start or exited non-zero.
+    std::optional<Error> failure;
+    std::vector<std::vector<std::string>> runs;
+};
+
+// A file viewer that records the paths it was asked to reveal.
+class FakeFileViewer final : public platform::FileViewer {
+public:
+    void reveal_in_file_viewer(const std::string& absolute_path) override { revealed.push_back(absolute_path); }
+
+    std::vector<std::string> revealed;
+};
+
+// The fakes bundled with an application handle over them, for tests of the handlers that take an App.
+struct FakePlatform {
+    FakeShell shell;
+    FakeLauncher launcher;
+    FakeFileViewer file_viewer;
+    App app { app_settings, shell, launcher, file_viewer, {} };
+};
+
+} // namespace kavetta::fake
