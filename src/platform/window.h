@@ -45,6 +45,8 @@ public:
     virtual Result<PhysicalPosition> outer_position() const = 0;
     virtual Result<PhysicalSize> outer_size() const = 0;
     virtual Result<PhysicalPosition> inner_position() const = 0;
+    // The content area's size, where the toolkit reports it directly.
+    virtual Result<PhysicalSize> inner_size() const = 0;
 
     // Move, resize and close-request events; one subscriber per window is enough for this program.
     virtual void subscribe(std::function<void(const WindowEvent&)> handler) = 0;

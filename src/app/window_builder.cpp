@@ -1,0 +1,87 @@
+#include "app/window_builder.h"
+
+#include "app/bridge_script.h"
+#include "app/fatal.h"
+#include "app/site.h"
+#include "policy/downloads.h"
+#include "policy/navigation.h"
+#include "policy/popup.h"
+
+#include <memory>
+
+namespace kavetta {
+
+namespace {
+
+constexpr std::string_view loader_page_address = "app://localhost/index.html";
+constexpr platform::Rgba window_background { 243, 239, 231, 255 };
+constexpr platform::LogicalSize main_window_size { 1280, 800 };
+constexpr platform::LogicalSize main_window_minimum_size { 760, 520 };
+
+const Url& blank_page()
+{
+    static const Url blank = [] {
+        auto url = Url::parse("about:blank");
+        if (!url)
+            fail_fatally("about:blank is valid");
+        return std::move(url).value();
+    }();
+    return blank;
+}
+
+} // namespace
+
+Result<platform::Window*> build_window(App& app, const std::string& label, const std::string& site_text,
+                                       std::optional<platform::NewWindowRequest> request)
+{
+    const bool is_main_window = !request.has_value();
+
+    platform::WindowOptions options;
+    options.label = label;
+    options.start_url = is_main_window ? std::string(loader_page_address) : blank_page().href();
+    options.title = std::string(app.settings.product_name);
+    options.top_frame_script = bridge_script(version_text(app.settings.version), site_text);
+    options.background = window_background;
+
+    options.on_navigation = [&app, is_main_window](const std::string& address) {
+        // The web view hands over addresses it has already parsed; one that does not read as an
+        // absolute URL is refused.
+        auto url = Url::parse(address);
+        return url && decide_navigation(app, is_main_window ? WindowKind::Main : WindowKind::PopUp, *url);
+    };
+    options.on_new_window = [&app](platform::NewWindowRequest new_window) {
+        return handle_new_window(app, std::move(new_window));
+    };
+    auto book = std::make_shared<DownloadBook>();
+    options.downloads.requested = [book](const std::string& url, std::string& destination) {
+        return on_download_requested(*book, url, destination);
+    };
+    options.downloads.finished = [book, &app](const std::string& url, const std::optional<std::string>& path,
+                                              bool success) {
+        on_download_finished(*book, app.file_viewer, url, path, success);
+    };
+    options.on_title_changed = [](platform::Window& window, const std::string& title) {
+        (void)window.set_title(title);
+    };
+
+    if (is_main_window) {
+        options.inner_size = main_window_size;
+        options.min_inner_size = main_window_minimum_size;
+    } else {
+        options.inner_size = request->size;
+        options.position = request->position;
+        options.configuration = std::move(request->configuration);
+    }
+    return app.shell.create_window(std::move(options));
+}
+
+Result<void> setup(App& app)
+{
+    const Url& site = choose_site(app);
+    auto window = build_window(app, "main", site.href(), std::nullopt);
+    if (!window)
+        return window.error();
+    return {};
+}
+
+} // namespace kavetta
