@@ -1,0 +1,321 @@
+#include "platform/gtk/gtk_shell.h"
+
+#include "app/fatal.h"
+#include "content/assets.h"
+#include "content/responder.h"
+#include "platform/gtk/menu_bar.h"
+#include "policy/downloads.h"
+
+#include <gdk/gdk.h>
+#include <glib/gstdio.h>
+#include <unistd.h>
+
+namespace kavetta::platform::gtk {
+
+namespace {
+
+// The user's downloads folder, else the working directory.
+std::string download_directory()
+{
+    if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD))
+        return downloads;
+    g_autofree char* current = g_get_current_dir();
+    return current;
+}
+
+} // namespace
+
+GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs) : m_settings(settings), m_dirs(dirs) { }
+
+GtkShell::~GtkShell()
+{
+    // Windows still open at exit are destroyed here, after the exit event has seen them.
+    while (!m_windows.empty())
+        gtk_widget_destroy(GTK_WIDGET(m_windows.back()->gtk_window()));
+}
+
+Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, const UserDirs& dirs)
+{
+    // The program name becomes every window's WM_CLASS, so the desktop groups the windows under the
+    // launcher whose StartupWMClass is the application identifier.
+    g_set_prgname(std::string(settings.app_id).c_str());
+    g_set_application_name(std::string(settings.product_name).c_str());
+    if (!gtk_init_check(nullptr, nullptr))
+        return Error { "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)" };
+
+    GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(settings.window_icon_rgba, GDK_COLORSPACE_RGB, TRUE, 8,
+                                                        static_cast<int>(settings.window_icon_size),
+                                                        static_cast<int>(settings.window_icon_size),
+                                                        static_cast<int>(settings.window_icon_size * 4), nullptr,
+                                                        nullptr));
+    gtk_window_set_default_icon(icon.get());
+    return std::unique_ptr<GtkShell>(new GtkShell(settings, dirs));
+}
+
+WebKitWebContext* GtkShell::web_context()
+{
+    // Made with the first window, after the site choice has looked at whether the website-data directory
+    // exists: WebKit creates that directory as soon as it is configured.
+    if (m_context)
+        return m_context.get();
+
+    GObjectPtr<WebKitWebsiteDataManager> data_manager;
+    if (m_dirs.website_data_dir && m_dirs.cache_dir)
+        data_manager = GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
+            "base-data-directory", m_dirs.website_data_dir->c_str(), "base-cache-directory", m_dirs.cache_dir->c_str(),
+            nullptr));
+    else
+        data_manager = GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
+    m_context = GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+    WebKitWebContext* context = m_context.get();
+
+    // WebKitGTK keeps cookies in memory unless told otherwise; staff stay signed in across runs.
+    if (m_dirs.website_data_dir && !webkit_website_data_manager_is_ephemeral(data_manager.get())) {
+        g_autofree char* cookies = g_build_filename(m_dirs.website_data_dir->c_str(), "cookies.sqlite", nullptr);
+        webkit_cookie_manager_set_persistent_storage(webkit_web_context_get_cookie_manager(context), cookies,
+                                                     WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+    }
+
+    webkit_web_context_register_uri_scheme(
+        context, "app", reinterpret_cast<WebKitURISchemeRequestCallback>(on_app_scheme_request), this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "app");
+    g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), this);
+    return context;
+}
+
+void GtkShell::on_app_scheme_request(WebKitURISchemeRequest* request, GtkShell* shell)
+{
+    // The creation URL of the requesting view names the origin that may read the answer.
+    std::string creation_url;
+    if (auto* window = shell->window_for_view(webkit_uri_scheme_request_get_web_view(request)))
+        creation_url = window->options().start_url;
+    auto answer = content::respond_to_local_request(content::embedded_assets(), webkit_uri_scheme_request_get_uri(request),
+                                                    creation_url);
+
+    gsize length = answer.body.size();
+    GBytes* bytes = g_bytes_new(answer.body.data(), length);
+    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
+    g_bytes_unref(bytes);
+    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+    webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
+    webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
+    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    for (const auto& [name, value] : answer.headers)
+        soup_message_headers_append(headers, name.c_str(), value.c_str());
+    // The response takes over the headers.
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, GtkShell* shell)
+{
+    GtkWebWindow* window = shell->window_for_view(webkit_download_get_web_view(download));
+    if (!window) {
+        webkit_download_cancel(download);
+        return;
+    }
+    struct Tracking {
+        DownloadHandlers handlers;
+        std::string url;
+        bool failed = false;
+    };
+    auto* tracking = new Tracking { window->options().downloads,
+                                    webkit_uri_request_get_uri(webkit_download_get_request(download)) };
+    g_object_set_data_full(G_OBJECT(download), "kavetta-tracking", tracking,
+                           [](gpointer data) { delete static_cast<Tracking*>(data); });
+
+    g_signal_connect(download, "decide-destination",
+                     G_CALLBACK(+[](WebKitDownload* download, const char* suggested, Tracking* tracking) -> gboolean {
+                         auto reserved = reserve_download_destination(download_directory(), suggested ? suggested : "");
+                         if (!reserved) {
+                             webkit_download_cancel(download);
+                             return TRUE;
+                         }
+                         std::string destination = *reserved;
+                         if (!tracking->handlers.requested(tracking->url, destination)) {
+                             g_unlink(reserved->c_str());
+                             webkit_download_cancel(download);
+                             return TRUE;
+                         }
+                         // The empty file that reserved the name is this download's own; nothing else is
+                         // ever overwritten.
+                         webkit_download_set_allow_overwrite(download, TRUE);
+                         webkit_download_set_destination(download, destination.c_str());
+                         return TRUE;
+                     }),
+                     tracking);
+    g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError*, Tracking* tracking) {
+                         tracking->failed = true;
+                     }),
+                     tracking);
+    // WebKit sends "finished" after "failed" too, so the outcome is handled here once.
+    g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* download, Tracking* tracking) {
+                         std::optional<std::string> path;
+                         if (const char* destination = webkit_download_get_destination(download)) {
+                             g_autofree char* file = g_filename_from_uri(destination, nullptr, nullptr);
+                             path = file ? std::string(file) : std::string(destination);
+                         }
+                         tracking->handlers.finished(tracking->url, path, !tracking->failed);
+                     }),
+                     tracking);
+}
+
+Result<Window*> GtkShell::create_window(WindowOptions options)
+{
+    WebKitWebContext* context = web_context();
+    // Each window has a content manager of its own, even a pop-up related to its opener: the bridge
+    // object and the page channel belong to one window.
+    GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
+    GObjectPtr<WebKitUserScript> script(webkit_user_script_new(options.top_frame_script.c_str(),
+                                                               WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
+                                                               nullptr));
+    webkit_user_content_manager_add_script(manager.get(), script.get());
+
+    GObject* view;
+    if (options.configuration && options.configuration->opener)
+        view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", options.configuration->opener.get(),
+                                     "user-content-manager", manager.get(), nullptr));
+    else
+        view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
+                                     manager.get(), nullptr));
+    m_windows.push_back(std::make_unique<GtkWebWindow>(*this, std::move(options), WEBKIT_WEB_VIEW(view)));
+    GtkWebWindow& window = *m_windows.back();
+
+    for (auto& handler : m_window_created)
+        handler(window);
+    if (window.options().configuration)
+        window.show_when_ready();
+    else {
+        webkit_web_view_load_uri(window.web_view(), window.options().start_url.c_str());
+        (void)window.show();
+    }
+    return static_cast<Window*>(&window);
+}
+
+std::vector<Window*> GtkShell::windows()
+{
+    std::vector<Window*> list;
+    for (auto& window : m_windows)
+        list.push_back(window.get());
+    return list;
+}
+
+Window* GtkShell::find_window(std::string_view label)
+{
+    for (auto& window : m_windows)
+        if (window->label() == label)
+            return window.get();
+    return nullptr;
+}
+
+GtkWebWindow* GtkShell::window_for_view(WebKitWebView* view) const
+{
+    for (auto& window : m_windows)
+        if (window->web_view() == view)
+            return window.get();
+    return nullptr;
+}
+
+void GtkShell::forget_window(GtkWebWindow* window)
+{
+    std::erase_if(m_windows, [window](const auto& owned) { return owned.get() == window; });
+    if (m_windows.empty() && m_running)
+        quit();
+}
+
+Result<std::vector<Monitor>> GtkShell::monitors()
+{
+    GdkDisplay* display = gdk_display_get_default();
+    if (!display)
+        return Error { "no display" };
+    std::vector<Monitor> list;
+    for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
+        GdkMonitor* monitor = gdk_display_get_monitor(display, i);
+        GdkRectangle area;
+        gdk_monitor_get_geometry(monitor, &area);
+        int scale = gdk_monitor_get_scale_factor(monitor);
+        list.push_back({ { area.x * scale, area.y * scale },
+                         { static_cast<std::uint32_t>(area.width * scale), static_cast<std::uint32_t>(area.height * scale) } });
+    }
+    return list;
+}
+
+void GtkShell::run_on_main(std::function<void()> task)
+{
+    auto* owned = new std::function<void()>(std::move(task));
+    g_main_context_invoke_full(
+        nullptr, G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
+void GtkShell::on_window_created(std::function<void(Window&)> handler)
+{
+    m_window_created.push_back(std::move(handler));
+}
+
+void GtkShell::on_exit(std::function<void()> handler)
+{
+    m_exit.push_back(std::move(handler));
+}
+
+void GtkShell::set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event)
+{
+    m_menu = std::move(menu);
+    m_on_menu_event = std::move(on_menu_event);
+}
+
+void GtkShell::attach_menu_bar(GtkWebWindow& window, GtkWidget* box)
+{
+    if (m_menu.submenus.empty())
+        return;
+    GtkAccelGroup* accelerators = gtk_accel_group_new();
+    gtk_window_add_accel_group(window.gtk_window(), accelerators);
+    MenuActions actions;
+    actions.on_application_item = [this](std::string_view id) {
+        if (m_on_menu_event)
+            m_on_menu_event(id);
+    };
+    actions.about = [this, &window] {
+        gtk_show_about_dialog(window.gtk_window(), "program-name", std::string(m_settings.product_name).c_str(),
+                              "version", std::string(m_settings.version_text).c_str(), "comments",
+                              std::string(m_settings.package_description).c_str(), "logo",
+                              gtk_window_get_default_icon_list() ? static_cast<GdkPixbuf*>(gtk_window_get_default_icon_list()->data) : nullptr,
+                              nullptr);
+    };
+    actions.quit = [this] { quit(); };
+    GtkWidget* bar = build_gtk_menu_bar(m_menu, window.gtk_window(), accelerators, actions);
+    g_object_unref(accelerators);
+    gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+}
+
+void GtkShell::run(std::function<Result<void>()> setup)
+{
+    auto* step = new std::function<Result<void>()>(std::move(setup));
+    g_idle_add_full(
+        G_PRIORITY_DEFAULT,
+        [](gpointer data) -> gboolean {
+            auto result = (*static_cast<std::function<Result<void>()>*>(data))();
+            if (!result)
+                fail_fatally("Failed to setup app: " + result.error().description);
+            return G_SOURCE_REMOVE;
+        },
+        step, [](gpointer data) { delete static_cast<std::function<Result<void>()>*>(data); });
+    m_running = true;
+    gtk_main();
+    m_running = false;
+    for (auto& handler : m_exit)
+        handler();
+}
+
+void GtkShell::quit()
+{
+    if (gtk_main_level() > 0)
+        gtk_main_quit();
+}
+
+} // namespace kavetta::platform::gtk

@@ -1,0 +1,138 @@
+#pragma once
+
+#include "app/app.h"
+#include "menu/menu.h"
+#include "platform/gtk/gobject_ptr.h"
+#include "platform/shell.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+#include <webkit2/webkit2.h>
+
+namespace kavetta::platform {
+
+// On WebKitGTK the new view of a pop-up is created related to the view that opened it.
+struct WebViewConfiguration {
+    gtk::GObjectPtr<WebKitWebView> opener;
+};
+
+} // namespace kavetta::platform
+
+namespace kavetta::platform::gtk {
+
+class GtkShell;
+
+// A GtkWindow holding the application's menu bar and one WebKitWebView.
+class GtkWebWindow final : public Window {
+public:
+    GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view);
+    ~GtkWebWindow() override;
+
+    const std::string& label() const override { return m_options.label; }
+
+    Result<void> show() override;
+    Result<void> unminimize() override;
+    Result<void> focus() override;
+    Result<void> set_title(std::string_view title) override;
+    Result<void> set_outer_position(PhysicalPosition position) override;
+    Result<void> set_content_size(PhysicalSize size) override;
+    Result<void> maximize() override;
+
+    Result<bool> is_focused() const override;
+    Result<bool> is_maximized() const override;
+    Result<bool> is_minimized() const override;
+    Result<bool> is_decorated() const override;
+    Result<bool> is_resizable() const override;
+    Result<PhysicalPosition> outer_position() const override;
+    Result<PhysicalSize> outer_size() const override;
+    Result<PhysicalPosition> inner_position() const override;
+    Result<PhysicalSize> inner_size() const override;
+
+    void subscribe(std::function<void(const WindowEvent&)> handler) override;
+
+    Result<void> evaluate_script(std::string_view script) override;
+    Result<void> reload() override;
+    Result<void> print() override;
+    Result<void> set_zoom(double factor) override;
+
+    GtkWindow* gtk_window() const { return m_window; }
+    WebKitWebView* web_view() const { return m_view; }
+    const WindowOptions& options() const { return m_options; }
+    // Shows a pop-up once its view is ready, with the geometry the opening page asked for.
+    void show_when_ready();
+
+private:
+    static void on_ready_to_show(WebKitWebView*, GtkWebWindow*);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, GtkWebWindow*);
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, GtkWebWindow*);
+    static void on_close(WebKitWebView*, GtkWebWindow*);
+    static void on_title(WebKitWebView*, GParamSpec*, GtkWebWindow*);
+    static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*);
+    static gboolean on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow*);
+    static gboolean on_script_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, GtkWebWindow*);
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, GtkWebWindow*);
+    static gboolean on_delete(GtkWidget*, GdkEvent*, GtkWebWindow*);
+    static void on_destroy(GtkWidget*, GtkWebWindow*);
+
+    // The calling page's address and window label decide whether a page command may run.
+    Result<void> check_page_command(std::string_view command) const;
+    int scale() const;
+    void emit(const WindowEvent& event);
+
+    GtkShell& m_shell;
+    WindowOptions m_options;
+    GtkWindow* m_window = nullptr;
+    WebKitWebView* m_view = nullptr;
+    std::function<void(const WindowEvent&)> m_subscriber;
+    std::optional<PhysicalPosition> m_last_position;
+    std::optional<PhysicalSize> m_last_size;
+};
+
+// The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only
+// (but for run_on_main).
+class GtkShell final : public Shell {
+public:
+    // Initialises the toolkit; fails when there is no display to open.
+    static Result<std::unique_ptr<GtkShell>> create(const AppSettings& settings, const UserDirs& dirs);
+    ~GtkShell() override;
+
+    Result<Window*> create_window(WindowOptions options) override;
+    std::vector<Window*> windows() override;
+    Window* find_window(std::string_view label) override;
+    Result<std::vector<Monitor>> monitors() override;
+    void run_on_main(std::function<void()> task) override;
+    void on_window_created(std::function<void(Window&)> handler) override;
+    void on_exit(std::function<void()> handler) override;
+
+    // The application menu bar, shown in every window, and the handler of its application items.
+    void set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event);
+    // Runs the set-up step once the event loop is ready, then the loop until the last window has closed
+    // or a quit arrives; then the exit event.
+    void run(std::function<Result<void>()> setup);
+    void quit();
+
+    const std::vector<std::unique_ptr<GtkWebWindow>>& web_windows() const { return m_windows; }
+    GtkWebWindow* window_for_view(WebKitWebView* view) const;
+    void forget_window(GtkWebWindow* window);
+    void attach_menu_bar(GtkWebWindow& window, GtkWidget* box);
+
+private:
+    GtkShell(const AppSettings& settings, const UserDirs& dirs);
+    WebKitWebContext* web_context();
+    static void on_app_scheme_request(WebKitURISchemeRequest*, GtkShell*);
+    static void on_download_started(WebKitWebContext*, WebKitDownload*, GtkShell*);
+
+    const AppSettings& m_settings;
+    UserDirs m_dirs;
+    GObjectPtr<WebKitWebContext> m_context;
+    std::vector<std::unique_ptr<GtkWebWindow>> m_windows;
+    std::vector<std::function<void(Window&)>> m_window_created;
+    std::vector<std::function<void()>> m_exit;
+    menu::Menu m_menu;
+    std::function<void(std::string_view)> m_on_menu_event;
+    bool m_running = false;
+};
+
+} // namespace kavetta::platform::gtk

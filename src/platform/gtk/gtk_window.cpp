@@ -1,0 +1,436 @@
+#include "platform/gtk/gtk_shell.h"
+
+#include "policy/permissions.h"
+#include "policy/url.h"
+
+#include <cmath>
+#include <gdk/gdk.h>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+namespace kavetta::platform::gtk {
+
+namespace {
+
+constexpr char page_channel[] = "kavetta";
+
+Error not_realized()
+{
+    return Error { "the window is not on screen" };
+}
+
+std::uint32_t to_physical(int logical, int scale)
+{
+    return static_cast<std::uint32_t>(std::max(0, logical) * scale);
+}
+
+int to_logical(double physical, int scale)
+{
+    return static_cast<int>(std::lround(physical / scale));
+}
+
+// WebKit reports the opener's size (for window.open) or 100 x 100 (for a target=_blank link) when the page
+// gave no window features; a features string turns the browser bars off unless it asks for them. So the
+// geometry counts as requested only when the page gave features.
+std::optional<GdkRectangle> requested_geometry(WebKitWindowProperties* properties)
+{
+    bool gave_features = !webkit_window_properties_get_toolbar_visible(properties)
+        || !webkit_window_properties_get_menubar_visible(properties)
+        || !webkit_window_properties_get_locationbar_visible(properties);
+    GdkRectangle geometry {};
+    webkit_window_properties_get_geometry(properties, &geometry);
+    if (!gave_features || geometry.width <= 0 || geometry.height <= 0)
+        return std::nullopt;
+    return geometry;
+}
+
+} // namespace
+
+GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view)
+    : m_shell(shell)
+    , m_options(std::move(options))
+    , m_view(view)
+{
+    m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    gtk_window_set_title(m_window, m_options.title.c_str());
+
+    GdkRGBA background { m_options.background.red / 255.0, m_options.background.green / 255.0,
+                         m_options.background.blue / 255.0, m_options.background.alpha / 255.0 };
+    webkit_web_view_set_background_color(m_view, &background);
+    GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+    g_autofree char* rule = g_strdup_printf("window { background-color: rgba(%u,%u,%u,%g); }", m_options.background.red,
+                                            m_options.background.green, m_options.background.blue,
+                                            m_options.background.alpha / 255.0);
+    gtk_css_provider_load_from_data(css.get(), rule, -1, nullptr);
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(m_window)), GTK_STYLE_PROVIDER(css.get()),
+                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+
+    if (m_options.inner_size)
+        gtk_window_set_default_size(m_window, static_cast<int>(m_options.inner_size->width),
+                                    static_cast<int>(m_options.inner_size->height));
+    if (m_options.min_inner_size) {
+        GdkGeometry hints {};
+        hints.min_width = static_cast<int>(m_options.min_inner_size->width);
+        hints.min_height = static_cast<int>(m_options.min_inner_size->height);
+        gtk_window_set_geometry_hints(m_window, nullptr, &hints, GDK_HINT_MIN_SIZE);
+    }
+    if (m_options.position)
+        gtk_window_move(m_window, static_cast<int>(m_options.position->x), static_cast<int>(m_options.position->y));
+
+    GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_container_add(GTK_CONTAINER(m_window), box);
+    m_shell.attach_menu_bar(*this, box);
+    gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(m_view), TRUE, TRUE, 0);
+
+    // Pages get nothing beyond the bridge object and the page channel.
+    WebKitSettings* settings = webkit_web_view_get_settings(m_view);
+    g_object_set(settings, "enable-developer-extras", FALSE, "allow-file-access-from-file-urls", FALSE,
+                 "allow-universal-access-from-file-urls", FALSE, "javascript-can-access-clipboard", FALSE, nullptr);
+
+    g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
+    g_signal_connect(m_view, "create", G_CALLBACK(on_create), this);
+    g_signal_connect(m_view, "close", G_CALLBACK(on_close), this);
+    g_signal_connect(m_view, "notify::title", G_CALLBACK(on_title), this);
+    g_signal_connect(m_view, "load-failed", G_CALLBACK(on_load_failed), this);
+    g_signal_connect(m_view, "print", G_CALLBACK(on_print_requested), this);
+    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(m_view);
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, page_channel, nullptr);
+    g_signal_connect(manager, "script-message-with-reply-received::kavetta", G_CALLBACK(on_script_message), this);
+
+    g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
+    g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
+}
+
+GtkWebWindow::~GtkWebWindow()
+{
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(m_view), this);
+    g_signal_handlers_disconnect_by_data(m_view, this);
+}
+
+void GtkWebWindow::show_when_ready()
+{
+    g_signal_connect(m_view, "ready-to-show", G_CALLBACK(on_ready_to_show), this);
+}
+
+void GtkWebWindow::on_ready_to_show(WebKitWebView* view, GtkWebWindow* self)
+{
+    // The geometry the opening page asked for is known only now.
+    if (!self->m_options.inner_size && !self->m_options.position) {
+        if (auto geometry = requested_geometry(webkit_web_view_get_window_properties(view))) {
+            gtk_window_set_default_size(self->m_window, geometry->width, geometry->height);
+            gtk_window_move(self->m_window, geometry->x, geometry->y);
+        }
+    }
+    (void)self->show();
+    (void)self->focus();
+}
+
+gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                        GtkWebWindow* self)
+{
+    // Responses keep WebKit's own handling: shown, or downloaded when they cannot be shown.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
+        return FALSE;
+    // A request for a new window is decided when WebKit asks for the window itself.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    WebKitNavigationAction* action
+        = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri && self->m_options.on_navigation(uri))
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action, GtkWebWindow* self)
+{
+    NewWindowRequest request;
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    request.target = uri && *uri ? uri : "about:blank";
+    request.configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration { GObjectPtr<WebKitWebView>::ref(view) });
+    auto response = self->m_options.on_new_window(std::move(request));
+    if (response.kind != NewWindowResponse::Kind::Create || !response.window)
+        return nullptr;
+    return GTK_WIDGET(static_cast<GtkWebWindow*>(response.window)->web_view());
+}
+
+void GtkWebWindow::on_close(WebKitWebView*, GtkWebWindow* self)
+{
+    gtk_widget_destroy(GTK_WIDGET(self->m_window));
+}
+
+void GtkWebWindow::on_title(WebKitWebView* view, GParamSpec*, GtkWebWindow* self)
+{
+    // WebKit clears the title while a new page starts loading; the window keeps its title until the
+    // new page names one.
+    const char* title = webkit_web_view_get_title(view);
+    if (title && *title)
+        self->m_options.on_title_changed(*self, title);
+}
+
+gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*)
+{
+    // A failed load keeps the page that was shown, with its timers running, and shows no error page:
+    // the loader's retry block depends on it.
+    return TRUE;
+}
+
+Result<void> GtkWebWindow::check_page_command(std::string_view command) const
+{
+    const char* uri = webkit_web_view_get_uri(m_view);
+    auto page = Url::parse(uri ? uri : "");
+    if (page && check_command(command, label(), *page).permitted)
+        return {};
+    return Error { command_refusal_text(command) };
+}
+
+gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow* self)
+{
+    // A page's own window.print() passes the same check as the print command; the print operation is
+    // the menu's, with zero margins.
+    if (self->check_page_command("print_page"))
+        (void)self->print();
+    return TRUE;
+}
+
+gboolean GtkWebWindow::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
+                                         GtkWebWindow* self)
+{
+    JSCContext* context = jsc_value_get_context(message);
+    std::string command;
+    GObjectPtr<JSCValue> args;
+    if (jsc_value_is_object(message)) {
+        GObjectPtr<JSCValue> name(jsc_value_object_get_property(message, "command"));
+        if (jsc_value_is_string(name.get())) {
+            g_autofree char* text = jsc_value_to_string(name.get());
+            command = text;
+        }
+        args = GObjectPtr<JSCValue>(jsc_value_object_get_property(message, "args"));
+    }
+    if (auto permitted = self->check_page_command(command); !permitted) {
+        webkit_script_message_reply_return_error_message(reply, permitted.error().description.c_str());
+        return TRUE;
+    }
+
+    if (command == "print_page") {
+        (void)self->print();
+    } else if (command == "set_page_zoom") {
+        // The factor may come alone or as the one element of an argument list.
+        GObjectPtr<JSCValue> factor;
+        if (args && jsc_value_is_array(args.get()))
+            factor = GObjectPtr<JSCValue>(jsc_value_object_get_property_at_index(args.get(), 0));
+        else if (args)
+            factor = GObjectPtr<JSCValue>::ref(args.get());
+        double value = factor && jsc_value_is_number(factor.get()) ? jsc_value_to_double(factor.get()) : NAN;
+        if (!std::isfinite(value) || value <= 0) {
+            webkit_script_message_reply_return_error_message(reply, "set_page_zoom expects a positive number");
+            return TRUE;
+        }
+        (void)self->set_zoom(value);
+    }
+    GObjectPtr<JSCValue> nothing(jsc_value_new_null(context));
+    webkit_script_message_reply_return_value(reply, nothing.get());
+    return TRUE;
+}
+
+gboolean GtkWebWindow::on_configure(GtkWidget*, GdkEventConfigure*, GtkWebWindow* self)
+{
+    if (auto position = self->outer_position(); position && position.value() != self->m_last_position) {
+        self->m_last_position = position.value();
+        self->emit(WindowMoved { position.value() });
+    }
+    if (auto size = self->inner_size(); size && size.value() != self->m_last_size) {
+        self->m_last_size = size.value();
+        self->emit(WindowResized { size.value() });
+    }
+    return FALSE;
+}
+
+gboolean GtkWebWindow::on_delete(GtkWidget*, GdkEvent*, GtkWebWindow* self)
+{
+    self->emit(WindowCloseRequested {});
+    return FALSE;
+}
+
+void GtkWebWindow::on_destroy(GtkWidget*, GtkWebWindow* self)
+{
+    self->m_shell.forget_window(self);
+}
+
+void GtkWebWindow::emit(const WindowEvent& event)
+{
+    if (m_subscriber)
+        m_subscriber(event);
+}
+
+void GtkWebWindow::subscribe(std::function<void(const WindowEvent&)> handler)
+{
+    m_subscriber = std::move(handler);
+}
+
+int GtkWebWindow::scale() const
+{
+    return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(m_window)));
+}
+
+Result<void> GtkWebWindow::show()
+{
+    gtk_widget_show_all(GTK_WIDGET(m_window));
+    return {};
+}
+
+Result<void> GtkWebWindow::unminimize()
+{
+    gtk_window_deiconify(m_window);
+    return {};
+}
+
+Result<void> GtkWebWindow::focus()
+{
+    guint32 timestamp = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+    // A request that comes from another process carries no user event; the server's time lets the
+    // window manager honour it.
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
+    if (window && GDK_IS_X11_WINDOW(window))
+        timestamp = gdk_x11_get_server_time(window);
+#endif
+    gtk_window_present_with_time(m_window, timestamp);
+    return {};
+}
+
+Result<void> GtkWebWindow::set_title(std::string_view title)
+{
+    gtk_window_set_title(m_window, std::string(title).c_str());
+    return {};
+}
+
+Result<void> GtkWebWindow::set_outer_position(PhysicalPosition position)
+{
+    gtk_window_move(m_window, to_logical(position.x, scale()), to_logical(position.y, scale()));
+    return {};
+}
+
+Result<void> GtkWebWindow::set_content_size(PhysicalSize size)
+{
+    int width = std::max(1, to_logical(size.width, scale()));
+    int height = std::max(1, to_logical(size.height, scale()));
+    if (gtk_widget_get_realized(GTK_WIDGET(m_window)))
+        gtk_window_resize(m_window, width, height);
+    else
+        gtk_window_set_default_size(m_window, width, height);
+    return {};
+}
+
+Result<void> GtkWebWindow::maximize()
+{
+    gtk_window_maximize(m_window);
+    return {};
+}
+
+Result<bool> GtkWebWindow::is_focused() const
+{
+    return static_cast<bool>(gtk_window_is_active(m_window));
+}
+
+Result<bool> GtkWebWindow::is_maximized() const
+{
+    return static_cast<bool>(gtk_window_is_maximized(m_window));
+}
+
+Result<bool> GtkWebWindow::is_minimized() const
+{
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
+    if (!window)
+        return false;
+    return (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+Result<bool> GtkWebWindow::is_decorated() const
+{
+    return static_cast<bool>(gtk_window_get_decorated(m_window));
+}
+
+Result<bool> GtkWebWindow::is_resizable() const
+{
+    return static_cast<bool>(gtk_window_get_resizable(m_window));
+}
+
+Result<PhysicalPosition> GtkWebWindow::outer_position() const
+{
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
+    if (!window)
+        return not_realized();
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(window, &frame);
+    return PhysicalPosition { frame.x * scale(), frame.y * scale() };
+}
+
+Result<PhysicalSize> GtkWebWindow::outer_size() const
+{
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
+    if (!window)
+        return not_realized();
+    GdkRectangle frame;
+    gdk_window_get_frame_extents(window, &frame);
+    return PhysicalSize { to_physical(frame.width, scale()), to_physical(frame.height, scale()) };
+}
+
+Result<PhysicalPosition> GtkWebWindow::inner_position() const
+{
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
+    if (!window)
+        return not_realized();
+    int x = 0;
+    int y = 0;
+    gdk_window_get_origin(window, &x, &y);
+    return PhysicalPosition { x * scale(), y * scale() };
+}
+
+Result<PhysicalSize> GtkWebWindow::inner_size() const
+{
+    int width = 0;
+    int height = 0;
+    gtk_window_get_size(m_window, &width, &height);
+    return PhysicalSize { to_physical(width, scale()), to_physical(height, scale()) };
+}
+
+Result<void> GtkWebWindow::evaluate_script(std::string_view script)
+{
+    webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return {};
+}
+
+Result<void> GtkWebWindow::reload()
+{
+    webkit_web_view_reload(m_view);
+    return {};
+}
+
+Result<void> GtkWebWindow::print()
+{
+    GObjectPtr<GtkPageSetup> page_setup(gtk_page_setup_new());
+    gtk_page_setup_set_top_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
+    gtk_page_setup_set_bottom_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
+    gtk_page_setup_set_left_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
+    gtk_page_setup_set_right_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
+    GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(m_view));
+    webkit_print_operation_set_page_setup(operation.get(), page_setup.get());
+    webkit_print_operation_run_dialog(operation.get(), m_window);
+    return {};
+}
+
+Result<void> GtkWebWindow::set_zoom(double factor)
+{
+    webkit_web_view_set_zoom_level(m_view, factor);
+    return {};
+}
+
+} // namespace kavetta::platform::gtk
