@@ -75,24 +75,33 @@ Result<void> FakeWindow::set_title(std::string_view new_title)
 Result<void> FakeWindow::set_outer_position(platform::PhysicalPosition new_position)
 {
     auto result = request("set_outer_position");
-    if (result)
+    if (result) {
         position = new_position;
+        if (on_request)
+            on_request("set_outer_position");
+    }
     return result;
 }
 
 Result<void> FakeWindow::set_content_size(platform::PhysicalSize new_size)
 {
     auto result = request("set_content_size");
-    if (result)
+    if (result) {
         size = new_size;
+        if (on_request)
+            on_request("set_content_size");
+    }
     return result;
 }
 
 Result<void> FakeWindow::maximize()
 {
     auto result = request("maximize");
-    if (result)
+    if (result) {
         maximized = true;
+        if (on_request)
+            on_request("maximize");
+    }
     return result;
 }
 
@@ -151,6 +160,13 @@ Result<platform::PhysicalPosition> FakeWindow::inner_position() const
     if (auto failed = query("inner_position"); !failed)
         return failed.error();
     return platform::PhysicalPosition { position.x + frame_offset.x, position.y + frame_offset.y };
+}
+
+Result<platform::PhysicalSize> FakeWindow::inner_size() const
+{
+    if (auto failed = query("inner_size"); !failed)
+        return failed.error();
+    return size;
 }
 
 void FakeWindow::subscribe(std::function<void(const platform::WindowEvent&)> handler)

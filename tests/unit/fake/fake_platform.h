@@ -43,6 +43,7 @@ public:
     Result<platform::PhysicalPosition> outer_position() const override;
     Result<platform::PhysicalSize> outer_size() const override;
     Result<platform::PhysicalPosition> inner_position() const override;
+    Result<platform::PhysicalSize> inner_size() const override;
 
     void subscribe(std::function<void(const platform::WindowEvent&)> handler) override;
 
@@ -73,6 +74,9 @@ public:
     bool visible = false;
     bool decorated = true;
     bool resizable = true;
+    // Called with the name of each geometry request (set_outer_position, set_content_size, maximize)
+    // once it has taken effect, so a test can act as a toolkit that reports the change at once.
+    std::function<void(std::string_view request)> on_request;
 
 private:
     Result<void> request(std::string name);
