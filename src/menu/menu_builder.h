@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/app.h"
+#include "app/result.h"
+#include "menu/menu.h"
+
+namespace kavetta {
+
+// The application's menu bar as data: the application menu (titled with the product name), "File",
+// "Edit", "View" and "Window", with the four application items "print", "reload", "back" and "forward"
+// and the shell's standard items by role. Each platform's shell renders it in its own way.
+Result<menu::Menu> build_app_menu(const App& app);
+
+} // namespace kavetta

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "app/app.h"
+
+#include <string_view>
+
+namespace kavetta {
+
+// The application's menu-event handler: "print", "reload", "back" and "forward" act on the web view of
+// the window that has the keyboard focus. Any other identifier, or an event while none of the
+// application's windows has the focus, does nothing. Outcomes are not reported.
+void handle_menu_event(App& app, std::string_view id);
+
+} // namespace kavetta

@@ -1,0 +1,317 @@
+#include "menu/menu_builder.h"
+#include "menu/menu_commands.h"
+#include "menu/menu_rendering.h"
+
+#include "fake/fake_platform.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace kavetta {
+namespace {
+
+using namespace std::string_view_literals;
+using menu::MenuEntry;
+using menu::StandardRole;
+
+std::string role_name(StandardRole role)
+{
+    switch (role) {
+    case StandardRole::About: return "About";
+    case StandardRole::Services: return "Services";
+    case StandardRole::Hide: return "Hide";
+    case StandardRole::HideOthers: return "Hide Others";
+    case StandardRole::ShowAll: return "Show All";
+    case StandardRole::Quit: return "Quit";
+    case StandardRole::CloseWindow: return "Close Window";
+    case StandardRole::Undo: return "Undo";
+    case StandardRole::Redo: return "Redo";
+    case StandardRole::Cut: return "Cut";
+    case StandardRole::Copy: return "Copy";
+    case StandardRole::Paste: return "Paste";
+    case StandardRole::SelectAll: return "Select All";
+    case StandardRole::ToggleFullScreen: return "Toggle Full Screen";
+    case StandardRole::Minimize: return "Minimize";
+    case StandardRole::Zoom: return "Zoom";
+    }
+    return "unknown role";
+}
+
+// One line per entry, holding every field of its kind, so that a whole menu compares as a table.
+std::string describe(const MenuEntry& entry)
+{
+    if (std::holds_alternative<menu::Separator>(entry))
+        return "separator";
+    if (const auto* standard = std::get_if<menu::StandardItem>(&entry))
+        return "standard: " + role_name(standard->role);
+    const auto& item = std::get<menu::ApplicationItem>(entry);
+    return "item " + item.id + " | " + item.label + " | " + item.accelerator.value_or("(no shortcut)") + " | "
+        + (item.enabled ? "enabled" : "disabled");
+}
+
+std::vector<std::string> describe(const std::vector<MenuEntry>& entries)
+{
+    std::vector<std::string> lines;
+    for (const auto& entry : entries)
+        lines.push_back(describe(entry));
+    return lines;
+}
+
+struct ExpectedSubmenu {
+    std::string title;
+    std::vector<std::string> entries;
+};
+
+// The application's menu, top to bottom, as the product describes it.
+const std::vector<ExpectedSubmenu> expected_menu {
+    { "Kavetta",
+      { "standard: About", "separator", "standard: Services", "separator", "standard: Hide", "standard: Hide Others",
+        "standard: Show All", "separator", "standard: Quit" } },
+    { "File", { "item print | Print\xE2\x80\xA6 | CmdOrCtrl+P | enabled", "separator", "standard: Close Window" } },
+    { "Edit",
+      { "standard: Undo", "standard: Redo", "separator", "standard: Cut", "standard: Copy", "standard: Paste",
+        "standard: Select All" } },
+    { "View",
+      { "item reload | Reload | CmdOrCtrl+R | enabled", "item back | Back | CmdOrCtrl+[ | enabled",
+        "item forward | Forward | CmdOrCtrl+] | enabled", "separator", "standard: Toggle Full Screen" } },
+    { "Window", { "standard: Minimize", "standard: Zoom" } },
+};
+
+TEST(AppMenu, HoldsExactlyTheFiveMenusWithEveryEntryInOrder)
+{
+    fake::FakePlatform platform;
+    auto built = build_app_menu(platform.app);
+    ASSERT_TRUE(built) << built.error().description;
+
+    ASSERT_EQ(built->submenus.size(), expected_menu.size());
+    for (std::size_t i = 0; i < expected_menu.size(); ++i) {
+        const auto& submenu = built->submenus[i];
+        SCOPED_TRACE(expected_menu[i].title);
+        EXPECT_EQ(submenu.title, expected_menu[i].title);
+        EXPECT_TRUE(submenu.enabled);
+        EXPECT_EQ(describe(submenu.entries), expected_menu[i].entries);
+    }
+}
+
+TEST(AppMenu, PrintLabelEndsInOneEllipsisCharacter)
+{
+    fake::FakePlatform platform;
+    auto built = build_app_menu(platform.app);
+    ASSERT_TRUE(built);
+    const auto& print = std::get<menu::ApplicationItem>(built->submenus.at(1).entries.at(0));
+    EXPECT_EQ(print.label, "Print\u2026");
+    EXPECT_EQ(print.label.size(), 8u);
+    EXPECT_EQ(print.label.find("..."), std::string::npos);
+}
+
+TEST(AppMenu, ApplicationMenuIsTitledWithTheProductNameAsItIs)
+{
+    for (std::string_view name : { "Kavetta"sv, "Staff & Co"sv, "K\xC3\xA4vetta_1"sv, ""sv }) {
+        SCOPED_TRACE(name);
+        AppSettings settings = app_settings;
+        settings.product_name = name;
+        fake::FakePlatform platform;
+        App app { settings, platform.shell, platform.launcher, platform.file_viewer, {} };
+        auto built = build_app_menu(app);
+        ASSERT_TRUE(built);
+        EXPECT_EQ(built->submenus.at(0).title, name);
+    }
+}
+
+fake::FakeWindow& open_window(fake::FakeShell& shell, std::string label)
+{
+    platform::WindowOptions options;
+    options.label = label;
+    EXPECT_TRUE(shell.create_window(std::move(options)));
+    return *shell.find_fake_window(label);
+}
+
+// Menu events over a main window and a pop-up page window.
+enum class Focus { None, Main, Popup };
+
+struct MenuEventCase {
+    std::string_view name;
+    Focus focus;
+    std::string_view id;
+    std::vector<std::string> failing_on_main; // requests or queries of the main window that fail
+    std::vector<std::string> main_calls;
+    std::vector<std::string> main_scripts;
+    std::vector<std::string> popup_calls;
+    std::vector<std::string> popup_scripts;
+};
+
+class MenuEvent : public testing::TestWithParam<MenuEventCase> { };
+
+TEST_P(MenuEvent, ActsOnTheFocusedWindowOnly)
+{
+    const auto& test = GetParam();
+    fake::FakePlatform platform;
+    auto& main = open_window(platform.shell, "main");
+    auto& popup = open_window(platform.shell, "page-1");
+    main.focused = test.focus == Focus::Main;
+    popup.focused = test.focus == Focus::Popup;
+    main.fail_calls().insert(test.failing_on_main.begin(), test.failing_on_main.end());
+
+    handle_menu_event(platform.app, test.id);
+
+    EXPECT_EQ(main.calls(), test.main_calls);
+    EXPECT_EQ(main.scripts, test.main_scripts);
+    EXPECT_EQ(popup.calls(), test.popup_calls);
+    EXPECT_EQ(popup.scripts, test.popup_scripts);
+    EXPECT_FALSE(main.zoom);
+    EXPECT_FALSE(popup.zoom);
+}
+
+const std::vector<std::string> none;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuEvent,
+    testing::Values(
+        MenuEventCase { "MainBack", Focus::Main, "back", {}, { "evaluate_script" }, { "history.back()" }, none, none },
+        MenuEventCase { "MainForward", Focus::Main, "forward", {}, { "evaluate_script" }, { "history.forward()" }, none, none },
+        MenuEventCase { "MainReload", Focus::Main, "reload", {}, { "reload" }, none, none, none },
+        MenuEventCase { "MainPrint", Focus::Main, "print", {}, { "print" }, none, none, none },
+        MenuEventCase { "PopupBack", Focus::Popup, "back", {}, none, none, { "evaluate_script" }, { "history.back()" } },
+        MenuEventCase { "PopupPrint", Focus::Popup, "print", {}, none, none, { "print" }, none },
+        MenuEventCase { "NoneFocusedPrint", Focus::None, "print", {}, none, none, none, none },
+        MenuEventCase { "NoneFocusedBack", Focus::None, "back", {}, none, none, none, none },
+        // A window whose focus query fails counts as unfocused, even when it is in fact the focused one.
+        MenuEventCase { "FailedQueryIsSkipped", Focus::Popup, "reload", { "is_focused" }, none, none, { "reload" }, none },
+        MenuEventCase { "FailedQueryCountsAsNo", Focus::Main, "reload", { "is_focused" }, none, none, none, none },
+        // A failing action is dropped without touching another window.
+        MenuEventCase { "FailedPrintIsDropped", Focus::Main, "print", { "print" }, { "print" }, none, none, none },
+        MenuEventCase { "FailedScriptIsDropped", Focus::Main, "back", { "evaluate_script" }, { "evaluate_script" }, none, none, none },
+        // Identifiers match byte for byte and as a whole.
+        MenuEventCase { "Empty", Focus::Main, "", {}, none, none, none, none },
+        MenuEventCase { "OtherCase", Focus::Main, "Print", {}, none, none, none, none },
+        MenuEventCase { "TrailingSpace", Focus::Main, "reload ", {}, none, none, none, none },
+        MenuEventCase { "Prefix", Focus::Main, "bac", {}, none, none, none, none },
+        MenuEventCase { "EmbeddedNul", Focus::Main, "back\0x"sv, {}, none, none, none, none },
+        MenuEventCase { "ScriptText", Focus::Main, "history.back()", {}, none, none, none, none },
+        MenuEventCase { "StandardItemEvent", Focus::Main, "about", {}, none, none, none, none },
+        MenuEventCase { "ZoomIsNotAMenuCommand", Focus::Main, "zoom", {}, none, none, none, none }),
+    [](const testing::TestParamInfo<MenuEventCase>& info) { return std::string(info.param.name); });
+
+TEST(MenuEventWithoutWindows, DoesNothing)
+{
+    fake::FakePlatform platform;
+    for (std::string_view id : { "print"sv, "reload"sv, "back"sv, "forward"sv })
+        handle_menu_event(platform.app, id);
+    EXPECT_TRUE(platform.shell.windows().empty());
+}
+
+TEST(MenuEventAmongWindows, FindsTheFocusedOne)
+{
+    fake::FakePlatform platform;
+    for (std::string label : { "main", "page-1", "page-2", "page-3" })
+        open_window(platform.shell, label);
+    platform.shell.find_fake_window("page-1")->fail_calls().insert("is_focused");
+    platform.shell.find_fake_window("page-2")->focused = true;
+
+    handle_menu_event(platform.app, "reload");
+
+    for (std::string label : { "main", "page-1", "page-3" })
+        EXPECT_TRUE(platform.shell.find_fake_window(label)->calls().empty()) << label;
+    EXPECT_EQ(platform.shell.find_fake_window("page-2")->calls(), std::vector<std::string> { "reload" });
+}
+
+struct AcceleratorCase {
+    std::string_view text;
+    std::optional<std::string> gtk;
+};
+
+class GtkAccelerator : public testing::TestWithParam<AcceleratorCase> { };
+
+TEST_P(GtkAccelerator, MapsTheShellSyntax)
+{
+    EXPECT_EQ(menu::to_gtk_accelerator(GetParam().text), GetParam().gtk) << GetParam().text;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Valid, GtkAccelerator,
+    testing::Values(AcceleratorCase { "CmdOrCtrl+P", "<Control>p" }, AcceleratorCase { "CmdOrCtrl+R", "<Control>r" },
+                    AcceleratorCase { "CmdOrCtrl+[", "<Control>bracketleft" },
+                    AcceleratorCase { "CmdOrCtrl+]", "<Control>bracketright" },
+                    AcceleratorCase { "CmdOrCtrl+Shift+Z", "<Shift><Control>z" },
+                    AcceleratorCase { "shift+cmdorctrl+z", "<Shift><Control>z" },
+                    AcceleratorCase { "CommandOrControl+Q", "<Control>q" }, AcceleratorCase { "Ctrl+0", "<Control>0" },
+                    AcceleratorCase { "Alt+F4", "<Alt>F4" }, AcceleratorCase { "Option+Cmd+H", "<Alt><Super>h" },
+                    AcceleratorCase { "F11", "F11" }, AcceleratorCase { "f24", "F24" }, AcceleratorCase { "F", "f" },
+                    AcceleratorCase { "CmdOrCtrl+Plus", "<Control>plus" },
+                    AcceleratorCase { "CmdOrCtrl+-", "<Control>minus" },
+                    AcceleratorCase { "CmdOrCtrl+PageDown", "<Control>Page_Down" },
+                    AcceleratorCase { "Ctrl+Ctrl+W", "<Control>w" }));
+
+INSTANTIATE_TEST_SUITE_P(
+    Unparsable, GtkAccelerator,
+    testing::Values(AcceleratorCase { "", std::nullopt }, AcceleratorCase { "+", std::nullopt },
+                    AcceleratorCase { "CmdOrCtrl+", std::nullopt }, AcceleratorCase { "CmdOrCtrl++", std::nullopt },
+                    AcceleratorCase { "+P", std::nullopt }, AcceleratorCase { "CmdOrCtrl", std::nullopt },
+                    AcceleratorCase { "CmdOrCtrl+Shift", std::nullopt }, AcceleratorCase { "Hyper+P", std::nullopt },
+                    AcceleratorCase { "CmdOrCtrl+PP", std::nullopt }, AcceleratorCase { "CmdOrCtrl + P", std::nullopt },
+                    AcceleratorCase { " CmdOrCtrl+P", std::nullopt }, AcceleratorCase { "CmdOrCtrl+P\n", std::nullopt },
+                    AcceleratorCase { "F0", std::nullopt }, AcceleratorCase { "F25", std::nullopt },
+                    AcceleratorCase { "F01", std::nullopt }, AcceleratorCase { "F1x", std::nullopt },
+                    AcceleratorCase { "F-1", std::nullopt }, AcceleratorCase { "CmdOrCtrl+\xC3\xA9", std::nullopt },
+                    AcceleratorCase { "CmdOrCtrl+\0"sv, std::nullopt }, AcceleratorCase { "<Control>p", std::nullopt },
+                    AcceleratorCase { "CmdOrCtrl+<", std::nullopt }));
+
+// The standard roles a desktop without an application-wide menu cannot offer.
+bool available_on_gtk(StandardRole role)
+{
+    return role != StandardRole::Services && role != StandardRole::Hide && role != StandardRole::HideOthers
+        && role != StandardRole::ShowAll;
+}
+
+TEST(ShownEntries, ApplicationMenuWithoutTheMissingRolesKeepsOneSeparator)
+{
+    fake::FakePlatform platform;
+    auto built = build_app_menu(platform.app);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(describe(menu::shown_entries(built->submenus.at(0).entries, available_on_gtk)),
+              (std::vector<std::string> { "standard: About", "separator", "standard: Quit" }));
+    for (std::size_t i = 1; i < built->submenus.size(); ++i)
+        EXPECT_EQ(describe(menu::shown_entries(built->submenus[i].entries, available_on_gtk)),
+                  describe(built->submenus[i].entries))
+            << built->submenus[i].title;
+}
+
+struct ShownCase {
+    std::string_view name;
+    std::vector<MenuEntry> entries;
+    std::vector<std::string> shown;
+};
+
+class ShownEntries : public testing::TestWithParam<ShownCase> { };
+
+TEST_P(ShownEntries, SeparatorsOnlyStandBetweenShownItems)
+{
+    EXPECT_EQ(describe(menu::shown_entries(GetParam().entries, available_on_gtk)), GetParam().shown);
+}
+
+const MenuEntry separator = menu::Separator {};
+const MenuEntry about = menu::StandardItem { StandardRole::About };
+const MenuEntry hide = menu::StandardItem { StandardRole::Hide };
+const MenuEntry quit = menu::StandardItem { StandardRole::Quit };
+const MenuEntry reload = menu::ApplicationItem { "reload", "Reload", false, std::nullopt };
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShownEntries,
+    testing::Values(
+        ShownCase { "Empty", {}, {} }, ShownCase { "OnlySeparators", { separator, separator }, {} },
+        ShownCase { "OnlyMissingRoles", { hide, separator, hide }, {} },
+        ShownCase { "LeadingAndTrailing", { separator, about, separator }, { "standard: About" } },
+        ShownCase { "Doubled", { about, separator, separator, quit }, { "standard: About", "separator", "standard: Quit" } },
+        ShownCase { "GroupLeftEmpty", { about, separator, hide, separator, quit },
+                    { "standard: About", "separator", "standard: Quit" } },
+        ShownCase { "MissingBeforeSeparator", { hide, separator, about }, { "standard: About" } },
+        ShownCase { "ApplicationItemsStay", { reload, separator, hide },
+                    { "item reload | Reload | (no shortcut) | disabled" } }),
+    [](const testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kavetta
