@@ -1,0 +1,265 @@
+"""The desktop a test module's app runs on: Xvfb, openbox, a private session bus and a fake file
+manager, plus the window queries and actions tests make through xdotool, xprop and wmctrl."""
+
+import os
+import re
+import signal
+import subprocess
+import sys
+from dataclasses import dataclass
+
+from .util import DEFAULT_TIMEOUT, E2EFailure, run, wait_until
+
+DISPLAY = ":99"
+SCREEN = "1920x1080x24"
+
+_BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir={directory}</listen>
+  <auth>EXTERNAL</auth>
+  <!-- No service directories: nothing is ever activated, so the app cannot start stray daemons. -->
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+"""
+
+
+@dataclass
+class Geometry:
+    x: int
+    y: int
+    width: int
+    height: int
+
+
+def _start(command, **options):
+    # A session of its own per helper, so that cleanup can end the helper with everything it started.
+    return subprocess.Popen(command, start_new_session=True, **options)
+
+
+def stop_process(process, grace=5.0):
+    """Ends a process and its process group: TERM, then KILL if it has not gone within `grace`."""
+    if process.poll() is None:
+        try:
+            os.killpg(process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            process.wait(grace)
+        except subprocess.TimeoutExpired:
+            pass
+    try:
+        os.killpg(process.pid, signal.SIGKILL)
+    except (ProcessLookupError, PermissionError):
+        pass
+    if process.poll() is None:
+        process.wait()
+
+
+class Desktop:
+    def __init__(self, directory):
+        os.makedirs(directory, exist_ok=True)
+        self.directory = directory
+        self.processes = []
+        self.env = {"DISPLAY": DISPLAY, "PATH": "/usr/local/bin:/usr/bin:/bin", "LANG": "C.UTF-8"}
+        self.file_manager_record = os.path.join(directory, "file-manager.jsonl")
+        try:
+            self._start_x()
+            self._start_window_manager()
+            self._start_bus()
+            self._start_file_manager()
+        except BaseException:
+            self.shutdown()
+            raise
+
+    def shutdown(self):
+        for process in reversed(self.processes):
+            stop_process(process)
+        self.processes.clear()
+
+    def _start_x(self):
+        ready_read, ready_write = os.pipe()
+        log = open(os.path.join(self.directory, "xvfb.log"), "w")
+        self.processes.append(_start(["Xvfb", DISPLAY, "-screen", "0", SCREEN, "-nolisten", "tcp",
+                                      "-displayfd", str(ready_write)],
+                                     stdout=log, stderr=log, pass_fds=[ready_write]))
+        os.close(ready_write)
+        # Xvfb writes the display number to the descriptor once it accepts clients; an end of file
+        # instead means it died, which the wait below then reports.
+        with os.fdopen(ready_read) as ready:
+            number = ready.readline().strip()
+        if not number:
+            raise E2EFailure("Xvfb did not start; see xvfb.log: " + open(log.name).read()[-2000:])
+
+    def _start_window_manager(self):
+        log = open(os.path.join(self.directory, "openbox.log"), "w")
+        self.processes.append(_start(["openbox", "--sm-disable"], env=self.env, stdout=log, stderr=log))
+        wait_until("openbox to manage the screen",
+                   lambda: "window id" in run(["xprop", "-root", "_NET_SUPPORTING_WM_CHECK"], env=self.env,
+                                              check=False))
+
+    def _start_bus(self):
+        config = os.path.join(self.directory, "session-bus.conf")
+        bus_directory = os.path.join(self.directory, "bus")
+        os.makedirs(bus_directory, exist_ok=True)
+        with open(config, "w") as handle:
+            handle.write(_BUS_CONFIG.format(directory=bus_directory))
+        bus = _start(["dbus-daemon", f"--config-file={config}", "--nofork", "--print-address=1"],
+                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+        self.processes.append(bus)
+        address = bus.stdout.readline().strip()
+        if not address:
+            raise E2EFailure("the session bus did not start")
+        self.env["DBUS_SESSION_BUS_ADDRESS"] = address
+
+    def _start_file_manager(self):
+        script = os.path.join(os.path.dirname(__file__), "fake_file_manager.py")
+        manager = _start([sys.executable, script, "--bus", self.env["DBUS_SESSION_BUS_ADDRESS"],
+                          "--record", self.file_manager_record],
+                         stdout=subprocess.PIPE, stderr=open(os.path.join(self.directory, "fm.log"), "w"),
+                         text=True, env=self.env)
+        self.processes.append(manager)
+        if manager.stdout.readline().strip() != "ready":
+            raise E2EFailure("the fake file manager did not take its bus name; see fm.log")
+
+    def pids(self):
+        return {process.pid for process in self.processes}
+
+    # Queries.
+
+    def _x(self, *command, check=True, timeout=DEFAULT_TIMEOUT):
+        return run(list(command), env=self.env, check=check, timeout=timeout)
+
+    def client_windows(self):
+        """The top-level windows the window manager manages, minimised ones included."""
+        out = self._x("xprop", "-root", "_NET_CLIENT_LIST", check=False)
+        return [int(w, 16) for w in re.findall(r"0x[0-9a-f]+", out)]
+
+    def _property(self, window, name):
+        return self._x("xprop", "-id", str(window), name, check=False)
+
+    def window_pid(self, window):
+        found = re.search(r"= (\d+)", self._property(window, "_NET_WM_PID"))
+        return int(found.group(1)) if found else None
+
+    def window_class(self, window):
+        """WM_CLASS as (instance, class), or None."""
+        found = re.findall(r'"([^"]*)"', self._property(window, "WM_CLASS"))
+        return tuple(found) if found else None
+
+    def window_name(self, window):
+        return self._x("xdotool", "getwindowname", str(window), check=False).rstrip("\n")
+
+    def windows(self, pid=None, name=None, cls=None, visible=None):
+        """Managed windows filtered by process id, title (regular expression, searched), WM_CLASS class
+        (exact) and viewability."""
+        found = []
+        for window in self.client_windows():
+            if pid is not None and self.window_pid(window) != pid:
+                continue
+            if name is not None and not re.search(name, self.window_name(window)):
+                continue
+            if cls is not None and (self.window_class(window) or (None, None))[1] != cls:
+                continue
+            if visible is not None and self.is_viewable(window) != visible:
+                continue
+            found.append(window)
+        return found
+
+    def wait_for_window(self, pid=None, name=None, cls=None, visible=True, timeout=DEFAULT_TIMEOUT):
+        """The first managed window that matches; see `windows`."""
+        what = f"a window (pid={pid}, name={name!r}, class={cls!r}, visible={visible})"
+        return wait_until(what, lambda: next(iter(self.windows(pid, name, cls, visible)), None), timeout)
+
+    def wait_for_title(self, window, title, timeout=DEFAULT_TIMEOUT):
+        """Waits until the window's title is exactly `title` and returns it."""
+        return wait_until(f"the title {title!r} on window {window:#x}",
+                          lambda: (lambda now: now if now == title else None)(self.window_name(window)),
+                          timeout)
+
+    def is_viewable(self, window):
+        return "Map State: IsViewable" in self._x("xwininfo", "-id", str(window), check=False)
+
+    def geometry(self, window):
+        """The client area (the window without the manager's frame) in root coordinates."""
+        out = self._x("xdotool", "getwindowgeometry", "--shell", str(window))
+        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
+        return Geometry(int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"]))
+
+    def frame_extents(self, window):
+        """(left, right, top, bottom) of the manager's frame, or None."""
+        found = re.search(r"= (\d+), (\d+), (\d+), (\d+)", self._property(window, "_NET_FRAME_EXTENTS"))
+        return tuple(int(v) for v in found.groups()) if found else None
+
+    def normal_hints(self, window):
+        """WM_NORMAL_HINTS as a dict: 'minimum size', 'maximum size', 'base size', 'size', 'location'
+        ... each an (a, b) pair, as xprop names them without the "program/user specified" prefix."""
+        hints = {}
+        for line in self._property(window, "WM_NORMAL_HINTS").splitlines():
+            found = re.match(r"\s*(?:program|user) specified (.+?): (-?\d+)(?: by |, )(-?\d+)", line)
+            if found:
+                hints[found.group(1)] = (int(found.group(2)), int(found.group(3)))
+        return hints
+
+    def wm_state(self, window):
+        """The _NET_WM_STATE atoms without their prefix, e.g. {'MAXIMIZED_VERT', 'HIDDEN', 'FOCUSED'}."""
+        return set(re.findall(r"_NET_WM_STATE_(\w+)", self._property(window, "_NET_WM_STATE")))
+
+    def is_maximized(self, window):
+        return {"MAXIMIZED_VERT", "MAXIMIZED_HORZ"} <= self.wm_state(window)
+
+    def is_minimized(self, window):
+        return "HIDDEN" in self.wm_state(window)
+
+    def active_window(self):
+        found = re.search(r"0x[0-9a-f]+", self._x("xprop", "-root", "_NET_ACTIVE_WINDOW", check=False))
+        value = int(found.group(0), 16) if found else 0
+        return value or None
+
+    # Actions. Each goes through the window manager the way a user's would.
+
+    def activate(self, window):
+        self._x("wmctrl", "-i", "-a", str(window))
+        wait_until(f"window {window:#x} to become active", lambda: self.active_window() == window)
+
+    def close(self, window):
+        """Asks politely, as the frame's close button does (WM_DELETE_WINDOW), rather than destroying."""
+        self._x("wmctrl", "-i", "-c", str(window))
+
+    def minimize(self, window):
+        self._x("xdotool", "windowminimize", str(window))
+
+    def maximize(self, window):
+        self._x("wmctrl", "-i", "-r", str(window), "-b", "add,maximized_vert,maximized_horz")
+
+    def unmaximize(self, window):
+        self._x("wmctrl", "-i", "-r", str(window), "-b", "remove,maximized_vert,maximized_horz")
+
+    def move(self, window, x, y):
+        self._x("xdotool", "windowmove", str(window), str(x), str(y))
+
+    def resize(self, window, width, height):
+        self._x("xdotool", "windowsize", str(window), str(width), str(height))
+
+    def key(self, window, *keys):
+        """Activates the window and types the key combinations (xdotool names: 'ctrl+r', 'F5')."""
+        self.activate(window)
+        self._x("xdotool", "key", "--clearmodifiers", *keys)
+
+    def type_text(self, window, text):
+        self.activate(window)
+        self._x("xdotool", "type", "--clearmodifiers", text)
+
+    def click(self, window, x, y, button=1):
+        """Clicks at (x, y) relative to the window's client area."""
+        self.activate(window)
+        self._x("xdotool", "mousemove", "--window", str(window), str(x), str(y), "click", str(button))
+
+    def screenshot(self, path):
+        self._x("import", "-window", "root", path, check=False)
+        return path

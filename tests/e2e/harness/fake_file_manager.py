@@ -1,0 +1,56 @@
+#!/usr/bin/python3
+"""A file manager that only listens: owns org.freedesktop.FileManager1 on the test's session bus and
+appends every call it receives to a JSON-lines file. Prints "ready" once the name is owned."""
+
+import argparse
+import json
+import sys
+
+import dbus
+import dbus.service
+from dbus.mainloop.glib import DBusGMainLoop
+from gi.repository import GLib
+
+NAME = "org.freedesktop.FileManager1"
+PATH = "/org/freedesktop/FileManager1"
+
+
+class FileManager(dbus.service.Object):
+    def __init__(self, bus, record_path):
+        self._record_path = record_path
+        super().__init__(bus, PATH)
+
+    def _record(self, method, uris, startup_id):
+        with open(self._record_path, "a") as record:
+            record.write(json.dumps({"method": method, "uris": [str(u) for u in uris],
+                                     "startup_id": str(startup_id)}) + "\n")
+
+    @dbus.service.method(NAME, in_signature="ass", out_signature="")
+    def ShowItems(self, uris, startup_id):
+        self._record("ShowItems", uris, startup_id)
+
+    @dbus.service.method(NAME, in_signature="ass", out_signature="")
+    def ShowFolders(self, uris, startup_id):
+        self._record("ShowFolders", uris, startup_id)
+
+    @dbus.service.method(NAME, in_signature="ass", out_signature="")
+    def ShowItemProperties(self, uris, startup_id):
+        self._record("ShowItemProperties", uris, startup_id)
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--bus", required=True)
+    parser.add_argument("--record", required=True)
+    options = parser.parse_args()
+    DBusGMainLoop(set_as_default=True)
+    bus = dbus.bus.BusConnection(options.bus)
+    name = dbus.service.BusName(NAME, bus, do_not_queue=True)
+    manager = FileManager(bus, options.record)
+    print("ready", flush=True)
+    GLib.MainLoop().run()
+    del name, manager
+
+
+if __name__ == "__main__":
+    sys.exit(main())

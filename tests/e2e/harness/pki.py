@@ -1,0 +1,67 @@
+"""A certificate authority made for one run, and a server certificate for every test host."""
+
+import os
+import subprocess
+
+_CA_CONFIG = """[req]
+distinguished_name = dn
+prompt = no
+x509_extensions = ca_ext
+[dn]
+CN = Kavetta E2E Test CA
+[ca_ext]
+basicConstraints = critical, CA:TRUE
+keyUsage = critical, keyCertSign, cRLSign
+subjectKeyIdentifier = hash
+"""
+
+_SERVER_CONFIG = """[req]
+distinguished_name = dn
+prompt = no
+[dn]
+CN = {common_name}
+"""
+
+_SERVER_EXTENSIONS = """basicConstraints = critical, CA:FALSE
+keyUsage = critical, digitalSignature
+extendedKeyUsage = serverAuth
+authorityKeyIdentifier = keyid
+subjectAltName = {names}
+"""
+
+_EC_KEY = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"]
+
+
+def _openssl(*arguments):
+    subprocess.run(["openssl", *arguments], check=True, capture_output=True)
+
+
+class TestPki:
+    """Files of the test CA and the server certificate signed by it, made in `directory`."""
+
+    def __init__(self, directory, host_names):
+        os.makedirs(directory, exist_ok=True)
+        self.ca_cert = os.path.join(directory, "ca.crt")
+        self.server_cert = os.path.join(directory, "server.crt")
+        self.server_key = os.path.join(directory, "server.key")
+        ca_key = os.path.join(directory, "ca.key")
+        ca_config = os.path.join(directory, "ca.cnf")
+        server_config = os.path.join(directory, "server.cnf")
+        server_extensions = os.path.join(directory, "server.ext")
+        server_request = os.path.join(directory, "server.csr")
+
+        with open(ca_config, "w") as config:
+            config.write(_CA_CONFIG)
+        with open(server_config, "w") as config:
+            config.write(_SERVER_CONFIG.format(common_name=host_names[0]))
+        names = ", ".join([f"DNS:{name}" for name in host_names] + ["DNS:localhost", "IP:127.0.0.1"])
+        with open(server_extensions, "w") as extensions:
+            extensions.write(_SERVER_EXTENSIONS.format(names=names))
+
+        _openssl("req", "-x509", *_EC_KEY, "-keyout", ca_key, "-out", self.ca_cert, "-days", "3",
+                 "-config", ca_config)
+        _openssl("req", "-new", *_EC_KEY, "-keyout", self.server_key, "-out", server_request,
+                 "-config", server_config)
+        _openssl("x509", "-req", "-in", server_request, "-CA", self.ca_cert, "-CAkey", ca_key,
+                 "-set_serial", "0x" + os.urandom(8).hex(), "-days", "2", "-extfile", server_extensions,
+                 "-out", self.server_cert)

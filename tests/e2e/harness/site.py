@@ -1,0 +1,252 @@
+"""The test staff site: an HTTPS server that records every request and the reports pages post back.
+
+Pages are made on the Python side by the test modules (`page`, `download`, `route`, ...). Every HTML page
+made with `page` carries a small prelude script that defines `e2eReport(kind, data)` and
+`e2eBridge()` and reports a "load" event, with the page's title and what it sees of `kavettaDesktop`,
+when its `load` event fires. Reports are POSTed to the page's own origin, so they need no CORS.
+"""
+
+import html
+import json
+import ssl
+import threading
+import time
+import urllib.parse
+from dataclasses import dataclass, field
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
+
+from .util import DEFAULT_TIMEOUT, E2EFailure, wait_until
+
+REPORT_PATH = "/__e2e/report"
+
+# Defined on every page made with Site.page before the page's own scripts run.
+PRELUDE = """
+window.e2eReport = function (kind, data) {
+  var report = JSON.stringify({kind: kind, data: data === undefined ? null : data,
+                               href: location.href, top: window === window.top});
+  return fetch('%(report)s', {method: 'POST', body: report, keepalive: true});
+};
+window.e2eBridge = function () {
+  var descriptor = Object.getOwnPropertyDescriptor(window, 'kavettaDesktop');
+  var bridge = window.kavettaDesktop;
+  var seen = {type: typeof bridge, present: 'kavettaDesktop' in window};
+  if (descriptor) {
+    seen.descriptor = {writable: descriptor.writable, enumerable: descriptor.enumerable,
+                       configurable: descriptor.configurable, hasValue: 'value' in descriptor};
+  }
+  if (bridge && typeof bridge === 'object') {
+    seen.keys = Object.keys(bridge);
+    seen.frozen = Object.isFrozen(bridge);
+    seen.version = bridge.version;
+    seen.site = bridge.site;
+    seen.moves = bridge.moves;
+  }
+  return seen;
+};
+addEventListener('load', function () {
+  e2eReport('load', {title: document.title, bridge: e2eBridge(), referrer: document.referrer,
+                     innerWidth: innerWidth, innerHeight: innerHeight,
+                     opener: window.opener !== null});
+});
+""" % {"report": REPORT_PATH}
+
+
+@dataclass
+class Response:
+    """What a route answers. `delay` holds the answer back (None: until the test ends); `drop` closes the
+    connection without any answer, which the client sees as a network failure."""
+    status: int = 200
+    body: bytes | str = b""
+    content_type: str = "text/html; charset=utf-8"
+    headers: list = field(default_factory=list)
+    delay: float | None = 0.0
+    drop: bool = False
+
+
+@dataclass
+class Request:
+    """One request as the site saw it."""
+    method: str
+    host: str
+    port: int
+    path: str
+    query: dict
+    raw_query: str
+    headers: dict
+    body: bytes
+
+    def __repr__(self):
+        return f"{self.method} https://{self.host}:{self.port}{self.path}{'?' if self.raw_query else ''}{self.raw_query}"
+
+
+def page_html(title="", body="", script="", head=""):
+    """An HTML page with the reporting prelude; `title` is escaped, the other parts are used as given."""
+    return (f"<!doctype html>\n<html><head><meta charset=\"utf-8\"><title>{html.escape(title)}</title>"
+            f"<script>{PRELUDE}</script>{head}</head>\n<body>{body}\n<script>{script}</script></body></html>\n")
+
+
+class _Handler(BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+    server_version = "KavettaTestSite/1"
+
+    def log_message(self, format, *args):
+        pass
+
+    def _serve(self):
+        site = self.server.site
+        length = int(self.headers.get("Content-Length") or 0)
+        body = self.rfile.read(length) if length else b""
+        parts = urllib.parse.urlsplit(self.path)
+        host = urllib.parse.urlsplit("//" + (self.headers.get("Host") or "")).hostname or ""
+        request = Request(method=self.command, host=host, port=self.server.server_address[1],
+                          path=parts.path, query=urllib.parse.parse_qs(parts.query, keep_blank_values=True),
+                          raw_query=parts.query, headers={k.lower(): v for k, v in self.headers.items()},
+                          body=body)
+        response = site._respond(request)
+        if response.delay is None:
+            site._stopping.wait()
+        elif response.delay:
+            site._stopping.wait(response.delay)
+        if response.drop or site._stopping.is_set():
+            self.close_connection = True
+            return
+        payload = response.body.encode() if isinstance(response.body, str) else response.body
+        self.send_response(response.status)
+        self.send_header("Content-Type", response.content_type)
+        self.send_header("Content-Length", str(len(payload)))
+        self.send_header("Cache-Control", "no-store")
+        for name, value in response.headers:
+            self.send_header(name, value)
+        self.end_headers()
+        if self.command != "HEAD":
+            self.wfile.write(payload)
+
+    do_GET = do_POST = do_HEAD = do_PUT = do_DELETE = do_OPTIONS = _serve
+
+
+class _Server(ThreadingHTTPServer):
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self, address, site, context):
+        self.site = site
+        self._context = context
+        super().__init__(address, _Handler)
+
+    def get_request(self):
+        connection, address = self.socket.accept()
+        # The handshake happens in the handler's thread, so one stalled client cannot block the others.
+        return self._context.wrap_socket(connection, server_side=True, do_handshake_on_connect=False), address
+
+    def handle_error(self, request, client_address):
+        # Clients that hang up mid-request (a page that navigates away) are normal here.
+        pass
+
+
+class Site:
+    """The HTTPS test site on 127.0.0.1:443 and :8443, serving every test host."""
+
+    PORTS = (443, 8443)
+
+    def __init__(self, cert, key, hosts):
+        self.hosts = hosts
+        self._lock = threading.Condition()
+        self._routes = {}
+        self._requests = []
+        self._reports = []
+        self._stopping = threading.Event()
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert, key)
+        self._servers = [_Server(("127.0.0.1", port), self, context) for port in self.PORTS]
+        self._threads = [threading.Thread(target=server.serve_forever, daemon=True) for server in self._servers]
+        for thread in self._threads:
+            thread.start()
+
+    def close(self):
+        self._stopping.set()
+        for server in self._servers:
+            server.shutdown()
+            server.server_close()
+
+    def reset(self):
+        """Forgets all routes, requests and reports, and releases responses held back for ever."""
+        with self._lock:
+            self._stopping.set()
+            self._routes.clear()
+            self._requests.clear()
+            self._reports.clear()
+            self._stopping = threading.Event()
+
+    # Routes. A route is keyed by host (None: any host) and path; the query never matters for matching.
+
+    def route(self, path, answer, host=None):
+        """`answer` is a Response or a function of the Request that returns one."""
+        with self._lock:
+            self._routes[(host, path)] = answer
+
+    def page(self, path, title="", body="", script="", head="", host=None, status=200, headers=()):
+        self.route(path, Response(status=status, body=page_html(title, body, script, head),
+                                  headers=list(headers)), host)
+
+    def download(self, path, data, filename=None, content_type="application/octet-stream", host=None,
+                 disposition="attachment", delay=0.0):
+        headers = []
+        if filename is not None:
+            headers.append(("Content-Disposition", f'{disposition}; filename="{filename}"'))
+        self.route(path, Response(body=data, content_type=content_type, headers=headers, delay=delay), host)
+
+    def redirect(self, path, location, status=302, host=None):
+        self.route(path, Response(status=status, headers=[("Location", location)]), host)
+
+    def _respond(self, request):
+        if request.path == REPORT_PATH and request.method == "POST":
+            try:
+                report = json.loads(request.body or b"null")
+            except ValueError:
+                report = {"kind": "unparsable", "data": request.body.decode(errors="replace")}
+            if not isinstance(report, dict):
+                report = {"kind": "unparsable", "data": report}
+            report["host"] = request.host
+            report["port"] = request.port
+            with self._lock:
+                self._reports.append(report)
+                self._lock.notify_all()
+            return Response(status=204)
+        with self._lock:
+            self._requests.append(request)
+            self._lock.notify_all()
+            answer = self._routes.get((request.host, request.path)) or self._routes.get((None, request.path))
+        if answer is None:
+            return Response(status=404, body=page_html("Not found", "<p>Not found</p>"))
+        return answer(request) if callable(answer) else answer
+
+    # Observations.
+
+    def requests(self, host=None, path=None, match=None):
+        with self._lock:
+            found = list(self._requests)
+        return [r for r in found if (host is None or r.host == host) and (path is None or r.path == path)
+                and (match is None or match(r))]
+
+    def reports(self, kind=None, match=None):
+        with self._lock:
+            found = list(self._reports)
+        return [r for r in found if (kind is None or r.get("kind") == kind) and (match is None or match(r))]
+
+    def wait_for_request(self, host=None, path=None, match=None, timeout=DEFAULT_TIMEOUT):
+        """The first request to `host` and `path` (either None: any) that `match` accepts."""
+        what = f"a request for https://{host or '*'}{path or '/*'}"
+        return wait_until(what, lambda: next(iter(self.requests(host, path, match)), None), timeout)
+
+    def wait_for_report(self, kind, match=None, timeout=DEFAULT_TIMEOUT):
+        """The first report of `kind` that `match` accepts; a report is a dict with kind, data, href, top
+        (true in the top frame), host and port."""
+        return wait_until(f"a {kind!r} report", lambda: next(iter(self.reports(kind, match)), None), timeout)
+
+    def expect_no_request(self, host=None, path=None, match=None, settle=2.0):
+        """Gives the app a moment, then fails if a matching request arrived. Only ever used after the
+        app has been seen doing what comes after the refused request, so the pause is not a race."""
+        time.sleep(settle)
+        found = self.requests(host, path, match)
+        if found:
+            raise E2EFailure(f"expected no request for {host or '*'}{path or '/*'}, got {found}")
