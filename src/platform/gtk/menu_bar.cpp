@@ -1,0 +1,244 @@
+#include "platform/gtk/menu_bar.h"
+
+#include "menu/menu_rendering.h"
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <variant>
+#include <webkit2/webkit2.h>
+
+namespace kavetta::platform::gtk {
+
+namespace {
+
+using menu::StandardRole;
+
+enum class NameSuffix { None, ApplicationName };
+
+// Whether a shortcut is installed in the window's accelerator group or only shown beside the label.
+enum class ShortcutUse { Activates, ShownOnly };
+
+struct RolePresentation {
+    std::string_view label;
+    NameSuffix suffix = NameSuffix::None;
+    // In the shell's accelerator syntax, so application items and standard items share one parser.
+    std::string_view accelerator;
+    ShortcutUse use = ShortcutUse::Activates;
+};
+
+// How each standard role looks on this desktop; an empty answer leaves the role out.
+std::optional<RolePresentation> present_role(StandardRole role)
+{
+    switch (role) {
+    case StandardRole::About: return RolePresentation { "About", NameSuffix::ApplicationName, {} };
+    case StandardRole::Quit: return RolePresentation { "Quit", NameSuffix::ApplicationName, "CmdOrCtrl+Q" };
+    case StandardRole::CloseWindow: return RolePresentation { "Close Window", NameSuffix::None, "CmdOrCtrl+W" };
+    case StandardRole::Undo: return RolePresentation { "Undo", NameSuffix::None, "CmdOrCtrl+Z", ShortcutUse::ShownOnly };
+    case StandardRole::Redo:
+        return RolePresentation { "Redo", NameSuffix::None, "CmdOrCtrl+Shift+Z", ShortcutUse::ShownOnly };
+    case StandardRole::Cut: return RolePresentation { "Cut", NameSuffix::None, "CmdOrCtrl+X", ShortcutUse::ShownOnly };
+    case StandardRole::Copy: return RolePresentation { "Copy", NameSuffix::None, "CmdOrCtrl+C", ShortcutUse::ShownOnly };
+    case StandardRole::Paste: return RolePresentation { "Paste", NameSuffix::None, "CmdOrCtrl+V", ShortcutUse::ShownOnly };
+    case StandardRole::SelectAll:
+        return RolePresentation { "Select All", NameSuffix::None, "CmdOrCtrl+A", ShortcutUse::ShownOnly };
+    case StandardRole::ToggleFullScreen: return RolePresentation { "Toggle Full Screen", NameSuffix::None, "F11" };
+    case StandardRole::Minimize: return RolePresentation { "Minimize", NameSuffix::None, "CmdOrCtrl+M" };
+    case StandardRole::Zoom: return RolePresentation { "Zoom", NameSuffix::None, {} };
+    case StandardRole::Services:
+    case StandardRole::Hide:
+    case StandardRole::HideOthers:
+    case StandardRole::ShowAll:
+        return std::nullopt;
+    }
+    return std::nullopt;
+}
+
+// What one item does when activated; owned by the item's signal connection.
+struct ItemCommand {
+    std::shared_ptr<const MenuActions> actions;
+    GtkWindow* window;
+    std::variant<std::string, StandardRole> target; // an application item's identifier, or a role
+};
+
+void call(const std::function<void()>& action)
+{
+    if (action)
+        action();
+}
+
+// Sends an editing command to the window's focused widget: a text field uses its own clipboard
+// operations (GTK 3 fields keep no undo history, so Undo and Redo do nothing there), and a web view, or a
+// widget inside one, gets the web view's editing command.
+void edit(GtkWindow* window, StandardRole role)
+{
+    GtkWidget* focus = gtk_window_get_focus(window);
+    if (!focus)
+        return;
+    if (GTK_IS_EDITABLE(focus)) {
+        GtkEditable* editable = GTK_EDITABLE(focus);
+        switch (role) {
+        case StandardRole::Cut: gtk_editable_cut_clipboard(editable); break;
+        case StandardRole::Copy: gtk_editable_copy_clipboard(editable); break;
+        case StandardRole::Paste: gtk_editable_paste_clipboard(editable); break;
+        case StandardRole::SelectAll: gtk_editable_select_region(editable, 0, -1); break;
+        default: break;
+        }
+        return;
+    }
+    GtkWidget* view = gtk_widget_get_ancestor(focus, WEBKIT_TYPE_WEB_VIEW);
+    if (!view)
+        return;
+    const char* command = nullptr;
+    switch (role) {
+    case StandardRole::Undo: command = WEBKIT_EDITING_COMMAND_UNDO; break;
+    case StandardRole::Redo: command = WEBKIT_EDITING_COMMAND_REDO; break;
+    case StandardRole::Cut: command = WEBKIT_EDITING_COMMAND_CUT; break;
+    case StandardRole::Copy: command = WEBKIT_EDITING_COMMAND_COPY; break;
+    case StandardRole::Paste: command = WEBKIT_EDITING_COMMAND_PASTE; break;
+    case StandardRole::SelectAll: command = WEBKIT_EDITING_COMMAND_SELECT_ALL; break;
+    default: return;
+    }
+    webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(view), command);
+}
+
+bool is_fullscreen(GtkWindow* window)
+{
+    GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window));
+    return surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN);
+}
+
+void run_role(const ItemCommand& command, StandardRole role)
+{
+    GtkWindow* window = command.window;
+    switch (role) {
+    case StandardRole::About: call(command.actions->about); break;
+    case StandardRole::Quit: call(command.actions->quit); break;
+    // As the close button does: the window gets its delete event, so close handling runs as usual.
+    case StandardRole::CloseWindow: gtk_window_close(window); break;
+    case StandardRole::ToggleFullScreen:
+        if (is_fullscreen(window))
+            gtk_window_unfullscreen(window);
+        else
+            gtk_window_fullscreen(window);
+        break;
+    case StandardRole::Minimize: gtk_window_iconify(window); break;
+    case StandardRole::Zoom:
+        if (gtk_window_is_maximized(window))
+            gtk_window_unmaximize(window);
+        else
+            gtk_window_maximize(window);
+        break;
+    case StandardRole::Undo:
+    case StandardRole::Redo:
+    case StandardRole::Cut:
+    case StandardRole::Copy:
+    case StandardRole::Paste:
+    case StandardRole::SelectAll: edit(window, role); break;
+    case StandardRole::Services:
+    case StandardRole::Hide:
+    case StandardRole::HideOthers:
+    case StandardRole::ShowAll: break;
+    }
+}
+
+void on_activate(GtkMenuItem*, gpointer data)
+{
+    const auto& command = *static_cast<const ItemCommand*>(data);
+    if (const auto* id = std::get_if<std::string>(&command.target)) {
+        if (command.actions->on_application_item)
+            command.actions->on_application_item(*id);
+        return;
+    }
+    run_role(command, std::get<StandardRole>(command.target));
+}
+
+void connect(GtkWidget* item, ItemCommand command)
+{
+    g_signal_connect_data(item, "activate", G_CALLBACK(on_activate), new ItemCommand(std::move(command)),
+                          [](gpointer data, GClosure*) { delete static_cast<ItemCommand*>(data); }, GConnectFlags {});
+}
+
+// A shortcut text that does not parse leaves the item without a shortcut.
+void add_shortcut(GtkWidget* item, std::string_view accelerator, ShortcutUse use, GtkAccelGroup* accel_group)
+{
+    auto text = menu::to_gtk_accelerator(accelerator);
+    if (!text)
+        return;
+    guint key = 0;
+    GdkModifierType modifiers {};
+    gtk_accelerator_parse(text->c_str(), &key, &modifiers);
+    if (key == 0)
+        return;
+    if (use == ShortcutUse::Activates)
+        gtk_widget_add_accelerator(item, "activate", accel_group, key, modifiers, GTK_ACCEL_VISIBLE);
+    else
+        gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), key, modifiers);
+}
+
+struct BarContext {
+    GtkWindow* window;
+    GtkAccelGroup* accel_group;
+    std::shared_ptr<const MenuActions> actions;
+    std::string application_name;
+};
+
+// Items are made with plain labels, not mnemonics, so an underscore or an ampersand in a label or in the
+// application name is shown as it is.
+GtkWidget* render_entry(const menu::MenuEntry& entry, const BarContext& context)
+{
+    if (std::holds_alternative<menu::Separator>(entry))
+        return gtk_separator_menu_item_new();
+
+    if (const auto* item = std::get_if<menu::ApplicationItem>(&entry)) {
+        GtkWidget* widget = gtk_menu_item_new_with_label(item->label.c_str());
+        gtk_widget_set_sensitive(widget, item->enabled);
+        if (item->accelerator)
+            add_shortcut(widget, *item->accelerator, ShortcutUse::Activates, context.accel_group);
+        connect(widget, { context.actions, context.window, item->id });
+        return widget;
+    }
+
+    const StandardRole role = std::get<menu::StandardItem>(entry).role;
+    const auto presentation = present_role(role);
+    std::string label(presentation->label);
+    if (presentation->suffix == NameSuffix::ApplicationName)
+        label += " " + context.application_name;
+    GtkWidget* widget = gtk_menu_item_new_with_label(label.c_str());
+    if (!presentation->accelerator.empty())
+        add_shortcut(widget, presentation->accelerator, presentation->use, context.accel_group);
+    connect(widget, { context.actions, context.window, role });
+    return widget;
+}
+
+} // namespace
+
+GtkWidget* build_gtk_menu_bar(const menu::Menu& menu, GtkWindow* window, GtkAccelGroup* accel_group,
+                              const MenuActions& actions)
+{
+    // The toolkit falls back to the program name when no application name was set; the application menu's
+    // title, the product name, stands in should neither be known.
+    const char* application_name = g_get_application_name();
+    BarContext context {
+        window,
+        accel_group,
+        std::make_shared<const MenuActions>(actions),
+        application_name ? application_name : (menu.submenus.empty() ? std::string() : menu.submenus.front().title),
+    };
+
+    GtkWidget* bar = gtk_menu_bar_new();
+    for (const menu::Submenu& submenu : menu.submenus) {
+        GtkWidget* title = gtk_menu_item_new_with_label(submenu.title.c_str());
+        gtk_widget_set_sensitive(title, submenu.enabled);
+        GtkWidget* items = gtk_menu_new();
+        const auto shown = menu::shown_entries(submenu.entries, [](StandardRole role) { return present_role(role).has_value(); });
+        for (const menu::MenuEntry& entry : shown)
+            gtk_menu_shell_append(GTK_MENU_SHELL(items), render_entry(entry, context));
+        gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), items);
+        gtk_menu_shell_append(GTK_MENU_SHELL(bar), title);
+    }
+    gtk_widget_show_all(bar);
+    return bar;
+}
+
+} // namespace kavetta::platform::gtk

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "menu/menu.h"
+
+#include <functional>
+#include <gtk/gtk.h>
+#include <string_view>
+
+namespace kavetta::platform::gtk {
+
+// What the menu bar asks of the rest of the backend. The window and editing commands need nothing beyond
+// the window the bar belongs to, so the bar carries those out itself.
+struct MenuActions {
+    // An application item was chosen; raises the application's menu event with the item's identifier.
+    std::function<void(std::string_view id)> on_application_item;
+    // Opens the toolkit's standard About dialog.
+    std::function<void()> about;
+    // Ends the application through its normal exit path.
+    std::function<void()> quit;
+};
+
+// Renders the application menu as a GtkMenuBar for `window`, ready to be packed (its items are shown).
+//
+// GTK has no application-wide menu, so each window gets a bar of its own, and the standard roles that only
+// such a menu offers (Services, Hide, Hide Others, Show All) are left out together with the separators they
+// would leave leading, trailing or doubled. About and Quit are labelled with g_get_application_name().
+//
+// Shortcuts are added to `accel_group`, which the caller has added to `window`, except those of the editing
+// commands (Undo, Redo, Cut, Copy, Paste, Select All): the window's accelerators are looked at before the
+// focused widget sees a key, so installing Ctrl+C or Ctrl+Z there would take the keys away from the web
+// view and from text fields, which handle them better themselves (the web view's own editing, or a
+// field's). Those items only show their shortcut; choosing them from the menu sends the command to the
+// window's focused widget.
+//
+// `window` must outlive the bar, which it does when the bar is packed into it. The actions are copied.
+GtkWidget* build_gtk_menu_bar(const menu::Menu& menu, GtkWindow* window, GtkAccelGroup* accel_group,
+                              const MenuActions& actions);
+
+} // namespace kavetta::platform::gtk
