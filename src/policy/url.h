@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace kavetta {
 
@@ -49,7 +51,8 @@ public:
 
 private:
     std::string m_href;
-    // Offsets into m_href, filled by parse.
+    // Offsets into m_href, filled by parse. The query and fragment offsets are those of their "?" and
+    // "#" delimiters, npos when the URL has none.
     std::size_t m_scheme_end = 0;
     std::size_t m_host_begin = std::string::npos;
     std::size_t m_host_end = std::string::npos;
@@ -58,5 +61,16 @@ private:
     std::size_t m_query_begin = std::string::npos;
     std::size_t m_fragment_begin = std::string::npos;
 };
+
+// The default port of a special scheme that has one (http, https, ws, wss, ftp).
+std::optional<std::uint16_t> default_port(std::string_view scheme);
+
+// Decodes application/x-www-form-urlencoded text: "+" is a space, "%" and two hexadecimal digits is that
+// byte, and the bytes are read as UTF-8 with invalid sequences replaced by U+FFFD.
+std::string form_urlencoded_decode(std::string_view text);
+
+// The name-value pairs of a query in the order written: split at "&", empty pieces skipped, each piece
+// split at its first "=" (a piece without one is all name), both halves decoded.
+std::vector<std::pair<std::string, std::string>> form_urlencoded_parse(std::string_view query);
 
 } // namespace kavetta

@@ -1,0 +1,92 @@
+#include "platform/posix/posix_launcher.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace kavetta::platform {
+
+namespace {
+
+std::string command_line(const std::vector<std::string>& argv)
+{
+    std::string line;
+    for (const auto& argument : argv) {
+        if (!line.empty())
+            line += ' ';
+        line += argument;
+    }
+    return line;
+}
+
+// posix_spawn's file actions, released on every path out.
+class FileActions {
+public:
+    FileActions() { m_ready = posix_spawn_file_actions_init(&m_actions) == 0; }
+    ~FileActions()
+    {
+        if (m_ready)
+            posix_spawn_file_actions_destroy(&m_actions);
+    }
+    FileActions(const FileActions&) = delete;
+    FileActions& operator=(const FileActions&) = delete;
+
+    // Standard input, output and error on the null device, and every other descriptor closed, so the
+    // program neither reads from nor writes to anything of this process.
+    int prepare()
+    {
+        if (!m_ready)
+            return ENOMEM;
+        const int flags[] = { O_RDONLY, O_WRONLY, O_WRONLY };
+        for (int fd = 0; fd < 3; ++fd) {
+            if (int error = posix_spawn_file_actions_addopen(&m_actions, fd, "/dev/null", flags[fd], 0))
+                return error;
+        }
+        return posix_spawn_file_actions_addclosefrom_np(&m_actions, 3);
+    }
+    posix_spawn_file_actions_t* get() { return &m_actions; }
+
+private:
+    posix_spawn_file_actions_t m_actions {};
+    bool m_ready = false;
+};
+
+} // namespace
+
+Result<void> PosixLauncher::run_and_wait(const std::vector<std::string>& argv)
+{
+    if (argv.empty())
+        return Error { "Launcher has no program to start" };
+
+    std::vector<char*> arguments;
+    for (const auto& argument : argv)
+        arguments.push_back(const_cast<char*>(argument.c_str()));
+    arguments.push_back(nullptr);
+
+    FileActions actions;
+    if (int error = actions.prepare())
+        return Error { "Launcher " + command_line(argv) + " could not start: " + std::strerror(error) };
+
+    pid_t child = 0;
+    // posix_spawn, not posix_spawnp: the program is named by its absolute path and never looked up.
+    if (int error = posix_spawn(&child, arguments[0], actions.get(), nullptr, arguments.data(), environ))
+        return Error { "Launcher " + command_line(argv) + " could not start: " + std::strerror(error) };
+
+    int status = 0;
+    while (::waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR)
+            return Error { "Launcher " + command_line(argv) + " could not be waited for: " + std::strerror(errno) };
+    }
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return {};
+    if (WIFSIGNALED(status))
+        return Error { "Launcher " + command_line(argv) + " failed with signal " + std::to_string(WTERMSIG(status)) };
+    return Error { "Launcher " + command_line(argv) + " failed with " + std::to_string(WEXITSTATUS(status)) };
+}
+
+} // namespace kavetta::platform

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/launcher.h"
+
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace kavetta {
+
+// A window's pending downloads: the destination of each download, by its address text, from the
+// requested event to the finished event. Each window has its own book.
+struct DownloadBook {
+    std::map<std::string, std::string> entries;
+    std::mutex lock;
+};
+
+// Records the proposed destination and lets the download go there unchanged; always true.
+bool on_download_requested(DownloadBook& book, const std::string& url, std::string& destination);
+
+// Forgets the download and, when it succeeded and its file can still be found, shows the file selected
+// in the file viewer; always true.
+bool on_download_finished(DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,
+                          const std::optional<std::string>& path, bool success);
+
+// The user's downloads directory, or the working directory when there is none.
+std::string default_download_directory();
+
+// The destination the shell proposes for a download: the suggested name inside the directory, or the
+// first free name "stem (N).extension" when that is taken. The suggestion is used as a file name only,
+// so the file never lands outside the directory. The name is reserved by creating an empty file in its
+// place, which the web view must then be allowed to write over.
+std::string propose_download_destination(const std::string& directory, std::string suggested_name);
+
+} // namespace kavetta

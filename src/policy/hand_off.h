@@ -1,0 +1,13 @@
+#pragma once
+
+#include "app/app.h"
+#include "policy/url.h"
+
+namespace kavetta {
+
+// Gives a web, mail or telephone address ("http", "https", "mailto", "tel") to the system's default
+// handler and waits for the launcher to exit; any other address is dropped. Never fails towards its
+// caller: every outcome of the launch is discarded.
+void hand_off(App& app, const Url& address);
+
+} // namespace kavetta

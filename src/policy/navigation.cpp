@@ -1,0 +1,50 @@
+#include "policy/navigation.h"
+
+#include "app/site.h"
+#include "policy/hand_off.h"
+
+#include <algorithm>
+
+namespace kavetta {
+
+namespace {
+
+// The site's signal that this installation has moved to the primary address for good.
+bool carries_moved_signal(const Url& address)
+{
+    auto query = address.query();
+    if (!query)
+        return false;
+    auto pairs = form_urlencoded_parse(*query);
+    return std::any_of(pairs.begin(), pairs.end(), [](const auto& pair) { return pair.first == "moved" && pair.second == "1"; });
+}
+
+} // namespace
+
+bool is_site_origin(const Url& address)
+{
+    Origin origin = address.origin();
+    return origin == primary_site().origin() || origin == alternate_site().origin();
+}
+
+bool decide_navigation(App& app, WindowKind window, const Url& address)
+{
+    if (window == WindowKind::Main && address.origin() == primary_site().origin() && carries_moved_signal(address))
+        record_move(app);
+
+    if (is_site_origin(address))
+        return true;
+    if (address.scheme() == "app")
+        return true;
+    if (address.host() == "app.localhost")
+        return true;
+    if (address.scheme() == "about" || address.scheme() == "blob")
+        return true;
+    // Pop-up page windows may also show any other HTTPS page; the main window stays on the sites.
+    if (window == WindowKind::PopUp && address.scheme() == "https")
+        return true;
+    hand_off(app, address);
+    return false;
+}
+
+} // namespace kavetta

@@ -1,0 +1,87 @@
+#include "policy/permissions.h"
+
+#include "app/site.h"
+
+#include <algorithm>
+#include <glib.h>
+
+namespace kavetta {
+
+namespace {
+
+constexpr std::string_view site_pattern_prefix = "https://";
+constexpr std::string_view site_pattern_suffix = "/*";
+constexpr std::uint16_t https_default_port = 443;
+
+bool is_local_page(const Url& page_url)
+{
+    return page_url.scheme() == "app" && page_url.host() == "localhost";
+}
+
+bool label_matches(const std::string& pattern, std::string_view label)
+{
+    return g_pattern_match_simple(pattern.c_str(), std::string(label).c_str());
+}
+
+bool context_fits(const PageContext& context, const Url& page_url)
+{
+    if (std::holds_alternative<LocalPageContext>(context))
+        return is_local_page(page_url);
+    return matches_site_pattern(std::get<SitePageContext>(context).pattern, page_url);
+}
+
+bool grant_permits(const CommandGrant& grant, std::string_view window_label, const Url& page_url)
+{
+    bool context = std::any_of(grant.contexts.begin(), grant.contexts.end(),
+                               [&](const PageContext& candidate) { return context_fits(candidate, page_url); });
+    bool label = std::any_of(grant.window_labels.begin(), grant.window_labels.end(),
+                             [&](const std::string& pattern) { return label_matches(pattern, window_label); });
+    return context && label;
+}
+
+std::vector<PageContext> page_contexts()
+{
+    return {
+        LocalPageContext {},
+        SitePageContext { primary_site().href() + "*" },
+        SitePageContext { alternate_site().href() + "*" },
+    };
+}
+
+} // namespace
+
+const std::vector<CommandGrant>& command_grants()
+{
+    static const std::vector<CommandGrant> grants {
+        { "print_page", { "main", "page-*" }, page_contexts() },
+        { "set_page_zoom", { "main", "page-*" }, page_contexts() },
+    };
+    return grants;
+}
+
+bool matches_site_pattern(std::string_view pattern, const Url& address)
+{
+    if (!pattern.starts_with(site_pattern_prefix) || !pattern.ends_with(site_pattern_suffix))
+        return false;
+    std::string_view host = pattern.substr(site_pattern_prefix.size(),
+                                           pattern.size() - site_pattern_prefix.size() - site_pattern_suffix.size());
+    // A host with any of the pattern syntax's special characters, a port or a user name is another shape
+    // of pattern, which this matcher does not read.
+    if (host.empty() || host.find_first_of(":/?#@[]\\*+(){}") != std::string_view::npos)
+        return false;
+    return address.scheme() == "https" && address.host() == host
+        && address.port().value_or(https_default_port) == https_default_port;
+}
+
+CommandCheck check_command(std::string_view command, std::string_view window_label, const Url& page_url)
+{
+    const auto& grants = command_grants();
+    bool permitted = std::any_of(grants.begin(), grants.end(), [&](const CommandGrant& grant) {
+        return grant.command == command && grant_permits(grant, window_label, page_url);
+    });
+    if (permitted)
+        return { CommandCheck::Verdict::Permitted, {} };
+    return { CommandCheck::Verdict::Refused, "Command " + std::string(command) + " not allowed by ACL" };
+}
+
+} // namespace kavetta

@@ -1,0 +1,48 @@
+#pragma once
+
+#include "policy/url.h"
+
+#include <string>
+#include <string_view>
+#include <variant>
+#include <vector>
+
+namespace kavetta {
+
+// The application's own pages, served under the private scheme at app://localhost.
+struct LocalPageContext { };
+
+// Pages whose address matches a site pattern "https://HOST/*": scheme https, exactly that host, the
+// default port, any path, query and fragment.
+struct SitePageContext {
+    std::string pattern;
+};
+
+using PageContext = std::variant<LocalPageContext, SitePageContext>;
+
+// One entry of the permission set: a command, the window labels (globs) and the page contexts it is
+// granted to.
+struct CommandGrant {
+    std::string command;
+    std::vector<std::string> window_labels;
+    std::vector<PageContext> contexts;
+};
+
+// The complete permission set, fixed by the build's site addresses.
+const std::vector<CommandGrant>& command_grants();
+
+// Whether an address matches a site pattern of the form "https://HOST/*". A pattern of any other form
+// matches nothing.
+bool matches_site_pattern(std::string_view pattern, const Url& address);
+
+struct CommandCheck {
+    enum class Verdict { Permitted, Refused };
+    Verdict verdict = Verdict::Refused;
+    // What the page's call fails with when refused; empty when permitted.
+    std::string refusal_text;
+};
+
+// The check the page-to-application channel makes before it carries out a page's command.
+CommandCheck check_command(std::string_view command, std::string_view window_label, const Url& page_url);
+
+} // namespace kavetta
