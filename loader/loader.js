@@ -1,0 +1,31 @@
+(() => {
+  "use strict";
+
+  // The build writes the primary site address here; it is used when the window's bridge object has none.
+  const builtInSite = "@KAVETTA_PRIMARY_SITE@";
+  const bridge = window.kavettaDesktop;
+  const site = bridge && typeof bridge.site === "string" && bridge.site !== "" ? bridge.site : builtInSite;
+
+  const stuck = document.getElementById("stuck");
+  const again = document.getElementById("again");
+  let timer = null;
+
+  // Each attempt starts the wait afresh, so only the last one can bring up the retry block. Replacing the
+  // location keeps the loader page out of the history: going back from the site never returns here.
+  const open = () => {
+    stuck.hidden = true;
+    if (timer !== null) {
+      clearTimeout(timer);
+    }
+    timer = setTimeout(() => {
+      timer = null;
+      stuck.hidden = false;
+      again.focus();
+    }, 12000);
+    window.location.replace(site);
+  };
+
+  again.addEventListener("click", open);
+  window.addEventListener("online", open);
+  open();
+})();

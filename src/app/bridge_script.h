@@ -1,0 +1,20 @@
+#pragma once
+
+#include "app/settings.h"
+
+#include <string>
+#include <string_view>
+
+namespace kavetta {
+
+// The application version as pages see it: MAJOR.MINOR.PATCH, then "-" and the pre-release identifiers and
+// "+" and the build metadata when there are any.
+std::string version_text(const SemanticVersion& version);
+
+// The text as a double-quoted JavaScript string literal that evaluates to exactly that text.
+std::string quoted_literal(std::string_view text);
+
+// The initialization script that defines the page's read-only bridge object `kavettaDesktop`.
+std::string bridge_script(std::string_view version_text, std::string_view site_text);
+
+} // namespace kavetta

@@ -1,0 +1,224 @@
+#include "content/responder.h"
+
+#include "app/settings.h"
+#include "content/policy.h"
+
+#include <gio/gio.h>
+
+#include <array>
+#include <memory>
+
+namespace kavetta {
+
+namespace {
+
+// WHATWG percent-decoding: "%" and two hex digits become that byte; any other "%" stays as it is.
+std::string percent_decode(std::string_view text)
+{
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int high = g_ascii_xdigit_value(text[i + 1]);
+            int low = g_ascii_xdigit_value(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                decoded += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        decoded += text[i];
+    }
+    return decoded;
+}
+
+// Replaces every byte sequence that is not valid UTF-8 by U+FFFD. GLib's validator stops at NUL bytes,
+// which are valid UTF-8, so each stretch between them is made valid on its own and the NULs are kept.
+std::string make_valid_utf8(std::string_view text)
+{
+    std::string valid_text;
+    valid_text.reserve(text.size());
+    while (true) {
+        auto nul = text.find('\0');
+        std::string_view stretch = text.substr(0, nul);
+        if (!stretch.empty()) {
+            std::unique_ptr<gchar, decltype(&g_free)> valid(
+                g_utf8_make_valid(stretch.data(), static_cast<gssize>(stretch.size())), &g_free);
+            valid_text += valid.get();
+        }
+        if (nul == std::string_view::npos)
+            return valid_text;
+        valid_text += '\0';
+        text.remove_prefix(nul + 1);
+    }
+}
+
+std::string as_key(std::string_view text)
+{
+    return text.starts_with('/') ? std::string(text) : "/" + std::string(text);
+}
+
+std::string ascii_lower(std::string_view text)
+{
+    std::string lower(text);
+    for (char& c : lower)
+        c = g_ascii_tolower(c);
+    return lower;
+}
+
+struct ExtensionType {
+    std::string_view extension;
+    std::string_view type;
+};
+
+constexpr std::array known_extensions {
+    ExtensionType { "css", "text/css" },
+    ExtensionType { "less", "text/css" },
+    ExtensionType { "sass", "text/css" },
+    ExtensionType { "styl", "text/css" },
+    ExtensionType { "csv", "text/csv" },
+    ExtensionType { "html", "text/html" },
+    ExtensionType { "js", "text/javascript" },
+    ExtensionType { "mjs", "text/javascript" },
+    ExtensionType { "json", "application/json" },
+    ExtensionType { "jsonld", "application/ld+json" },
+    ExtensionType { "svg", "image/svg+xml" },
+    ExtensionType { "txt", "text/plain" },
+};
+
+constexpr std::array fallback_extensions {
+    ExtensionType { "bin", "application/octet-stream" },
+    ExtensionType { "ico", "image/vnd.microsoft.icon" },
+    ExtensionType { "mp4", "video/mp4" },
+    ExtensionType { "rtf", "application/rtf" },
+};
+
+template<std::size_t N>
+std::optional<std::string_view> type_of_extension(const std::array<ExtensionType, N>& table, std::string_view extension)
+{
+    for (const ExtensionType& entry : table) {
+        if (entry.extension == extension)
+            return entry.type;
+    }
+    return std::nullopt;
+}
+
+// The type that the body's signature names, if it names one. GIO's detector (the shared MIME database's
+// magic rules) answers for any data, so "recognised" here means a certain answer that is not one of its
+// three answers for data without a signature: "text/plain" for text, "application/octet-stream" for other
+// bytes, and "application/x-zerosize" for no bytes at all.
+std::optional<std::string> sniffed_type(std::string_view body)
+{
+    gboolean uncertain = FALSE;
+    std::unique_ptr<gchar, decltype(&g_free)> content_type(
+        g_content_type_guess(nullptr, reinterpret_cast<const guchar*>(body.data()), body.size(), &uncertain), &g_free);
+    if (!content_type || uncertain)
+        return std::nullopt;
+    std::unique_ptr<gchar, decltype(&g_free)> mime_type(g_content_type_get_mime_type(content_type.get()), &g_free);
+    if (!mime_type)
+        return std::nullopt;
+    std::string_view type = mime_type.get();
+    if (type == "text/plain" || type == "application/octet-stream" || type == "application/x-zerosize")
+        return std::nullopt;
+    return std::string(type);
+}
+
+} // namespace
+
+std::string content_type_for(std::string_view requested_path, std::string_view body)
+{
+    auto dot = requested_path.rfind('.');
+    std::string extension = ascii_lower(dot == std::string_view::npos ? requested_path : requested_path.substr(dot + 1));
+    if (auto type = type_of_extension(known_extensions, extension))
+        return std::string(*type);
+    if (auto type = sniffed_type(body))
+        return *type;
+    return std::string(type_of_extension(fallback_extensions, extension).value_or("text/html"));
+}
+
+std::string allowed_origin_of(std::string_view creation_url)
+{
+    // The web view hands over URLs in their serialized form, so the scheme ends at the first ":" and an
+    // authority, when there is one, follows "//" and ends at the next "/", "?" or "#".
+    auto colon = creation_url.find(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return "null";
+    std::string scheme = ascii_lower(creation_url.substr(0, colon));
+    std::string_view rest = creation_url.substr(colon + 1);
+    if (scheme == "data" || !rest.starts_with("//"))
+        return "null";
+    rest.remove_prefix(2);
+    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
+    if (auto at = authority.rfind('@'); at != std::string_view::npos)
+        authority.remove_prefix(at + 1);
+
+    // The port follows the last ":" that is not inside the brackets of an IPv6 address.
+    std::string_view host = authority;
+    std::string_view port;
+    auto bracket = authority.rfind(']');
+    auto port_colon = authority.rfind(':');
+    if (port_colon != std::string_view::npos && (bracket == std::string_view::npos || port_colon > bracket)) {
+        host = authority.substr(0, port_colon);
+        port = authority.substr(port_colon + 1);
+    }
+    if (host.empty())
+        return "null";
+    std::string origin = scheme + "://" + std::string(host);
+    if (!port.empty())
+        origin += ":" + std::string(port);
+    return origin;
+}
+
+LocalResponse respond_to_local_request(const AssetTable& assets, std::string_view request_url,
+                                       std::string_view webview_creation_url)
+{
+    std::string_view url = request_url.substr(0, request_url.find_first_of("?#"));
+    std::string_view raw_path = url.starts_with(local_origin) ? url.substr(local_origin.size()) : std::string_view {};
+
+    LocalResponse response { 200, {}, { { "Access-Control-Allow-Origin", allowed_origin_of(webview_creation_url) } }, {} };
+
+    if (raw_path.ends_with('/'))
+        raw_path.remove_suffix(1);
+    std::string requested_path = make_valid_utf8(percent_decode(raw_path));
+    if (requested_path.empty())
+        requested_path = "index.html";
+    else if (requested_path.starts_with('/'))
+        requested_path.erase(0, 1);
+
+    std::string served_key;
+    std::optional<std::string> body;
+    for (const std::string& key : { as_key(requested_path), as_key(requested_path + ".html"),
+                                    as_key(requested_path + "/index.html"), as_key("index.html") }) {
+        body = assets.read(key);
+        if (body) {
+            served_key = key;
+            break;
+        }
+    }
+
+    if (!body) {
+        response.status = 500;
+        response.content_type = "text/plain";
+        response.headers.emplace_back("Content-Type", response.content_type);
+        response.body = "asset not found: " + requested_path;
+        return response;
+    }
+
+    std::optional<std::string> policy;
+    if (served_key.ends_with(".html")) {
+        *body = make_valid_utf8(*body);
+        std::vector<HashSource> hashes = assets.hashes_for(served_key);
+        policy = build_policy(app_settings.local_content_policy, hashes,
+                              { app_settings.merge_script_hashes ? HashMerge::merge : HashMerge::keep_policy,
+                                app_settings.merge_style_hashes ? HashMerge::merge : HashMerge::keep_policy });
+    }
+
+    response.content_type = content_type_for(requested_path, *body);
+    response.headers.emplace_back("Content-Type", response.content_type);
+    if (policy)
+        response.headers.emplace_back("Content-Security-Policy", std::move(*policy));
+    response.body = std::move(*body);
+    return response;
+}
+
+} // namespace kavetta

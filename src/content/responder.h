@@ -1,0 +1,39 @@
+#pragma once
+
+#include "content/assets.h"
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kavetta {
+
+// The local origin under which the program's own pages are served.
+inline constexpr std::string_view local_origin = "app://localhost";
+
+// One complete answer to a request of the private scheme.
+struct LocalResponse {
+    int status;
+    std::string content_type;
+    // In this order: "Access-Control-Allow-Origin", "Content-Type", and "Content-Security-Policy" when the
+    // served file is an HTML page.
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::string body;
+};
+
+// Answers a request of the private scheme from the table. The web view's creation URL decides the
+// "Access-Control-Allow-Origin" header; the request's method, headers and body play no part. Safe to call
+// from any thread.
+LocalResponse respond_to_local_request(const AssetTable& assets, std::string_view request_url,
+                                       std::string_view webview_creation_url);
+
+// The content type of a served file, chosen from the path that was asked for and, when its extension says
+// nothing, from the body's signature.
+std::string content_type_for(std::string_view requested_path, std::string_view body);
+
+// The "Access-Control-Allow-Origin" value for a web view created with this URL: scheme "://" host and the
+// port when the URL names one, or "null" for a data URL or a URL without a host.
+std::string allowed_origin_of(std::string_view creation_url);
+
+} // namespace kavetta

@@ -1,0 +1,1 @@
+window.cspFindings.hashed = "ran";

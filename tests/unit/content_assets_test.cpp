@@ -1,0 +1,112 @@
+#include "content/asset_hash.h"
+#include "content/assets.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace kavetta {
+namespace {
+
+using namespace std::string_view_literals;
+
+// Brotli streams made by the asset generator: "<p>ok</p>", and 2000 times "a" (which decompresses to far
+// more than its own size, so the output buffer has to grow several times).
+constexpr std::array<std::uint8_t, 13> ok_page = { 11, 4, 128, 60, 112, 62, 111, 107, 60, 47, 112, 62, 3 };
+constexpr std::array<std::uint8_t, 11> many_a = { 27, 207, 7, 248, 37, 194, 194, 177, 64, 32, 113 };
+constexpr std::array<std::uint8_t, 8> not_brotli = { 0xff, 0xff, 0xff, 0xff, 0x00, 0x01, 0x02, 0x03 };
+
+// A table laid out by hand the way the generator lays one out: a seed under which every key has its own slot.
+struct HandTable {
+    std::vector<AssetEntry> slots;
+    AssetTable table;
+
+    explicit HandTable(std::vector<AssetEntry> entries, std::span<const HashSource> global_hashes = {})
+    {
+        constexpr std::uint32_t slot_count = 16;
+        for (std::uint32_t seed = 0;; ++seed) {
+            slots.assign(slot_count, AssetEntry {});
+            bool distinct = true;
+            for (const AssetEntry& entry : entries) {
+                AssetEntry& slot = slots[asset_slot(entry.key, seed, slot_count)];
+                distinct = distinct && slot.key.empty();
+                slot = entry;
+            }
+            if (distinct) {
+                table = AssetTable { seed, slots, global_hashes };
+                return;
+            }
+        }
+    }
+};
+
+TEST(ContentAssets, LookupIsExactAndCaseSensitive)
+{
+    HandTable hand({ { "/ok.html", ok_page, {} } });
+    for (std::string_view absent : { "/OK.html"sv, "ok.html"sv, "/ok.html/"sv, "/ok.htm"sv, "/ok.html\0"sv, ""sv, "/"sv }) {
+        SCOPED_TRACE(std::string(absent));
+        EXPECT_EQ(hand.table.find(absent), nullptr);
+        EXPECT_FALSE(hand.table.read(absent).has_value());
+    }
+    ASSERT_NE(hand.table.find("/ok.html"), nullptr);
+    EXPECT_EQ(hand.table.read("/ok.html"), "<p>ok</p>");
+}
+
+TEST(ContentAssets, CorruptOrTruncatedDataCountsAsMissing)
+{
+    HandTable hand({
+        { "/garbage.css", not_brotli, {} },
+        { "/truncated.html", std::span(ok_page).first(ok_page.size() - 3), {} },
+        { "/empty.js", {}, {} },
+    });
+    for (std::string_view key : { "/garbage.css", "/truncated.html", "/empty.js" }) {
+        SCOPED_TRACE(std::string(key));
+        EXPECT_NE(hand.table.find(key), nullptr);
+        EXPECT_FALSE(hand.table.read(key).has_value());
+    }
+}
+
+TEST(ContentAssets, DecompressionGrowsItsBufferAndRefusesTrailingBytes)
+{
+    EXPECT_EQ(brotli_decompress(many_a), std::string(2000, 'a'));
+
+    std::vector<std::uint8_t> with_tail(ok_page.begin(), ok_page.end());
+    with_tail.push_back(0);
+    EXPECT_FALSE(brotli_decompress(with_tail).has_value());
+}
+
+TEST(ContentAssets, GlobalHashesComeBeforeThePagesOwn)
+{
+    constexpr std::array global = { HashSource { HashKind::script, "'sha256-g1'" }, HashSource { HashKind::style, "'sha256-g2'" } };
+    constexpr std::array own = { HashSource { HashKind::script, "'sha256-p1'" } };
+    HandTable hand({ { "/ok.html", ok_page, own }, { "/other.html", ok_page, {} } }, global);
+
+    auto sources = [](const std::vector<HashSource>& hashes) {
+        std::vector<std::string_view> result;
+        for (const HashSource& hash : hashes)
+            result.push_back(hash.source);
+        return result;
+    };
+    EXPECT_EQ(sources(hand.table.hashes_for("/ok.html")), (std::vector<std::string_view> { "'sha256-g1'", "'sha256-g2'", "'sha256-p1'" }));
+    EXPECT_EQ(sources(hand.table.hashes_for("/other.html")), (std::vector<std::string_view> { "'sha256-g1'", "'sha256-g2'" }));
+    EXPECT_EQ(sources(hand.table.hashes_for("/not-stored.html")), (std::vector<std::string_view> { "'sha256-g1'", "'sha256-g2'" }));
+}
+
+TEST(ContentAssets, EveryLoaderFileHasItsOwnSlot)
+{
+    const AssetTable& table = embedded_assets();
+    for (std::string_view key : { "/index.html", "/loader.css", "/loader.js" }) {
+        SCOPED_TRACE(std::string(key));
+        const AssetEntry* entry = table.find(key);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->key, key);
+        EXPECT_TRUE(entry->page_hashes.empty());
+        EXPECT_TRUE(table.read(key).has_value());
+    }
+}
+
+} // namespace
+} // namespace kavetta

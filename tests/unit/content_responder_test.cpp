@@ -1,0 +1,236 @@
+#include "content/responder.h"
+
+#include "app/settings.h"
+
+#include <glib.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <fstream>
+#include <memory>
+#include <optional>
+#include <sstream>
+#include <string>
+
+namespace kavetta {
+namespace {
+
+using namespace std::string_view_literals;
+
+constexpr std::string_view main_window_url = "app://localhost/index.html";
+
+std::string source_file(std::string_view name)
+{
+    std::ifstream in(std::string(KAVETTA_SOURCE_DIR) + "/loader/" + std::string(name), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::string stored(std::string_view key)
+{
+    return embedded_assets().read(key).value_or("<not stored>");
+}
+
+std::string sha256_source(std::string_view bytes)
+{
+    std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(g_checksum_new(G_CHECKSUM_SHA256), &g_checksum_free);
+    g_checksum_update(checksum.get(), reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
+    std::array<guint8, 32> digest {};
+    gsize size = digest.size();
+    g_checksum_get_digest(checksum.get(), digest.data(), &size);
+    std::unique_ptr<gchar, decltype(&g_free)> base64(g_base64_encode(digest.data(), size), &g_free);
+    return "'sha256-" + std::string(base64.get()) + "'";
+}
+
+std::string loader_policy()
+{
+    return "default-src 'self'; script-src 'self' " + sha256_source(stored("/loader.js"))
+        + "; style-src 'self'; img-src 'self' data:";
+}
+
+std::optional<std::string> header(const LocalResponse& response, std::string_view name)
+{
+    for (const auto& [key, value] : response.headers) {
+        if (key == name)
+            return value;
+    }
+    return std::nullopt;
+}
+
+TEST(ContentResponder, StoresTheLoaderFilesWithTheSiteWrittenIntoTheScript)
+{
+    EXPECT_EQ(stored("/index.html"), source_file("index.html"));
+    EXPECT_EQ(stored("/loader.css"), source_file("loader.css"));
+
+    std::string script = source_file("loader.js");
+    constexpr std::string_view token = "@KAVETTA_PRIMARY_SITE@";
+    auto at = script.find(token);
+    ASSERT_NE(at, std::string::npos);
+    script.replace(at, token.size(), app_settings.primary_site);
+    EXPECT_EQ(stored("/loader.js"), script);
+}
+
+TEST(ContentResponder, TheGlobalScriptHashIsTheStoredScriptsDigest)
+{
+    const AssetTable& table = embedded_assets();
+    ASSERT_EQ(table.global_hashes.size(), 1u);
+    EXPECT_EQ(table.global_hashes[0].kind, HashKind::script);
+    EXPECT_EQ(table.global_hashes[0].source, sha256_source(stored("/loader.js")));
+    EXPECT_EQ(table.global_hashes[0].source.size(), std::string_view("'sha256-'").size() + 44);
+}
+
+struct RequestCase {
+    std::string_view url;
+    std::string_view served_key;
+    std::string_view content_type;
+};
+
+class ContentResponderRequest : public testing::TestWithParam<RequestCase> { };
+
+TEST_P(ContentResponderRequest, AnswersFromTheTable)
+{
+    const RequestCase& c = GetParam();
+    LocalResponse response = respond_to_local_request(embedded_assets(), c.url, main_window_url);
+
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.content_type, c.content_type);
+    EXPECT_EQ(response.body, stored(c.served_key));
+
+    std::vector<std::pair<std::string, std::string>> expected_headers {
+        { "Access-Control-Allow-Origin", "app://localhost" },
+        { "Content-Type", std::string(c.content_type) },
+    };
+    if (c.served_key.ends_with(".html"))
+        expected_headers.emplace_back("Content-Security-Policy", loader_policy());
+    EXPECT_EQ(response.headers, expected_headers);
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, ContentResponderRequest, testing::Values(
+    RequestCase { "app://localhost/", "/index.html", "text/html" },
+    RequestCase { "app://localhost", "/index.html", "text/html" },
+    RequestCase { "app://localhost/index.html", "/index.html", "text/html" },
+    RequestCase { "app://localhost/index", "/index.html", "text/html" },
+    RequestCase { "app://localhost/loader.js?x=1#y", "/loader.js", "text/javascript" },
+    RequestCase { "app://localhost/loader.css#a?b", "/loader.css", "text/css" },
+    RequestCase { "app://localhost/loader", "/index.html", "text/html" },
+    RequestCase { "app://localhost/missing.css", "/index.html", "text/css" },
+    RequestCase { "app://localhost/loader.css/", "/loader.css", "text/css" },
+    RequestCase { "app://localhost//loader.js", "/loader.js", "text/javascript" },
+    RequestCase { "app://localhost/%6Coader.js", "/loader.js", "text/javascript" },
+    RequestCase { "app://localhost/%6coader%2Ejs", "/loader.js", "text/javascript" },
+    // Keys are case-sensitive, while the extension that picks the type is not.
+    RequestCase { "app://localhost/LOADER.JS", "/index.html", "text/javascript" },
+    // Bytes that are not UTF-8 become U+FFFD, which names no file; the page's own signature gives its type.
+    RequestCase { "app://localhost/%ff", "/index.html", "text/html" },
+    RequestCase { "app://localhost/%C0%AF", "/index.html", "text/html" },
+    // A "%" without two hex digits is kept as it is.
+    RequestCase { "app://localhost/%zz.css", "/index.html", "text/css" },
+    RequestCase { "app://localhost/loader.js%", "/index.html", "text/html" },
+    RequestCase { "app://localhost/loader.js%00", "/index.html", "text/html" },
+    // Paths only ever name keys of the table, so climbing out of it leads nowhere but the loader page.
+    RequestCase { "app://localhost/../loader.js", "/index.html", "text/javascript" },
+    RequestCase { "app://localhost/%2e%2e/%2e%2e/etc/passwd", "/index.html", "text/html" },
+    // Addresses outside the local origin are answered as the base URL.
+    RequestCase { "https://evil.example/loader.js", "/index.html", "text/html" },
+    RequestCase { "APP://LOCALHOST/loader.js", "/index.html", "text/html" },
+    RequestCase { "", "/index.html", "text/html" }));
+
+TEST(ContentResponder, NamesTheCreatingViewsOriginOnEveryResponse)
+{
+    struct Case {
+        std::string_view creation_url;
+        std::string_view allowed_origin;
+    };
+    constexpr std::array cases {
+        Case { "app://localhost/index.html", "app://localhost" },
+        Case { "https://staff.kavetta.com/", "https://staff.kavetta.com" },
+        Case { "https://staff.kavetta.net/a/b?c=d#e", "https://staff.kavetta.net" },
+        Case { "https://staff.kavetta.com:8443/x", "https://staff.kavetta.com:8443" },
+        Case { "http://user:secret@host.example:81/", "http://host.example:81" },
+        Case { "http://[::1]:8080/", "http://[::1]:8080" },
+        Case { "http://[::1]/", "http://[::1]" },
+        Case { "data:text/html,<p>hi</p>", "null" },
+        Case { "DATA:text/html,//x", "null" },
+        Case { "about:blank", "null" },
+        Case { "blob:https://staff.kavetta.com/0f2c", "null" },
+        Case { "file:///tmp/page.html", "null" },
+        Case { "no scheme at all", "null" },
+        Case { "", "null" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.creation_url));
+        EXPECT_EQ(allowed_origin_of(c.creation_url), c.allowed_origin);
+        LocalResponse response = respond_to_local_request(embedded_assets(), "app://localhost/loader.css", c.creation_url);
+        EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), std::string(c.allowed_origin));
+    }
+}
+
+TEST(ContentResponder, AnEmptyTableAnswersWithTheFailure)
+{
+    const AssetTable empty { 0, {}, {} };
+    for (auto [url, requested] : { std::pair { "app://localhost/loader.css"sv, "loader.css"sv },
+                                   std::pair { "app://localhost/"sv, "index.html"sv },
+                                   std::pair { "app://localhost/%ff"sv, "\xEF\xBF\xBD"sv } }) {
+        SCOPED_TRACE(std::string(url));
+        LocalResponse response = respond_to_local_request(empty, url, main_window_url);
+        EXPECT_EQ(response.status, 500);
+        EXPECT_EQ(response.content_type, "text/plain");
+        EXPECT_EQ(response.body, "asset not found: " + std::string(requested));
+        EXPECT_EQ(response.headers, (std::vector<std::pair<std::string, std::string>> {
+                                        { "Access-Control-Allow-Origin", "app://localhost" },
+                                        { "Content-Type", "text/plain" } }));
+    }
+}
+
+struct TypeCase {
+    std::string_view path;
+    std::string_view body;
+    std::string_view type;
+};
+
+constexpr std::string_view png = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"sv;
+constexpr std::string_view text = "plain words";
+constexpr std::string_view binary = "\0\1\2\3\xff\xfe\7\x08"sv;
+
+class ContentType : public testing::TestWithParam<TypeCase> { };
+
+TEST_P(ContentType, FollowsTheRequestedPathThenTheBody)
+{
+    EXPECT_EQ(content_type_for(GetParam().path, GetParam().body), GetParam().type);
+}
+
+INSTANTIATE_TEST_SUITE_P(Types, ContentType, testing::Values(
+    TypeCase { "a.css", png, "text/css" },
+    TypeCase { "dir/a.LESS", text, "text/css" },
+    TypeCase { "a.sass", text, "text/css" },
+    TypeCase { "a.styl", text, "text/css" },
+    TypeCase { "a.csv", text, "text/csv" },
+    TypeCase { "a.HTML", png, "text/html" },
+    TypeCase { "a.js", text, "text/javascript" },
+    TypeCase { "a.mjs", text, "text/javascript" },
+    TypeCase { "a.json", text, "application/json" },
+    TypeCase { "a.jsonld", text, "application/ld+json" },
+    TypeCase { "a.svg", text, "image/svg+xml" },
+    TypeCase { "notes.txt", png, "text/plain" },
+    // With no known extension the signature decides, ahead of the fallbacks.
+    TypeCase { "picture.unknown", png, "image/png" },
+    TypeCase { "picture", png, "image/png" },
+    TypeCase { "file.bin", png, "image/png" },
+    TypeCase { "run.x", "#!/bin/sh\necho hi\n", "application/x-shellscript" },
+    TypeCase { "index", "<!doctype html>\n<html lang=\"ar\">", "text/html" },
+    // A body with no signature leaves it to the extension.
+    TypeCase { "file.bin", text, "application/octet-stream" },
+    TypeCase { "favicon.ICO", text, "image/vnd.microsoft.icon" },
+    TypeCase { "clip.mp4", binary, "video/mp4" },
+    TypeCase { "letter.rtf", text, "application/rtf" },
+    TypeCase { "page.unknown", text, "text/html" },
+    TypeCase { "page.unknown", binary, "text/html" },
+    TypeCase { "page.unknown", "", "text/html" },
+    TypeCase { "", "", "text/html" },
+    TypeCase { "a.css/", "", "text/html" },
+    TypeCase { "odd.name.", text, "text/html" },
+    TypeCase { "\xEF\xBF\xBD", text, "text/html" }));
+
+} // namespace
+} // namespace kavetta
