@@ -1,0 +1,468 @@
+#include "persistence/window_state.h"
+
+#include <glib.h>
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <fstream>
+#include <limits>
+#include <set>
+#include <vector>
+
+namespace kavetta {
+
+using platform::Monitor;
+using platform::PhysicalPosition;
+using platform::PhysicalSize;
+using platform::Window;
+
+namespace {
+
+// The members of a record in the order in which they are written, and in which the array form lists them.
+constexpr std::array<const char*, 10> record_members = { "width",  "height",    "x",         "y",         "prev_x",
+                                                          "prev_y", "maximized", "visible", "decorated", "fullscreen" };
+
+// The file holds a handful of small records; anything far larger is not a file this program wrote, and
+// reading it whole would only cost memory before it is rejected.
+constexpr std::size_t max_state_file_bytes = 1 << 20;
+constexpr std::size_t read_buffer_bytes = 8192;
+
+std::optional<std::uint32_t> unsigned_32(const nlohmann::json& value)
+{
+    // A fraction such as 1280.0 or an exponent form is a float to the parser and is refused here.
+    if (!value.is_number_integer())
+        return std::nullopt;
+    if (value.is_number_unsigned()) {
+        auto number = value.get<std::uint64_t>();
+        if (number > std::numeric_limits<std::uint32_t>::max())
+            return std::nullopt;
+        return static_cast<std::uint32_t>(number);
+    }
+    auto number = value.get<std::int64_t>();
+    if (number < 0 || number > std::numeric_limits<std::uint32_t>::max())
+        return std::nullopt;
+    return static_cast<std::uint32_t>(number);
+}
+
+std::optional<std::int32_t> signed_32(const nlohmann::json& value)
+{
+    if (!value.is_number_integer())
+        return std::nullopt;
+    if (value.is_number_unsigned()) {
+        auto number = value.get<std::uint64_t>();
+        if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max()))
+            return std::nullopt;
+        return static_cast<std::int32_t>(number);
+    }
+    auto number = value.get<std::int64_t>();
+    if (number < std::numeric_limits<std::int32_t>::min() || number > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return static_cast<std::int32_t>(number);
+}
+
+std::optional<bool> flag(const nlohmann::json& value)
+{
+    if (!value.is_boolean())
+        return std::nullopt;
+    return value.get<bool>();
+}
+
+// The ten values of a record in member order, from either the object or the array form.
+std::optional<std::array<const nlohmann::json*, 10>> record_values(const nlohmann::json& value)
+{
+    std::array<const nlohmann::json*, 10> values {};
+    if (value.is_array()) {
+        if (value.size() != values.size())
+            return std::nullopt;
+        for (std::size_t index = 0; index < values.size(); ++index)
+            values[index] = &value[index];
+        return values;
+    }
+    if (!value.is_object())
+        return std::nullopt;
+    for (std::size_t index = 0; index < values.size(); ++index) {
+        auto member = value.find(record_members[index]);
+        if (member == value.end())
+            return std::nullopt;
+        values[index] = &*member;
+    }
+    return values;
+}
+
+std::optional<SavedWindowRecord> parse_record(const nlohmann::json& value)
+{
+    auto values = record_values(value);
+    if (!values)
+        return std::nullopt;
+    auto& v = *values;
+    auto width = unsigned_32(*v[0]);
+    auto height = unsigned_32(*v[1]);
+    auto x = signed_32(*v[2]);
+    auto y = signed_32(*v[3]);
+    auto prev_x = signed_32(*v[4]);
+    auto prev_y = signed_32(*v[5]);
+    auto maximized = flag(*v[6]);
+    auto visible = flag(*v[7]);
+    auto decorated = flag(*v[8]);
+    auto fullscreen = flag(*v[9]);
+    if (!width || !height || !x || !y || !prev_x || !prev_y || !maximized || !visible || !decorated || !fullscreen)
+        return std::nullopt;
+    return SavedWindowRecord { *width, *height, *x, *y, *prev_x, *prev_y, *maximized, *visible, *decorated, *fullscreen };
+}
+
+// Adds b to a as a 32-bit two's-complement machine would, wrapping on overflow. The unsigned addition is
+// defined to wrap, and since C++20 the conversion back to a signed type is defined to wrap as well.
+std::int32_t wrapping_add(std::int32_t a, std::uint32_t b)
+{
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + b);
+}
+
+bool lies_on(const Monitor& monitor, std::int32_t x, std::int32_t y)
+{
+    return monitor.position.x <= x && x < wrapping_add(monitor.position.x, monitor.size.width)
+        && monitor.position.y <= y && y < wrapping_add(monitor.position.y, monitor.size.height);
+}
+
+// Whether any corner of the rectangle at `corner` with the given size lies on one of the monitors. The
+// corners are computed in 32-bit arithmetic, so a size that reaches past the largest coordinate wraps
+// around, as the stored record's own types do.
+bool any_corner_on_a_monitor(const std::vector<Monitor>& monitors, PhysicalPosition corner, PhysicalSize size)
+{
+    const std::int32_t right = wrapping_add(corner.x, size.width);
+    const std::int32_t bottom = wrapping_add(corner.y, size.height);
+    const std::array<PhysicalPosition, 4> corners = { PhysicalPosition { corner.x, corner.y },
+                                                      PhysicalPosition { right, corner.y },
+                                                      PhysicalPosition { corner.x, bottom },
+                                                      PhysicalPosition { right, bottom } };
+    for (const Monitor& monitor : monitors) {
+        for (const PhysicalPosition& point : corners) {
+            if (lies_on(monitor, point.x, point.y))
+                return true;
+        }
+    }
+    return false;
+}
+
+// The content area's size in physical pixels. The toolkit reports it directly; subtracting only the
+// title bar from the frame's size would keep the frame's side and bottom borders in the width and
+// height, and the window would grow by them at every start.
+Result<PhysicalSize> measure_content_size(const Window& window)
+{
+    return window.inner_size();
+}
+
+Result<SavedWindowRecord> record_from_window(const Window& window)
+{
+    auto size = measure_content_size(window);
+    if (!size)
+        return size.error();
+    auto position = window.outer_position();
+    if (!position)
+        return position.error();
+    auto maximized = window.is_maximized();
+    if (!maximized)
+        return maximized.error();
+    SavedWindowRecord record;
+    record.width = size->width;
+    record.height = size->height;
+    record.x = position->x;
+    record.y = position->y;
+    record.maximized = *maximized;
+    return record;
+}
+
+// A query whose failure counts as "no".
+bool answers_yes(const Result<bool>& answer)
+{
+    return answer.has_value() && answer.value();
+}
+
+std::optional<std::string> read_state_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    if (!file)
+        return std::nullopt;
+    std::string text;
+    std::array<char, read_buffer_bytes> buffer;
+    while (file.read(buffer.data(), buffer.size()) || file.gcount() > 0) {
+        text.append(buffer.data(), static_cast<std::size_t>(file.gcount()));
+        if (text.size() > max_state_file_bytes)
+            return std::nullopt;
+    }
+    if (file.bad())
+        return std::nullopt;
+    return text;
+}
+
+} // namespace
+
+std::optional<WindowStateMap> parse_window_states(std::string_view text)
+{
+    // The parser keeps the last of two equal member names without a word; the callback sees every
+    // member name with the object it belongs to, so a name given twice is caught here.
+    std::vector<std::set<std::string>> open_objects;
+    bool duplicate_member = false;
+    auto watch_members = [&](int, nlohmann::json::parse_event_t event, nlohmann::json& parsed) {
+        using Event = nlohmann::json::parse_event_t;
+        if (event == Event::object_start) {
+            open_objects.emplace_back();
+        } else if (event == Event::object_end) {
+            if (!open_objects.empty())
+                open_objects.pop_back();
+        } else if (event == Event::key && !open_objects.empty()) {
+            if (!open_objects.back().insert(parsed.get<std::string>()).second)
+                duplicate_member = true;
+        }
+        return true;
+    };
+
+    // The parser skips a leading byte-order mark and stops quietly at a zero byte; neither belongs in
+    // JSON text (a zero byte is not white space, and inside a string it would have to be escaped).
+    if (text.starts_with("\xEF\xBB\xBF") || text.find('\0') != std::string_view::npos)
+        return std::nullopt;
+    auto document = nlohmann::json::parse(text.begin(), text.end(), watch_members, /*allow_exceptions=*/false);
+    if (document.is_discarded() || duplicate_member || !document.is_object())
+        return std::nullopt;
+
+    WindowStateMap states;
+    for (const auto& [label, value] : document.items()) {
+        auto record = parse_record(value);
+        if (!record)
+            return std::nullopt;
+        states.emplace(label, *record);
+    }
+    return states;
+}
+
+std::string serialize_window_states(const WindowStateMap& states)
+{
+    auto document = nlohmann::ordered_json::object();
+    for (const auto& [label, record] : states) {
+        nlohmann::ordered_json& member = document[label];
+        member["width"] = record.width;
+        member["height"] = record.height;
+        member["x"] = record.x;
+        member["y"] = record.y;
+        member["prev_x"] = record.prev_x;
+        member["prev_y"] = record.prev_y;
+        member["maximized"] = record.maximized;
+        member["visible"] = record.visible;
+        member["decorated"] = record.decorated;
+        member["fullscreen"] = record.fullscreen;
+    }
+    // Labels normally come from the file or from window labels and are valid UTF-8; should one not be,
+    // its bad bytes are replaced rather than the whole save failing.
+    return document.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+Result<void> refresh_window_state(const Window& window, SavedWindowRecord& record)
+{
+    auto maximized = window.is_maximized();
+    if (!maximized)
+        return maximized.error();
+    auto minimized = window.is_minimized();
+    if (!minimized)
+        return minimized.error();
+    record.maximized = *maximized;
+    if (*maximized || *minimized)
+        return {};
+
+    auto size = measure_content_size(window);
+    if (!size)
+        return size.error();
+    if (size->width > 0 && size->height > 0) {
+        record.width = size->width;
+        record.height = size->height;
+    }
+    auto position = window.outer_position();
+    if (!position)
+        return position.error();
+    record.x = position->x;
+    record.y = position->y;
+    return {};
+}
+
+void RestoreLock::lock()
+{
+    while (m_held.exchange(true, std::memory_order_acquire))
+        m_held.wait(true, std::memory_order_relaxed);
+}
+
+bool RestoreLock::try_lock()
+{
+    return !m_held.exchange(true, std::memory_order_acquire);
+}
+
+void RestoreLock::unlock()
+{
+    m_held.store(false, std::memory_order_release);
+    m_held.notify_one();
+}
+
+WindowStatePersistence::WindowStatePersistence(WindowStateRegistration registration)
+    : m_registration(std::move(registration))
+{
+}
+
+void WindowStatePersistence::install(App& app)
+{
+    load_window_states(app);
+    app.shell.on_window_created([this, &app](Window& window) { restore_window_state(app, window); });
+    app.shell.on_exit([this, &app] { save_window_states(app); });
+}
+
+std::optional<std::string> WindowStatePersistence::state_file_path(const App& app) const
+{
+    if (!app.dirs.config_dir || app.dirs.config_dir->empty())
+        return std::nullopt;
+    return *app.dirs.config_dir + "/" + m_registration.file_name;
+}
+
+WindowStateMap WindowStatePersistence::window_states() const
+{
+    std::lock_guard cache(m_cache_mutex);
+    return m_window_state_cache;
+}
+
+void WindowStatePersistence::load_window_states(const App& app)
+{
+    WindowStateMap states;
+    if (auto path = state_file_path(app)) {
+        if (auto text = read_state_file(*path)) {
+            if (auto parsed = parse_window_states(*text))
+                states = std::move(*parsed);
+        }
+    }
+    std::lock_guard cache(m_cache_mutex);
+    m_window_state_cache = std::move(states);
+}
+
+Result<void> WindowStatePersistence::apply_saved_state(App& app, Window& window, const SavedWindowRecord& record)
+{
+    // A maximised window is placed where it stood before it was maximised, so that leaving the
+    // maximised state later puts it back there.
+    const PhysicalPosition candidate = record.maximized ? PhysicalPosition { record.prev_x, record.prev_y }
+                                                        : PhysicalPosition { record.x, record.y };
+    const PhysicalSize size { record.width, record.height };
+    auto monitors = app.shell.monitors();
+    if (!monitors)
+        return monitors.error();
+    // A position on a screen that is no longer there is left to the system; the size still applies.
+    if (any_corner_on_a_monitor(*monitors, candidate, size)) {
+        if (auto moved = window.set_outer_position(candidate); !moved)
+            return moved;
+    }
+    if (auto resized = window.set_content_size(size); !resized)
+        return resized;
+    if (record.maximized)
+        return window.maximize();
+    return {};
+}
+
+void WindowStatePersistence::restore_window_state(App& app, Window& window)
+{
+    const std::string label = window.label();
+    if (!m_registration.is_tracked(label))
+        return;
+
+    {
+        // Always restore_lock first, then the cache: the event handler relies on that order.
+        std::lock_guard restoring(m_restore_lock);
+        std::lock_guard cache(m_cache_mutex);
+        auto saved = m_window_state_cache.find(label);
+        if (saved != m_window_state_cache.end() && saved->second != SavedWindowRecord {}) {
+            // A failed request ends the restore where it is; the window keeps what was applied.
+            (void)apply_saved_state(app, window, saved->second);
+        } else if (auto current = record_from_window(window)) {
+            m_window_state_cache.insert_or_assign(label, *current);
+        }
+    }
+
+    {
+        std::lock_guard cache(m_cache_mutex);
+        m_window_state_cache.try_emplace(label);
+    }
+    // The subscription belongs to the window and ends with it, so capturing it here is safe.
+    window.subscribe([this, &window](const platform::WindowEvent& event) { on_window_state_event(window, event); });
+}
+
+void WindowStatePersistence::on_window_state_event(Window& window, const platform::WindowEvent& event)
+{
+    // Moves and resizes that a restore causes describe the restore, not the user; they are not recorded.
+    auto restoring = [this] {
+        if (!m_restore_lock.try_lock())
+            return true;
+        m_restore_lock.unlock();
+        return false;
+    };
+
+    if (std::holds_alternative<platform::WindowCloseRequested>(event)) {
+        std::lock_guard cache(m_cache_mutex);
+        auto record = m_window_state_cache.find(window.label());
+        if (record != m_window_state_cache.end())
+            (void)refresh_window_state(window, record->second);
+        return;
+    }
+
+    if (const auto* moved = std::get_if<platform::WindowMoved>(&event)) {
+        if (restoring() || answers_yes(window.is_minimized()))
+            return;
+        std::lock_guard cache(m_cache_mutex);
+        auto record = m_window_state_cache.find(window.label());
+        if (record == m_window_state_cache.end())
+            return;
+        record->second.prev_x = record->second.x;
+        record->second.prev_y = record->second.y;
+        record->second.x = moved->position.x;
+        record->second.y = moved->position.y;
+        return;
+    }
+
+    if (const auto* resized = std::get_if<platform::WindowResized>(&event)) {
+        if (restoring())
+            return;
+        // Only a window that can be maximised at all is asked whether it is.
+        const bool counts_as_maximized = answers_yes(window.is_decorated()) && answers_yes(window.is_resizable())
+            && answers_yes(window.is_maximized());
+        if (answers_yes(window.is_minimized()) || counts_as_maximized)
+            return;
+        std::lock_guard cache(m_cache_mutex);
+        auto record = m_window_state_cache.find(window.label());
+        if (record == m_window_state_cache.end())
+            return;
+        auto measured = measure_content_size(window);
+        const PhysicalSize size = measured ? *measured : resized->size;
+        record->second.width = size.width;
+        record->second.height = size.height;
+    }
+}
+
+void WindowStatePersistence::save_window_states(App& app)
+{
+    auto path = state_file_path(app);
+    if (!path)
+        return;
+    const std::vector<Window*> windows = app.shell.windows();
+
+    std::lock_guard cache(m_cache_mutex);
+    for (auto& [label, record] : m_window_state_cache) {
+        for (Window* window : windows) {
+            if (window->label() != label)
+                continue;
+            // One failed refresh abandons the save, leaving the previous file as it is.
+            if (!refresh_window_state(*window, record))
+                return;
+            break;
+        }
+    }
+
+    if (g_mkdir_with_parents(app.dirs.config_dir->c_str(), 0777) != 0)
+        return;
+    // A crash mid-write must never leave a torn file: the text goes to a temporary file in the same
+    // directory, is flushed, and is then renamed over the old one.
+    const std::string text = serialize_window_states(m_window_state_cache);
+    g_file_set_contents_full(path->c_str(), text.data(), static_cast<gssize>(text.size()),
+                             G_FILE_SET_CONTENTS_CONSISTENT, 0666, nullptr);
+}
+
+} // namespace kavetta

@@ -1,0 +1,102 @@
+#pragma once
+
+#include "app/app.h"
+#include "app/result.h"
+#include "platform/geometry.h"
+#include "platform/window.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavetta {
+
+// What is remembered of one window between runs. Sizes are content sizes and positions are the frame's
+// top-left corner, both in physical pixels.
+struct SavedWindowRecord {
+    std::uint32_t width = 0;
+    std::uint32_t height = 0;
+    std::int32_t x = 0;
+    std::int32_t y = 0;
+    std::int32_t prev_x = 0;
+    std::int32_t prev_y = 0;
+    bool maximized = false;
+    // The last three are kept so that they survive a round trip through the file; nothing reads them.
+    bool visible = true;
+    bool decorated = true;
+    bool fullscreen = false;
+
+    bool operator==(const SavedWindowRecord&) const = default;
+};
+
+using WindowStateMap = std::map<std::string, SavedWindowRecord>;
+
+// Parses the window-state file. Any departure from the accepted form (a duplicate member, a missing
+// member, a fraction or out-of-range number, a non-boolean flag, text after the top-level object, an
+// array record of other than ten values) makes the whole file count as absent.
+std::optional<WindowStateMap> parse_window_states(std::string_view text);
+
+// The file's text: two-space indentation, the ten members of each record in their fixed order, no
+// trailing newline, and "{}" for an empty map.
+std::string serialize_window_states(const WindowStateMap& states);
+
+// Updates a record from a live window: the maximised state always, the size and position only when the
+// window is neither maximised nor minimised.
+Result<void> refresh_window_state(const platform::Window& window, SavedWindowRecord& record);
+
+// The choices the application makes when it registers window-state persistence.
+struct WindowStateRegistration {
+    // The file's name inside the configuration directory.
+    std::string file_name;
+    // Which windows are restored and recorded, by label.
+    std::function<bool(std::string_view label)> is_tracked;
+};
+
+// A lock that may be tested by the thread that holds it. Window events can be delivered while a restore
+// on the same thread holds the lock (a backend may emit them from inside a window request), and testing
+// a std::mutex from its owning thread is undefined; here it simply reports the lock as held.
+class RestoreLock {
+public:
+    void lock();
+    bool try_lock();
+    void unlock();
+
+private:
+    std::atomic<bool> m_held { false };
+};
+
+// Remembers the size, position and maximised state of the tracked windows across runs. Every other
+// aspect of a window (visibility, decorations, full screen) is neither restored nor recorded. All
+// failures are silent: the application goes on without the saved state.
+class WindowStatePersistence {
+public:
+    explicit WindowStatePersistence(WindowStateRegistration registration);
+
+    // Loads the file now, restores every window the shell creates from now on, and saves at the exit event.
+    // The object must outlive the shell's event loop.
+    void install(App& app);
+
+    void load_window_states(const App& app);
+    void restore_window_state(App& app, platform::Window& window);
+    void on_window_state_event(platform::Window& window, const platform::WindowEvent& event);
+    void save_window_states(App& app);
+
+    std::optional<std::string> state_file_path(const App& app) const;
+    // A copy of the records, taken under the cache lock.
+    WindowStateMap window_states() const;
+
+private:
+    Result<void> apply_saved_state(App& app, platform::Window& window, const SavedWindowRecord& record);
+
+    WindowStateRegistration m_registration;
+    RestoreLock m_restore_lock;
+    mutable std::mutex m_cache_mutex;
+    WindowStateMap m_window_state_cache;
+};
+
+} // namespace kavetta

@@ -1,0 +1,512 @@
+#include "persistence/window_state.h"
+
+#include "fake/fake_platform.h"
+#include "fake/temporary_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace kavetta {
+namespace {
+
+using fake::FakePlatform;
+using fake::FakeWindow;
+using platform::Monitor;
+using platform::PhysicalPosition;
+using platform::PhysicalSize;
+using platform::WindowCloseRequested;
+using platform::WindowMoved;
+using platform::WindowResized;
+
+// The example file of the format's description, byte for byte.
+const std::string example_file = "{\n"
+                                 "  \"main\": {\n"
+                                 "    \"width\": 1280,\n"
+                                 "    \"height\": 800,\n"
+                                 "    \"x\": 320,\n"
+                                 "    \"y\": 140,\n"
+                                 "    \"prev_x\": 320,\n"
+                                 "    \"prev_y\": 140,\n"
+                                 "    \"maximized\": false,\n"
+                                 "    \"visible\": true,\n"
+                                 "    \"decorated\": true,\n"
+                                 "    \"fullscreen\": false\n"
+                                 "  }\n"
+                                 "}";
+
+const SavedWindowRecord example_record { 1280, 800, 320, 140, 320, 140, false, true, true, false };
+
+// A record body with one member replaced, for the rejection cases.
+std::string main_record_with(const std::string& member, const std::string& value)
+{
+    const char* names[] = { "width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible", "decorated", "fullscreen" };
+    const char* values[] = { "1280", "800", "320", "140", "320", "140", "false", "true", "true", "false" };
+    std::string body = "{\"main\":{";
+    for (std::size_t i = 0; i < 10; ++i) {
+        if (i > 0)
+            body += ",";
+        body += std::string("\"") + names[i] + "\":" + (member == names[i] ? value : values[i]);
+    }
+    return body + "}}";
+}
+
+struct ReadCase {
+    const char* name;
+    std::string text;
+    std::optional<WindowStateMap> expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const ReadCase& c)
+{
+    return out << c.name;
+}
+
+class WindowStateReading : public testing::TestWithParam<ReadCase> { };
+
+TEST_P(WindowStateReading, AcceptsTheFileFormOrTreatsTheWholeFileAsAbsent)
+{
+    EXPECT_EQ(parse_window_states(GetParam().text), GetParam().expected);
+}
+
+const std::string ten_values = "[1280,800,320,140,320,140,false,true,true,false]";
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, WindowStateReading,
+    testing::Values(
+        ReadCase { "example", example_file, WindowStateMap { { "main", example_record } } },
+        ReadCase { "empty_object", " \n\t{ }\r\n ", WindowStateMap {} },
+        ReadCase { "members_in_any_order_with_other_names_ignored",
+                   R"({"main":{"fullscreen":false,"decorated":true,"visible":true,"maximized":false,"prev_y":140,
+                   "prev_x":320,"y":140,"x":320,"height":800,"width":1280,"title":"x","extra":{"a":[1,2]}}})",
+                   WindowStateMap { { "main", example_record } } },
+        ReadCase { "array_of_ten", "{\"main\":" + ten_values + "}", WindowStateMap { { "main", example_record } } },
+        ReadCase { "other_labels_kept", "{\"page-1\":" + ten_values + ",\"main\":" + ten_values + "}",
+                   WindowStateMap { { "main", example_record }, { "page-1", example_record } } },
+        ReadCase { "extreme_values",
+                   R"({"main":[4294967295,0,-2147483648,2147483647,-1,0,true,false,false,true]})",
+                   WindowStateMap { { "main", { 4294967295u, 0, -2147483647 - 1, 2147483647, -1, 0, true, false, false, true } } } },
+        ReadCase { "default_record_is_still_a_record", R"({"main":[0,0,0,0,0,0,false,true,true,false]})",
+                   WindowStateMap { { "main", SavedWindowRecord {} } } },
+        ReadCase { "empty_file", "", std::nullopt },
+        ReadCase { "top_level_array", "[" + ten_values + "]", std::nullopt },
+        ReadCase { "top_level_null", "null", std::nullopt },
+        ReadCase { "record_not_an_object", R"({"main":5})", std::nullopt },
+        ReadCase { "array_of_nine", R"({"main":[1280,800,320,140,320,140,false,true,true]})", std::nullopt },
+        ReadCase { "array_of_eleven", R"({"main":[1280,800,320,140,320,140,false,true,true,false,false]})", std::nullopt },
+        ReadCase { "missing_member", R"({"main":{"width":1280,"height":800,"x":320,"y":140,"prev_x":320,"prev_y":140,
+                   "maximized":false,"visible":true,"decorated":true}})",
+                   std::nullopt },
+        ReadCase { "member_given_twice", main_record_with("width", "1280,\"width\":1281"), std::nullopt },
+        ReadCase { "ignored_member_given_twice", main_record_with("width", "1280,\"z\":1,\"z\":2"), std::nullopt },
+        ReadCase { "label_given_twice", "{\"main\":" + ten_values + ",\"main\":" + ten_values + "}", std::nullopt },
+        ReadCase { "one_bad_record_spoils_the_file", "{\"main\":" + ten_values + ",\"page-1\":[1]}", std::nullopt },
+        ReadCase { "fraction", main_record_with("width", "1280.0"), std::nullopt },
+        ReadCase { "exponent", main_record_with("height", "8e2"), std::nullopt },
+        ReadCase { "negative_width", main_record_with("width", "-1"), std::nullopt },
+        ReadCase { "width_too_large", main_record_with("width", "4294967296"), std::nullopt },
+        ReadCase { "x_too_large", main_record_with("x", "2147483648"), std::nullopt },
+        ReadCase { "x_too_small", main_record_with("prev_x", "-2147483649"), std::nullopt },
+        ReadCase { "huge_integer", main_record_with("y", "123456789012345678901234567890"), std::nullopt },
+        ReadCase { "number_as_string", main_record_with("width", "\"1280\""), std::nullopt },
+        ReadCase { "flag_as_number", main_record_with("maximized", "1"), std::nullopt },
+        ReadCase { "flag_as_string", main_record_with("visible", "\"true\""), std::nullopt },
+        ReadCase { "flag_null", main_record_with("fullscreen", "null"), std::nullopt },
+        ReadCase { "trailing_text", example_file + "\nx", std::nullopt },
+        ReadCase { "second_object", "{}{}", std::nullopt },
+        ReadCase { "truncated", example_file.substr(0, example_file.size() - 1), std::nullopt },
+        ReadCase { "comment", "{/* */}", std::nullopt },
+        ReadCase { "byte_order_mark", "\xEF\xBB\xBF{}", std::nullopt },
+        ReadCase { "invalid_utf8_label", "{\"\xFF\":" + ten_values + "}", std::nullopt },
+        ReadCase { "nul_byte", std::string("{}\0", 3), std::nullopt }),
+    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+
+TEST(WindowStateWriting, WritesTheExampleByteForByte)
+{
+    EXPECT_EQ(serialize_window_states({ { "main", example_record } }), example_file);
+}
+
+TEST(WindowStateWriting, WritesAnEmptyMapAsEmptyBraces)
+{
+    EXPECT_EQ(serialize_window_states({}), "{}");
+}
+
+TEST(WindowStateWriting, WhatIsWrittenReadsBackTheSame)
+{
+    const WindowStateMap states {
+        { "main", { 4294967295u, 1, -2147483647 - 1, 2147483647, -5, 7, true, false, false, true } },
+        { "page-1", SavedWindowRecord {} },
+        { "quote\"back\\slash\nnewline \xC3\xA9", example_record },
+    };
+    EXPECT_EQ(parse_window_states(serialize_window_states(states)), states);
+}
+
+std::string read_file(const std::string& path)
+{
+    std::ifstream file(path, std::ios::binary);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::string& path, const std::string& text)
+{
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// The application's own registration, over the fake platform, with its configuration directory in a
+// fresh temporary folder.
+class WindowStatePersistenceTest : public testing::Test {
+protected:
+    WindowStatePersistenceTest()
+    {
+        platform.app.dirs.config_dir = directory / "config";
+        std::filesystem::create_directories(*platform.app.dirs.config_dir);
+        platform.shell.monitor_list = std::vector<Monitor> { { { 0, 0 }, { 1920, 1080 } }, { { 1920, 0 }, { 2560, 1440 } } };
+    }
+
+    std::string state_file() const { return *platform.app.dirs.config_dir + "/.window-state.json"; }
+
+    void start_with(const WindowStateMap& states)
+    {
+        write_file(state_file(), serialize_window_states(states));
+        persistence.install(platform.app);
+    }
+
+    FakeWindow& open_window(const std::string& label = "main")
+    {
+        platform::WindowOptions options;
+        options.label = label;
+        options.inner_size = platform::LogicalSize { 1280, 800 };
+        options.position = platform::LogicalPosition { 100, 50 };
+        EXPECT_TRUE(platform.shell.create_window(std::move(options)));
+        return *platform.shell.find_fake_window(label);
+    }
+
+    SavedWindowRecord main_record() const { return persistence.window_states().at("main"); }
+
+    fake::TemporaryDirectory directory;
+    FakePlatform platform;
+    WindowStatePersistence persistence { { ".window-state.json", [](std::string_view label) { return label == "main"; } } };
+};
+
+TEST_F(WindowStatePersistenceTest, FirstStartRecordsTheWindowAndWritesItAtExit)
+{
+    persistence.install(platform.app);
+    FakeWindow& window = open_window();
+    // The frame adds a title bar and borders; only the content area is stored.
+    window.frame_offset = { 4, 37 };
+    EXPECT_TRUE(window.calls().empty());
+    platform.shell.exit();
+
+    SavedWindowRecord expected;
+    expected.width = 1280;
+    expected.height = 800;
+    expected.x = 100;
+    expected.y = 50;
+    EXPECT_EQ(parse_window_states(read_file(state_file())), (WindowStateMap { { "main", expected } }));
+}
+
+TEST_F(WindowStatePersistenceTest, SavedWindowIsPlacedAndSized)
+{
+    start_with({ { "main", { 1000, 700, 2000, 100, 5, 6, false, true, true, false } } });
+    FakeWindow& window = open_window();
+    EXPECT_EQ(window.calls(), (std::vector<std::string> { "set_outer_position", "set_content_size" }));
+    EXPECT_EQ(window.position, (PhysicalPosition { 2000, 100 }));
+    EXPECT_EQ(window.size, (PhysicalSize { 1000, 700 }));
+}
+
+TEST_F(WindowStatePersistenceTest, MaximisedWindowIsPlacedWhereItStoodBeforeAndMaximised)
+{
+    start_with({ { "main", { 1000, 700, -8, -8, 300, 200, true, true, true, false } } });
+    FakeWindow& window = open_window();
+    EXPECT_EQ(window.calls(), (std::vector<std::string> { "set_outer_position", "set_content_size", "maximize" }));
+    EXPECT_EQ(window.position, (PhysicalPosition { 300, 200 }));
+    EXPECT_TRUE(window.maximized);
+}
+
+struct PlacementCase {
+    const char* name;
+    std::vector<Monitor> monitors;
+    PhysicalPosition saved;
+    PhysicalSize size;
+    bool placed;
+};
+
+std::ostream& operator<<(std::ostream& out, const PlacementCase& c)
+{
+    return out << c.name;
+}
+
+class WindowStatePlacement : public WindowStatePersistenceTest, public testing::WithParamInterface<PlacementCase> { };
+
+TEST_P(WindowStatePlacement, PositionAppliesOnlyWhenACornerLiesOnAMonitorAndTheSizeAlways)
+{
+    const PlacementCase& c = GetParam();
+    platform.shell.monitor_list = c.monitors;
+    start_with({ { "main", { c.size.width, c.size.height, c.saved.x, c.saved.y, 0, 0, false, true, true, false } } });
+    FakeWindow& window = open_window();
+    EXPECT_EQ(window.position, (c.placed ? c.saved : PhysicalPosition { 100, 50 }));
+    EXPECT_EQ(window.size, c.size);
+}
+
+const std::vector<Monitor> one_screen { { { 0, 0 }, { 1920, 1080 } } };
+
+INSTANTIATE_TEST_SUITE_P(
+    Corners, WindowStatePlacement,
+    testing::Values(
+        PlacementCase { "inside", one_screen, { 10, 10 }, { 800, 600 }, true },
+        PlacementCase { "only_bottom_right_corner_on_screen", one_screen, { -700, -500 }, { 800, 600 }, true },
+        PlacementCase { "only_top_right_corner_on_screen", one_screen, { -700, 1000 }, { 800, 600 }, true },
+        PlacementCase { "screen_unplugged", one_screen, { 2500, 100 }, { 800, 600 }, false },
+        PlacementCase { "right_and_bottom_edges_are_outside", one_screen, { 1920, 1080 }, { 800, 600 }, false },
+        PlacementCase { "second_screen", { { { 0, 0 }, { 1920, 1080 } }, { { -1280, -200 }, { 1280, 1024 } } },
+                        { -1000, -100 }, { 800, 600 }, true },
+        PlacementCase { "no_screens", {}, { 10, 10 }, { 800, 600 }, false },
+        // Corners are computed in 32-bit arithmetic: a width that runs past the largest coordinate
+        // wraps around to the far left, where this screen is.
+        PlacementCase { "corner_wraps_around", { { { -2147483647 - 1, 0 }, { 1000, 1000 } } }, { 2147483000, 10 },
+                        { 1000, 10 }, true },
+        PlacementCase { "huge_size_far_away", one_screen, { 100000, 100000 }, { 4294967295u, 4294967295u }, false }),
+    [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowStatePersistenceTest, DefaultRecordCountsAsNoSavedStateAndIsReplaced)
+{
+    start_with({ { "main", SavedWindowRecord {} } });
+    FakeWindow& window = open_window();
+    EXPECT_TRUE(window.calls().empty());
+    SavedWindowRecord expected;
+    expected.width = 1280;
+    expected.height = 800;
+    expected.x = 100;
+    expected.y = 50;
+    EXPECT_EQ(main_record(), expected);
+}
+
+TEST_F(WindowStatePersistenceTest, MalformedFileCountsAsAbsentAndIsOverwrittenAtExit)
+{
+    write_file(state_file(), main_record_with("width", "1280.0"));
+    persistence.install(platform.app);
+    FakeWindow& window = open_window();
+    EXPECT_TRUE(window.calls().empty());
+    platform.shell.exit();
+    EXPECT_EQ(parse_window_states(read_file(state_file())).value().at("main").width, 1280u);
+}
+
+TEST_F(WindowStatePersistenceTest, FailedRequestEndsTheRestoreThere)
+{
+    start_with({ { "main", { 1000, 700, 10, 10, 300, 200, true, true, true, false } } });
+    platform::WindowOptions options;
+    options.label = "main";
+    FakeWindow window(options);
+    window.fail_calls() = { "set_content_size" };
+    persistence.restore_window_state(platform.app, window);
+    EXPECT_EQ(window.calls(), (std::vector<std::string> { "set_outer_position", "set_content_size" }));
+    EXPECT_FALSE(window.maximized);
+    EXPECT_EQ(main_record(), (SavedWindowRecord { 1000, 700, 10, 10, 300, 200, true, true, true, false }));
+}
+
+TEST_F(WindowStatePersistenceTest, FailedQueryLeavesTheDefaultRecord)
+{
+    persistence.install(platform.app);
+    platform::WindowOptions options;
+    options.label = "main";
+    FakeWindow window(options);
+    window.fail_calls() = { "outer_position" };
+    persistence.restore_window_state(platform.app, window);
+    EXPECT_EQ(main_record(), (SavedWindowRecord {}));
+}
+
+TEST_F(WindowStatePersistenceTest, UntrackedWindowsAreLeftAloneButTheirRecordsAreKept)
+{
+    const SavedWindowRecord page { 500, 400, 7, 8, 9, 10, false, false, true, true };
+    start_with({ { "page-1", page } });
+    FakeWindow& popup = open_window("page-2");
+    popup.emit(WindowMoved { { 1, 1 } });
+    EXPECT_TRUE(popup.calls().empty());
+    platform.shell.exit();
+    EXPECT_EQ(parse_window_states(read_file(state_file())), (WindowStateMap { { "page-1", page } }));
+}
+
+TEST_F(WindowStatePersistenceTest, RecordOfAnOpenWindowWithThatLabelIsRefreshedAtExit)
+{
+    start_with({ { "page-1", { 500, 400, 7, 8, 9, 10, false, false, true, true } } });
+    FakeWindow& popup = open_window("page-1");
+    popup.size = { 640, 480 };
+    popup.position = { 30, 40 };
+    platform.shell.exit();
+    const SavedWindowRecord refreshed { 640, 480, 30, 40, 9, 10, false, false, true, true };
+    EXPECT_EQ(parse_window_states(read_file(state_file())), (WindowStateMap { { "page-1", refreshed } }));
+}
+
+TEST_F(WindowStatePersistenceTest, MovesRememberThePreviousPosition)
+{
+    persistence.install(platform.app);
+    FakeWindow& window = open_window();
+    window.emit(WindowMoved { { 400, 300 } });
+    window.emit(WindowMoved { { -20, 10 } });
+    const SavedWindowRecord record = main_record();
+    EXPECT_EQ((PhysicalPosition { record.x, record.y }), (PhysicalPosition { -20, 10 }));
+    EXPECT_EQ((PhysicalPosition { record.prev_x, record.prev_y }), (PhysicalPosition { 400, 300 }));
+}
+
+TEST_F(WindowStatePersistenceTest, EventsCausedByTheRestoreItselfAreNotRecorded)
+{
+    start_with({ { "main", { 1000, 700, 10, 10, 0, 0, false, true, true, false } } });
+    FakeWindow& window = open_window();
+    // A toolkit that reports each change at once, while the restore is still under way.
+    window.on_request = [&window](std::string_view request) {
+        if (request == "set_outer_position")
+            window.emit(WindowMoved { { 999, 999 } });
+        if (request == "set_content_size")
+            window.emit(WindowResized { { 1, 1 } });
+    };
+    persistence.restore_window_state(platform.app, window);
+    EXPECT_EQ(main_record(), (SavedWindowRecord { 1000, 700, 10, 10, 0, 0, false, true, true, false }));
+
+    // Once the restore is over, the same events count.
+    window.emit(WindowMoved { { 999, 999 } });
+    EXPECT_EQ(main_record().x, 999);
+}
+
+struct ResizeCase {
+    const char* name;
+    bool decorated;
+    bool resizable;
+    bool maximized;
+    bool minimized;
+    std::set<std::string> failing_queries;
+    bool recorded;
+};
+
+std::ostream& operator<<(std::ostream& out, const ResizeCase& c)
+{
+    return out << c.name;
+}
+
+class WindowStateResize : public WindowStatePersistenceTest, public testing::WithParamInterface<ResizeCase> { };
+
+TEST_P(WindowStateResize, IsRecordedOnlyForAWindowThatIsNeitherMinimisedNorCountsAsMaximised)
+{
+    const ResizeCase& c = GetParam();
+    persistence.install(platform.app);
+    FakeWindow& window = open_window();
+    window.decorated = c.decorated;
+    window.resizable = c.resizable;
+    window.maximized = c.maximized;
+    window.minimized = c.minimized;
+    window.fail_calls() = c.failing_queries;
+    window.size = { 900, 600 };
+    window.emit(WindowResized { { 900, 600 } });
+    EXPECT_EQ(main_record().width, c.recorded ? 900u : 1280u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    States, WindowStateResize,
+    testing::Values(ResizeCase { "normal", true, true, false, false, {}, true },
+                    ResizeCase { "minimised", true, true, false, true, {}, false },
+                    ResizeCase { "maximised", true, true, true, false, {}, false },
+                    ResizeCase { "maximised_but_undecorated", false, true, true, false, {}, true },
+                    ResizeCase { "maximised_but_not_resizable", true, false, true, false, {}, true },
+                    ResizeCase { "failed_maximised_query_counts_as_not", true, true, true, false, { "is_maximized" }, true },
+                    ResizeCase { "failed_decorated_query_counts_as_not", true, true, true, false, { "is_decorated" }, true },
+                    ResizeCase { "failed_minimised_query_counts_as_not", true, true, false, true, { "is_minimized" }, true }),
+    [](const testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowStatePersistenceTest, MovesOfAMinimisedWindowAreNotRecorded)
+{
+    persistence.install(platform.app);
+    FakeWindow& window = open_window();
+    window.minimized = true;
+    window.emit(WindowMoved { { -32000, -32000 } });
+    EXPECT_EQ(main_record().x, 100);
+}
+
+TEST_F(WindowStatePersistenceTest, ZeroSizeIsRecordedAsItComes)
+{
+    persistence.install(platform.app);
+    FakeWindow& window = open_window();
+    window.size = { 0, 0 };
+    window.emit(WindowResized { { 0, 0 } });
+    EXPECT_EQ((PhysicalSize { main_record().width, main_record().height }), (PhysicalSize { 0, 0 }));
+}
+
+TEST_F(WindowStatePersistenceTest, ResizeFallsBackToTheReportedSizeWhenMeasuringFails)
+{
+    persistence.install(platform.app);
+    FakeWindow& window = open_window();
+    window.fail_calls() = { "inner_size" };
+    window.emit(WindowResized { { 777, 555 } });
+    EXPECT_EQ((PhysicalSize { main_record().width, main_record().height }), (PhysicalSize { 777, 555 }));
+}
+
+TEST_F(WindowStatePersistenceTest, QuittingWhileMinimisedChangesOnlyMaximized)
+{
+    start_with({ { "main", { 1000, 700, 10, 10, 0, 0, true, true, true, false } } });
+    FakeWindow& window = open_window();
+    window.maximized = false;
+    window.minimized = true;
+    window.size = { 160, 28 };
+    window.position = { -32000, -32000 };
+    platform.shell.exit();
+    EXPECT_EQ(parse_window_states(read_file(state_file())),
+              (WindowStateMap { { "main", { 1000, 700, 10, 10, 0, 0, false, true, true, false } } }));
+}
+
+TEST_F(WindowStatePersistenceTest, RefreshKeepsTheSizeWhenAMeasureIsZeroButTakesThePosition)
+{
+    SavedWindowRecord record = example_record;
+    FakeWindow& window = open_window("page-9");
+    window.size = { 0, 500 };
+    window.position = { 1, 2 };
+    ASSERT_TRUE(refresh_window_state(window, record));
+    EXPECT_EQ(record, (SavedWindowRecord { 1280, 800, 1, 2, 320, 140, false, true, true, false }));
+}
+
+TEST_F(WindowStatePersistenceTest, CloseRequestFreezesTheRecordOfTheClosedWindow)
+{
+    persistence.install(platform.app);
+    FakeWindow& window = open_window();
+    window.size = { 1111, 777 };
+    window.emit(WindowCloseRequested {});
+    platform.shell.close_window("main");
+    platform.shell.exit();
+    EXPECT_EQ(parse_window_states(read_file(state_file())).value().at("main").width, 1111u);
+}
+
+TEST_F(WindowStatePersistenceTest, FailedRefreshAtExitLeavesThePreviousFile)
+{
+    start_with({ { "main", example_record } });
+    FakeWindow& window = open_window();
+    window.fail_calls() = { "is_minimized" };
+    const std::string before = read_file(state_file());
+    platform.shell.exit();
+    EXPECT_EQ(read_file(state_file()), before);
+}
+
+TEST_F(WindowStatePersistenceTest, SaveCreatesMissingDirectories)
+{
+    platform.app.dirs.config_dir = directory / "not/yet/there";
+    persistence.install(platform.app);
+    open_window();
+    platform.shell.exit();
+    EXPECT_TRUE(parse_window_states(read_file(state_file())).has_value());
+}
+
+TEST_F(WindowStatePersistenceTest, WithoutAConfigurationDirectoryNothingIsReadOrWritten)
+{
+    write_file(state_file(), example_file);
+    const std::string written_elsewhere = state_file();
+    platform.app.dirs.config_dir.reset();
+    persistence.install(platform.app);
+    FakeWindow& window = open_window();
+    EXPECT_TRUE(window.calls().empty());
+    window.size = { 10, 10 };
+    platform.shell.exit();
+    EXPECT_EQ(read_file(written_elsewhere), example_file);
+}
+
+} // namespace
+} // namespace kavetta
