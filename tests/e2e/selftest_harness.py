@@ -36,6 +36,7 @@ def test_minibrowser_loads_the_site_in_the_namespace(h):
     h.step("finding the window with xdotool")
     window = h.wait_for_window(browser)
     h.wait_for_title(window, "Staff home")
+    h.expect(h.title_history(window)[-1] == "Staff home", f"title history {h.title_history(window)}")
     geometry = h.geometry(window)
     h.expect(geometry.width > 0 and geometry.height > 0, f"the window has no size: {geometry}")
 

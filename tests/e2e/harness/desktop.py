@@ -8,6 +8,7 @@ import subprocess
 import sys
 from dataclasses import dataclass
 
+from .titles import TitleWatcher
 from .util import DEFAULT_TIMEOUT, E2EFailure, run, wait_until
 
 DISPLAY = ":99"
@@ -68,8 +69,10 @@ class Desktop:
         self.processes = []
         self.env = {"DISPLAY": DISPLAY, "PATH": "/usr/local/bin:/usr/bin:/bin", "LANG": "C.UTF-8"}
         self.file_manager_record = os.path.join(directory, "file-manager.jsonl")
+        self.titles = None
         try:
             self._start_x()
+            self.titles = TitleWatcher(DISPLAY)
             self._start_window_manager()
             self._start_bus()
             self._start_file_manager()
@@ -78,6 +81,9 @@ class Desktop:
             raise
 
     def shutdown(self):
+        if self.titles:
+            self.titles.stop()
+            self.titles = None
         for process in reversed(self.processes):
             stop_process(process)
         self.processes.clear()
@@ -175,6 +181,10 @@ class Desktop:
         """The first managed window that matches; see `windows`."""
         what = f"a window (pid={pid}, name={name!r}, class={cls!r}, visible={visible})"
         return wait_until(what, lambda: next(iter(self.windows(pid, name, cls, visible)), None), timeout)
+
+    def title_history(self, window):
+        """Every title the window has had since it was created, in order."""
+        return self.titles.history(window)
 
     def wait_for_title(self, window, title, timeout=DEFAULT_TIMEOUT):
         """Waits until the window's title is exactly `title` and returns it."""

@@ -85,6 +85,7 @@ class Harness:
         self.test_name = name
         self.current_step = "starting"
         self.site.reset()
+        self.desktop.titles.reset()
         for record in (self.launcher_record, self.desktop.file_manager_record, self._launcher_status):
             if os.path.exists(record):
                 os.remove(record)

@@ -53,13 +53,14 @@ addEventListener('load', function () {
 
 @dataclass
 class Response:
-    """What a route answers. `delay` holds the answer back (None: until the test ends); `drop` closes the
-    connection without any answer, which the client sees as a network failure."""
+    """What a route answers. `delay` holds the answer back: seconds, a threading.Event the test sets to
+    release it, or None for the rest of the test. `drop` closes the connection without any answer, which
+    the client sees as a network failure."""
     status: int = 200
     body: bytes | str = b""
     content_type: str = "text/html; charset=utf-8"
     headers: list = field(default_factory=list)
-    delay: float | None = 0.0
+    delay: float | threading.Event | None = 0.0
     drop: bool = False
 
 
@@ -103,11 +104,15 @@ class _Handler(BaseHTTPRequestHandler):
                           raw_query=parts.query, headers={k.lower(): v for k, v in self.headers.items()},
                           body=body)
         response = site._respond(request)
+        stopping = site._stopping
         if response.delay is None:
-            site._stopping.wait()
+            stopping.wait()
+        elif isinstance(response.delay, threading.Event):
+            while not response.delay.wait(0.1) and not stopping.is_set():
+                pass
         elif response.delay:
-            site._stopping.wait(response.delay)
-        if response.drop or site._stopping.is_set():
+            stopping.wait(response.delay)
+        if response.drop or stopping.is_set():
             self.close_connection = True
             return
         payload = response.body.encode() if isinstance(response.body, str) else response.body
