@@ -1,10 +1,10 @@
-#include "platform/posix/freedesktop_file_viewer.h"
+#include "policy/file_viewer.h"
 
 #include <gio/gio.h>
 #include <optional>
 #include <vector>
 
-namespace kavetta::platform {
+namespace kavetta {
 
 namespace {
 
@@ -58,4 +58,4 @@ void FreedesktopFileViewer::reveal_in_file_viewer(const std::string& absolute_pa
     (void)m_launcher.run_and_wait(argv);
 }
 
-} // namespace kavetta::platform
+} // namespace kavetta

@@ -7,7 +7,7 @@
 #include <utility>
 #include <string>
 
-namespace kavetta::platform {
+namespace kavetta {
 
 // Asks the desktop's file manager to show files selected: the org.freedesktop.FileManager1 ShowItems
 // call on the session bus, given the file URIs.
@@ -19,9 +19,9 @@ Result<void> show_items_on_session_bus(const std::string& file_uri);
 
 // Shows a file selected in the desktop's file manager; where no file manager answers the request, opens
 // the file's folder with the launcher instead.
-class FreedesktopFileViewer final : public FileViewer {
+class FreedesktopFileViewer final : public platform::FileViewer {
 public:
-    explicit FreedesktopFileViewer(Launcher& launcher, ShowItemsCall show_items = show_items_on_session_bus)
+    explicit FreedesktopFileViewer(platform::Launcher& launcher, ShowItemsCall show_items = show_items_on_session_bus)
         : m_launcher(launcher)
         , m_show_items(std::move(show_items))
     {
@@ -30,8 +30,8 @@ public:
     void reveal_in_file_viewer(const std::string& absolute_path) override;
 
 private:
-    Launcher& m_launcher;
+    platform::Launcher& m_launcher;
     ShowItemsCall m_show_items;
 };
 
-} // namespace kavetta::platform
+} // namespace kavetta

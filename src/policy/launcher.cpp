@@ -1,4 +1,4 @@
-#include "platform/posix/posix_launcher.h"
+#include "policy/launcher.h"
 
 #include <cerrno>
 #include <cstring>
@@ -9,7 +9,7 @@
 
 extern char** environ;
 
-namespace kavetta::platform {
+namespace kavetta {
 
 namespace {
 
@@ -89,4 +89,4 @@ Result<void> PosixLauncher::run_and_wait(const std::vector<std::string>& argv)
     return Error { "Launcher " + command_line(argv) + " failed with " + std::to_string(WEXITSTATUS(status)) };
 }
 
-} // namespace kavetta::platform
+} // namespace kavetta

@@ -2,11 +2,11 @@
 
 #include "platform/launcher.h"
 
-namespace kavetta::platform {
+namespace kavetta {
 
-// Starts programs with posix_spawn: no shell, standard streams on /dev/null, no descriptor of this
+// The launcher of a POSIX desktop. Starts programs with posix_spawn: no shell, standard streams on /dev/null, no descriptor of this
 // process inherited, and the exit waited for.
-class PosixLauncher final : public Launcher {
+class PosixLauncher final : public platform::Launcher {
 public:
     // GLib's "gio open" hands the address to the desktop's default handler and accepts the
     // end-of-options marker, which xdg-open does not.
@@ -14,4 +14,4 @@ public:
     Result<void> run_and_wait(const std::vector<std::string>& argv) override;
 };
 
-} // namespace kavetta::platform
+} // namespace kavetta
