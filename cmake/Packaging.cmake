@@ -1,0 +1,42 @@
+# Installation and the Debian package. Included from the top-level CMakeLists.txt after include(CTest), so
+# that the packaging checks in packaging/linux/ are registered with the project's tests.
+
+# The day version 1.1.0 was released, for the AppStream release entry; change it together with the version.
+set(KAVETTA_RELEASE_DATE "2026-12-18")
+set(KAVETTA_PACKAGE_MAINTAINER "Kavetta" CACHE STRING "Maintainer field of the Debian package")
+
+# The desktop entry and the AppStream metadata are named after the application identifier, which is also
+# the icon's name and the windows' WM_CLASS, so the desktop can match a running window to its entry.
+set(KAVETTA_DESKTOP_ENTRY ${CMAKE_BINARY_DIR}/packaging/linux/${KAVETTA_APP_ID}.desktop)
+set(KAVETTA_METAINFO ${CMAKE_BINARY_DIR}/packaging/linux/${KAVETTA_APP_ID}.metainfo.xml)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/desktop-entry.desktop.in ${KAVETTA_DESKTOP_ENTRY} @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/metainfo.xml.in ${KAVETTA_METAINFO} @ONLY)
+
+install(FILES ${KAVETTA_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
+install(FILES ${KAVETTA_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+foreach(icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.png;256x256")
+  list(GET icon 0 file)
+  list(GET icon 1 size)
+  install(FILES ${PROJECT_SOURCE_DIR}/icons/${file}
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}/apps
+          RENAME ${KAVETTA_APP_ID}.png)
+endforeach()
+
+add_subdirectory(${PROJECT_SOURCE_DIR}/packaging/linux ${CMAKE_BINARY_DIR}/packaging/linux)
+
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME ${KAVETTA_PACKAGE_NAME})
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR ${KAVETTA_PRODUCT_NAME})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${KAVETTA_PACKAGE_DESCRIPTION})
+set(CPACK_PACKAGE_CONTACT ${KAVETTA_PACKAGE_MAINTAINER})
+set(CPACK_STRIP_FILES ON)
+# Without a Debian revision this names the package kavetta-desktop_1.1.0_amd64.deb.
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION web)
+# The libraries come from dpkg-shlibdeps; the rest are programs the application runs rather than links:
+# gio (libglib2.0-bin) opens addresses in the system's handlers, and bubblewrap and xdg-dbus-proxy are what
+# WebKit's web-process sandbox needs.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libglib2.0-bin, bubblewrap, xdg-dbus-proxy")
+include(CPack)
