@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::content {
 
 // The slot of a key in a compiled-in asset table. The build-time generator and the run-time lookup both
 // call this one function, so a table can never be read with another hash than the one it was laid out with.
@@ -24,4 +24,4 @@ constexpr std::uint32_t asset_slot(std::string_view key, std::uint32_t seed, std
     return slot_count == 0 ? 0 : hash % slot_count;
 }
 
-} // namespace kavetta
+} // namespace kavetta::content

@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <memory>
 
-namespace kavetta {
+namespace kavetta::content {
 
 const AssetEntry* AssetTable::find(std::string_view key) const
 {
@@ -70,4 +70,4 @@ std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> compr
     }
 }
 
-} // namespace kavetta
+} // namespace kavetta::content

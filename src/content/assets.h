@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::content {
 
 // Whether a hash source allows a script or a stylesheet.
 enum class HashKind {
@@ -53,4 +53,4 @@ std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> compr
 // The table that the build made from the loader page's directory (or, in a test build, from another one).
 const AssetTable& embedded_assets();
 
-} // namespace kavetta
+} // namespace kavetta::content

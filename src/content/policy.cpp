@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::content {
 
 namespace {
 
@@ -105,4 +105,4 @@ std::string build_policy(std::string_view policy_text, std::span<const HashSourc
     return header;
 }
 
-} // namespace kavetta
+} // namespace kavetta::content

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::content {
 
 // Whether the hash sources of one kind are added to their directive.
 enum class HashMerge {
@@ -23,4 +23,4 @@ struct PolicyMerging {
 // merged into "script-src" and its style hashes into "style-src", each in the given order.
 std::string build_policy(std::string_view policy_text, std::span<const HashSource> hashes, PolicyMerging merging);
 
-} // namespace kavetta
+} // namespace kavetta::content

@@ -2,13 +2,14 @@
 
 #include "app/settings.h"
 #include "content/policy.h"
+#include "policy/url.h"
 
 #include <gio/gio.h>
 
 #include <array>
 #include <memory>
 
-namespace kavetta {
+namespace kavetta::content {
 
 namespace {
 
@@ -138,34 +139,16 @@ std::string content_type_for(std::string_view requested_path, std::string_view b
 
 std::string allowed_origin_of(std::string_view creation_url)
 {
-    // The web view hands over URLs in their serialized form, so the scheme ends at the first ":" and an
-    // authority, when there is one, follows "//" and ends at the next "/", "?" or "#".
-    auto colon = creation_url.find(':');
-    if (colon == std::string_view::npos || colon == 0)
+    Result<Url> url = Url::parse(creation_url);
+    if (!url)
         return "null";
-    std::string scheme = ascii_lower(creation_url.substr(0, colon));
-    std::string_view rest = creation_url.substr(colon + 1);
-    if (scheme == "data" || !rest.starts_with("//"))
+    std::string scheme = ascii_lower(url->scheme());
+    std::optional<std::string_view> host = url->host();
+    if (scheme == "data" || !host || host->empty())
         return "null";
-    rest.remove_prefix(2);
-    std::string_view authority = rest.substr(0, rest.find_first_of("/?#"));
-    if (auto at = authority.rfind('@'); at != std::string_view::npos)
-        authority.remove_prefix(at + 1);
-
-    // The port follows the last ":" that is not inside the brackets of an IPv6 address.
-    std::string_view host = authority;
-    std::string_view port;
-    auto bracket = authority.rfind(']');
-    auto port_colon = authority.rfind(':');
-    if (port_colon != std::string_view::npos && (bracket == std::string_view::npos || port_colon > bracket)) {
-        host = authority.substr(0, port_colon);
-        port = authority.substr(port_colon + 1);
-    }
-    if (host.empty())
-        return "null";
-    std::string origin = scheme + "://" + std::string(host);
-    if (!port.empty())
-        origin += ":" + std::string(port);
+    std::string origin = scheme + "://" + std::string(*host);
+    if (std::optional<std::uint16_t> port = url->port())
+        origin += ":" + std::to_string(*port);
     return origin;
 }
 
@@ -221,4 +204,4 @@ LocalResponse respond_to_local_request(const AssetTable& assets, std::string_vie
     return response;
 }
 
-} // namespace kavetta
+} // namespace kavetta::content

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::content {
 
 // The local origin under which the program's own pages are served.
 inline constexpr std::string_view local_origin = "app://localhost";
@@ -36,4 +36,4 @@ std::string content_type_for(std::string_view requested_path, std::string_view b
 // port when the URL names one, or "null" for a data URL or a URL without a host.
 std::string allowed_origin_of(std::string_view creation_url);
 
-} // namespace kavetta
+} // namespace kavetta::content

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::content {
 namespace {
 
 using namespace std::string_view_literals;
@@ -109,4 +109,4 @@ TEST(ContentAssets, EveryLoaderFileHasItsOwnSlot)
 }
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::content

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::content {
 namespace {
 
 constexpr std::string_view loader_policy = "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:";
@@ -63,4 +63,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContentPolicy, testing::Values(
     [](const testing::TestParamInfo<PolicyCase>& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::content

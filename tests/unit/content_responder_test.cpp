@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string>
 
-namespace kavetta {
+namespace kavetta::content {
 namespace {
 
 using namespace std::string_view_literals;
@@ -233,4 +233,4 @@ INSTANTIATE_TEST_SUITE_P(Types, ContentType, testing::Values(
     TypeCase { "\xEF\xBF\xBD", text, "text/html" }));
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::content
