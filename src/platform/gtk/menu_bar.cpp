@@ -199,6 +199,7 @@ GtkWidget* render_entry(const menu::MenuEntry& entry, const BarContext& context)
         return widget;
     }
 
+    // Only roles with a presentation reach this point: shown_entries has left the others out.
     const StandardRole role = std::get<menu::StandardItem>(entry).role;
     const auto presentation = present_role(role);
     std::string label(presentation->label);
