@@ -290,4 +290,9 @@ Result<void> FakeLauncher::run_and_wait(const std::vector<std::string>& argv)
     return {};
 }
 
+std::shared_ptr<platform::WebViewConfiguration> fake_web_view_configuration(const std::shared_ptr<int>& owner)
+{
+    return std::shared_ptr<platform::WebViewConfiguration>(owner, reinterpret_cast<platform::WebViewConfiguration*>(owner.get()));
+}
+
 } // namespace kavetta::fake

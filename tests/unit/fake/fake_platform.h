@@ -154,6 +154,10 @@ public:
     std::vector<std::string> revealed;
 };
 
+// A stand-in for the web view configuration of a new-window request, which only a backend defines. It
+// points into owner and is never read; owner's use count tells whether a handler still holds it.
+std::shared_ptr<platform::WebViewConfiguration> fake_web_view_configuration(const std::shared_ptr<int>& owner);
+
 // The fakes bundled with an application handle over them, for tests of the handlers that take an App.
 struct FakePlatform {
     FakeShell shell;
