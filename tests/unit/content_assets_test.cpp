@@ -1,5 +1,6 @@
 #include "content/asset_hash.h"
 #include "content/assets.h"
+#include "content/responder.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@ using namespace std::string_view_literals;
 // more than its own size, so the output buffer has to grow several times).
 constexpr std::array<std::uint8_t, 13> ok_page = { 11, 4, 128, 60, 112, 62, 111, 107, 60, 47, 112, 62, 3 };
 constexpr std::array<std::uint8_t, 11> many_a = { 27, 207, 7, 248, 37, 194, 194, 177, 64, 32, 113 };
+// "<p>", the bytes FF C0 (not UTF-8), "</p>".
+constexpr std::array<std::uint8_t, 13> not_utf8_page = { 11, 4, 128, 60, 112, 62, 255, 192, 60, 47, 112, 62, 3 };
 constexpr std::array<std::uint8_t, 8> not_brotli = { 0xff, 0xff, 0xff, 0xff, 0x00, 0x01, 0x02, 0x03 };
 
 // A table laid out by hand the way the generator lays one out: a seed under which every key has its own slot.
@@ -67,6 +70,29 @@ TEST(ContentAssets, CorruptOrTruncatedDataCountsAsMissing)
         EXPECT_NE(hand.table.find(key), nullptr);
         EXPECT_FALSE(hand.table.read(key).has_value());
     }
+}
+
+TEST(ContentAssets, ACorruptEntryFallsThroughToTheLoaderPage)
+{
+    HandTable hand({ { "/index.html", ok_page, {} }, { "/a.css", not_brotli, {} }, { "/a.css.html", not_brotli, {} } });
+    LocalResponse response = respond_to_local_request(hand.table, "app://localhost/a.css", "app://localhost/index.html");
+    EXPECT_EQ(response.status, 200);
+    EXPECT_EQ(response.content_type, "text/css");
+    EXPECT_EQ(response.body, "<p>ok</p>");
+    EXPECT_EQ(response.headers.back().first, "Content-Security-Policy");
+
+    HandTable broken_loader({ { "/index.html", not_brotli, {} } });
+    response = respond_to_local_request(broken_loader.table, "app://localhost/", "app://localhost/index.html");
+    EXPECT_EQ(response.status, 500);
+    EXPECT_EQ(response.body, "asset not found: index.html");
+}
+
+TEST(ContentAssets, HtmlThatIsNotUtf8IsServedRepaired)
+{
+    HandTable hand({ { "/index.html", not_utf8_page, {} }, { "/raw.png", not_utf8_page, {} } });
+    EXPECT_EQ(respond_to_local_request(hand.table, "app://localhost/", "").body, "<p>\uFFFD\uFFFD</p>");
+    // Only HTML pages are treated as text; other files go out byte for byte.
+    EXPECT_EQ(respond_to_local_request(hand.table, "app://localhost/raw.png", "").body, "<p>\xff\xc0</p>");
 }
 
 TEST(ContentAssets, DecompressionGrowsItsBufferAndRefusesTrailingBytes)
