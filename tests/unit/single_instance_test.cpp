@@ -1,0 +1,321 @@
+#include "persistence/single_instance.h"
+
+#include "fake/temporary_directory.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <unistd.h>
+
+namespace kavetta {
+namespace {
+
+using namespace std::string_literals;
+
+TEST(InstanceSocketPath, MapsDotsAndDashesAndNothingElse)
+{
+    const std::pair<std::string, std::string> cases[] = {
+        { "org.example.viewer-app", "/tmp/org_example_viewer_app_si.sock" },
+        { "com.kavetta.desktop", "/tmp/com_kavetta_desktop_si.sock" },
+        { "a..b--c_d", "/tmp/a__b__c_d_si.sock" },
+        { "x/y z\xC3\xA9", "/tmp/x/y z\xC3\xA9_si.sock" },
+        { "", "/tmp/_si.sock" },
+    };
+    for (const auto& [id, path] : cases)
+        EXPECT_EQ(instance_socket_path(id), path) << id;
+}
+
+TEST(HandoverMessage, JoinsDirectoryAndArgumentsWithZeroBytes)
+{
+    EXPECT_EQ(build_handover_message("/home/ana", { "/usr/bin/Kavetta", "--x", "" }),
+              "/home/ana\0\0/usr/bin/Kavetta\0--x\0"s);
+    EXPECT_EQ(build_handover_message("", {}), "\0\0"s);
+}
+
+TEST(HandoverMessage, ReplacesInvalidBytesWithTheReplacementCharacter)
+{
+    EXPECT_EQ(build_handover_message("/tmp/\xFF", { "a\xC3", "\xED\xA0\x80" }),
+              "/tmp/\xEF\xBF\xBD\0\0a\xEF\xBF\xBD\0\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"s);
+}
+
+TEST(HandoverMessage, WhatIsBuiltParsesBack)
+{
+    const Handover handover { { "/opt/Kavetta", "", "two words", "\xC3\xA9" }, "/srv/a b" };
+    EXPECT_EQ(parse_handover_message(build_handover_message(handover.cwd, handover.args)), handover);
+}
+
+struct ParseCase {
+    std::string message;
+    std::optional<Handover> expected;
+};
+
+TEST(HandoverMessage, ParsesWhatTheRunningCopyReceives)
+{
+    const ParseCase cases[] = {
+        { "", Handover { { "" }, "" } },
+        { "no separator", Handover { { "" }, "" } },
+        { "dir\0only one"s, Handover { { "" }, "" } },
+        { "dir\0\0"s, Handover { { "" }, "dir" } },
+        { "dir\0\0a\0b"s, Handover { { "a", "b" }, "dir" } },
+        { "dir\0\0a\0\0\0b\0"s, Handover { { "a", "", "", "b", "" }, "dir" } },
+        { "\0\0\0"s, Handover { { "", "" }, "" } },
+        { "\0\0\0\0"s, Handover { { "", "", "" }, "" } },
+        { "d\xC3\xA9\0\0\xE2\x82\xAC"s, Handover { { "\xE2\x82\xAC" }, "d\xC3\xA9" } },
+        { "\xFF\0\0a"s, std::nullopt },
+        { "dir\0\0a\xC0\xAF"s, std::nullopt },
+        { "dir\0\0\xED\xA0\x80"s, std::nullopt },
+        { "dir\0\0\xF4\x90\x80\x80"s, std::nullopt },
+        // A sequence cut short by a zero byte is not completed by what follows it.
+        { "dir\xE2\x82\0\0x"s, std::nullopt },
+        { "no separator \x80"s, std::nullopt },
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(parse_handover_message(c.message), c.expected) << testing::PrintToString(c.message);
+}
+
+// Records the hand-overs the listener delivers, for a test to wait on.
+class Deliveries {
+public:
+    SecondInstanceCallback callback()
+    {
+        return [this](std::vector<std::string> args, std::string cwd) {
+            std::lock_guard lock(m_mutex);
+            m_received.push_back({ std::move(args), std::move(cwd) });
+            m_arrived.notify_all();
+        };
+    }
+
+    // Waits until `count` hand-overs have arrived. The bound only keeps a broken listener from hanging
+    // the suite; it is not a measure of speed.
+    std::vector<Handover> wait_for(std::size_t count)
+    {
+        std::unique_lock lock(m_mutex);
+        m_arrived.wait_for(lock, std::chrono::seconds(60), [&] { return m_received.size() >= count; });
+        return m_received;
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_arrived;
+    std::vector<Handover> m_received;
+};
+
+int connected_socket(const std::string& path)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// Leaves a socket file at the path with nothing listening, as a copy that crashed does.
+void leave_stale_socket(const std::string& path)
+{
+    int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, path.data(), path.size());
+    ASSERT_EQ(bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    close(fd);
+}
+
+class SingleInstanceGuardTest : public testing::Test {
+protected:
+    std::string path() const { return directory / "si.sock"; }
+
+    SingleInstanceGuard running_copy()
+    {
+        auto guard = SingleInstanceGuard::probe_at(path(), "/first", { "/usr/bin/Kavetta" });
+        EXPECT_EQ(guard.role(), SingleInstanceGuard::Role::RunningCopy);
+        guard.listen(deliveries.callback());
+        EXPECT_EQ(guard.role(), SingleInstanceGuard::Role::RunningCopy);
+        return guard;
+    }
+
+    fake::TemporaryDirectory directory;
+    Deliveries deliveries;
+};
+
+TEST_F(SingleInstanceGuardTest, SecondLaunchHandsOverItsDirectoryAndArguments)
+{
+    auto first = running_copy();
+    auto second = SingleInstanceGuard::probe_at(path(), "/elsewhere", { "/usr/bin/Kavetta", "--flag", "\xFF" });
+    EXPECT_TRUE(second.handed_over());
+    EXPECT_EQ(deliveries.wait_for(1),
+              (std::vector<Handover> { { { "/usr/bin/Kavetta", "--flag", "\xEF\xBF\xBD" }, "/elsewhere" } }));
+}
+
+TEST_F(SingleInstanceGuardTest, StaleSocketIsTakenOver)
+{
+    leave_stale_socket(path());
+    auto first = running_copy();
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/b", { "b" }).handed_over());
+    EXPECT_EQ(deliveries.wait_for(1), (std::vector<Handover> { { { "b" }, "/b" } }));
+}
+
+TEST_F(SingleInstanceGuardTest, SomethingElseAtThePathIsLeftAloneAndTheCopyRunsUnguarded)
+{
+    std::ofstream(path()) << "not a socket";
+    auto guard = SingleInstanceGuard::probe_at(path(), "/a", { "a" });
+    EXPECT_EQ(guard.role(), SingleInstanceGuard::Role::Unguarded);
+    guard.listen(deliveries.callback());
+    guard.release();
+    std::ifstream file(path());
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "not a socket");
+}
+
+TEST_F(SingleInstanceGuardTest, PathTooLongRunsUnguarded)
+{
+    const std::string long_path = directory / std::string(120, 'p');
+    EXPECT_EQ(SingleInstanceGuard::probe_at(long_path, "/a", { "a" }).role(), SingleInstanceGuard::Role::Unguarded);
+    EXPECT_EQ(SingleInstanceGuard::probe_at(path() + "\0x"s, "/a", { "a" }).role(), SingleInstanceGuard::Role::Unguarded);
+}
+
+TEST_F(SingleInstanceGuardTest, PeerThatNeverClosesDoesNotBlockTheNextHandOver)
+{
+    auto first = running_copy();
+    int silent = connected_socket(path());
+    ASSERT_GE(silent, 0);
+    ASSERT_EQ(send(silent, "half a message", 14, MSG_NOSIGNAL), 14);
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/next", { "next" }).handed_over());
+    EXPECT_EQ(deliveries.wait_for(1), (std::vector<Handover> { { { "next" }, "/next" } }));
+    close(silent);
+}
+
+TEST_F(SingleInstanceGuardTest, InvalidMessageIsDroppedAndListeningGoesOn)
+{
+    auto first = running_copy();
+    int sender = connected_socket(path());
+    ASSERT_GE(sender, 0);
+    ASSERT_EQ(send(sender, "\xFF\0\0x", 4, MSG_NOSIGNAL), 4);
+    close(sender);
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/ok", { "ok" }).handed_over());
+    EXPECT_EQ(deliveries.wait_for(1), (std::vector<Handover> { { { "ok" }, "/ok" } }));
+}
+
+TEST_F(SingleInstanceGuardTest, ReleaseRemovesTheSocketFileAndFreesThePath)
+{
+    auto first = running_copy();
+    ASSERT_TRUE(std::filesystem::exists(path()));
+    first.release();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path())));
+    EXPECT_EQ(SingleInstanceGuard::probe_at(path(), "/a", { "a" }).role(), SingleInstanceGuard::Role::RunningCopy);
+}
+
+// The tests below need a second user, which only root can act as.
+constexpr uid_t nobody = 65534;
+
+class OtherUserTest : public SingleInstanceGuardTest {
+protected:
+    void SetUp() override
+    {
+        if (geteuid() != 0)
+            GTEST_SKIP() << "needs root to act as another user";
+        // The other user must be able to reach the socket inside the test's directory.
+        chmod(directory.path().c_str(), 0755);
+    }
+
+    // Runs `body` in a child process that has become the other user; returns its exit status.
+    template<typename Body>
+    static pid_t as_other_user(Body body)
+    {
+        pid_t child = fork();
+        if (child == 0) {
+            if (setresuid(nobody, nobody, nobody) != 0)
+                _exit(100);
+            _exit(body());
+        }
+        return child;
+    }
+
+    static int exit_status(pid_t child)
+    {
+        int status = 0;
+        waitpid(child, &status, 0);
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+};
+
+TEST_F(OtherUserTest, ListenerOfAnotherUserIsToldNothing)
+{
+    // The child binds as root, then listens as the other user: the listener's credentials are those
+    // in force when it listens. It never accepts, so a hand-over could only land in its backlog.
+    int ready[2];
+    int finish[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(finish), 0);
+    const std::string socket_path = path();
+    pid_t child = fork();
+    if (child == 0) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socket_path.data(), socket_path.size());
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+            || setresuid(nobody, nobody, nobody) != 0 || listen(fd, 4) != 0)
+            _exit(1);
+        char byte = 1;
+        (void)!write(ready[1], &byte, 1);
+        (void)!read(finish[0], &byte, 1);
+        _exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(notify_running_instance(socket_path, "secret\0\0x"s), NotifyOutcome::Unreachable);
+    auto guard = SingleInstanceGuard::probe_at(socket_path, "/a", { "a" });
+    EXPECT_EQ(guard.role(), SingleInstanceGuard::Role::Unguarded);
+    (void)!write(finish[1], &byte, 1);
+    EXPECT_EQ(exit_status(child), 0);
+    EXPECT_TRUE(std::filesystem::exists(socket_path));
+    for (int fd : { ready[0], ready[1], finish[0], finish[1] })
+        close(fd);
+}
+
+TEST_F(OtherUserTest, StaleSocketOfAnotherUserIsLeftAlone)
+{
+    leave_stale_socket(path());
+    ASSERT_EQ(chown(path().c_str(), nobody, nobody), 0);
+    auto guard = SingleInstanceGuard::probe_at(path(), "/a", { "a" });
+    EXPECT_EQ(guard.role(), SingleInstanceGuard::Role::Unguarded);
+    struct stat status {};
+    ASSERT_EQ(lstat(path().c_str(), &status), 0);
+    EXPECT_EQ(status.st_uid, nobody);
+}
+
+TEST_F(OtherUserTest, ConnectionOfAnotherUserIsDroppedUnread)
+{
+    auto first = running_copy();
+    // The product leaves the socket's permissions to the system; the test opens it to the other user.
+    ASSERT_EQ(chmod(path().c_str(), 0777), 0);
+    const std::string socket_path = path();
+    const std::string message = "/intruder\0\0evil"s;
+    pid_t child = as_other_user([&socket_path, &message] {
+        int fd = connected_socket(socket_path);
+        if (fd < 0)
+            return 1;
+        (void)!send(fd, message.data(), message.size(), MSG_NOSIGNAL);
+        close(fd);
+        return 0;
+    });
+    ASSERT_EQ(exit_status(child), 0);
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/own", { "own" }).handed_over());
+    EXPECT_EQ(deliveries.wait_for(1), (std::vector<Handover> { { { "own" }, "/own" } }));
+}
+
+} // namespace
+} // namespace kavetta
