@@ -1,0 +1,131 @@
+#include "policy/popup.h"
+
+#include "app/site.h"
+#include "fake/fake_platform.h"
+
+#include <gtest/gtest.h>
+
+namespace kavetta {
+namespace {
+
+using Runs = std::vector<std::vector<std::string>>;
+using Kind = platform::NewWindowResponse::Kind;
+
+std::string next_label()
+{
+    return "page-" + std::to_string(page_counter.load());
+}
+
+platform::NewWindowRequest request_for(std::string target, const std::shared_ptr<int>& opener)
+{
+    return { std::move(target), std::nullopt, std::nullopt, fake::fake_web_view_configuration(opener) };
+}
+
+TEST(PopUp, GivesWindowsToSiteAboutAndBlobTargetsOnly)
+{
+    const std::string primary = primary_site().href();
+    const std::string alternate = alternate_site().href();
+    struct Case {
+        std::string target;
+        bool window;
+        bool handed_off;
+    };
+    const Case cases[] = {
+        { primary + "rota?week=3#today", true, false },
+        { alternate + "news", true, false },
+        { "about:blank", true, false },
+        { "about:srcdoc", true, false },
+        { "blob:" + primary + "3f1d", true, false },
+        { "https://elsewhere.example/", false, true },
+        { "https://www." + std::string(*primary_site().host()) + "/", false, true },
+        { "http://" + std::string(*primary_site().host()) + "/", false, true },
+        { "mailto:helpdesk@example.org", false, true },
+        { "tel:+44", false, true },
+        { "app://localhost/index.html", false, false },
+        { "data:text/html,hi", false, false },
+        { "file:///etc/passwd", false, false },
+        { "javascript:alert(1)", false, false },
+        { "", false, false },
+        { "not a url", false, false },
+    };
+    for (const auto& c : cases) {
+        fake::FakePlatform platform;
+        auto opener = std::make_shared<int>();
+        std::string label = next_label();
+
+        auto response = handle_new_window(platform.app, request_for(c.target, opener));
+
+        Runs expected_runs;
+        if (c.handed_off)
+            expected_runs.push_back({ "/usr/bin/gio", "open", "--", c.target });
+        EXPECT_EQ(platform.launcher.runs, expected_runs) << c.target;
+        if (!c.window) {
+            EXPECT_EQ(response.kind, Kind::Refuse) << c.target;
+            EXPECT_TRUE(platform.shell.requested_labels().empty()) << c.target;
+            EXPECT_EQ(next_label(), label) << c.target << ": a refused target takes no number";
+            EXPECT_EQ(opener.use_count(), 1) << c.target << ": the opener was not released";
+            continue;
+        }
+        ASSERT_EQ(response.kind, Kind::Create) << c.target;
+        auto* window = platform.shell.find_fake_window(label);
+        ASSERT_NE(window, nullptr) << c.target;
+        EXPECT_EQ(response.window, window);
+        EXPECT_EQ(window->options().configuration.get(), fake::fake_web_view_configuration(opener).get());
+    }
+}
+
+TEST(PopUp, NumbersWindowsFromTheSharedCounterAndSpendsANumberOnAFailedBuild)
+{
+    fake::FakePlatform platform;
+    auto opener = std::make_shared<int>();
+    std::uint64_t first = page_counter.load();
+    auto label = [first](std::uint64_t offset) { return "page-" + std::to_string(first + offset); };
+
+    EXPECT_EQ(handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Create);
+    EXPECT_EQ(handle_new_window(platform.app, request_for(primary_site().href(), opener)).kind, Kind::Create);
+    platform.shell.close_window(label(0));
+    platform.shell.close_window(label(1));
+
+    platform.shell.fail_create_window = true;
+    EXPECT_EQ(handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Refuse);
+    platform.shell.fail_create_window = false;
+
+    auto response = handle_new_window(platform.app, request_for("about:blank", opener));
+    ASSERT_EQ(response.kind, Kind::Create);
+    EXPECT_EQ(response.window->label(), label(3));
+    EXPECT_EQ(platform.shell.requested_labels(), (std::vector<std::string> { label(0), label(1), label(2), label(3) }));
+    // Only the open window still holds the opener.
+    EXPECT_EQ(opener.use_count(), 2);
+}
+
+TEST(PopUp, BuildsTheWindowWithThePrimarySiteAndTheRequestedGeometry)
+{
+    fake::FakePlatform platform;
+    auto opener = std::make_shared<int>();
+    std::string label = next_label();
+    platform::NewWindowRequest request = request_for(alternate_site().href() + "print", opener);
+    request.size = platform::LogicalSize { 500, 400 };
+    request.position = platform::LogicalPosition { 120, 80 };
+
+    ASSERT_EQ(handle_new_window(platform.app, std::move(request)).kind, Kind::Create);
+    auto* window = platform.shell.find_fake_window(label);
+    ASSERT_NE(window, nullptr);
+    const auto& options = window->options();
+    EXPECT_EQ(options.start_url, "about:blank");
+    // The bridge object always carries the primary address, even for a window on the alternate site.
+    EXPECT_NE(options.top_frame_script.find(primary_site().href()), std::string::npos);
+    EXPECT_EQ(options.top_frame_script.find(alternate_site().href()), std::string::npos);
+    ASSERT_TRUE(options.inner_size);
+    EXPECT_EQ(options.inner_size->width, 500);
+    EXPECT_EQ(options.inner_size->height, 400);
+    ASSERT_TRUE(options.position);
+    EXPECT_EQ(options.position->x, 120);
+    EXPECT_EQ(options.position->y, 80);
+    EXPECT_FALSE(options.min_inner_size);
+    // The pop-up lives by the pop-up rules: another HTTPS host is allowed there.
+    EXPECT_TRUE(options.on_navigation("https://elsewhere.example/"));
+    EXPECT_TRUE(platform.launcher.runs.empty());
+}
+
+} // namespace
+} // namespace kavetta
