@@ -12,19 +12,6 @@
 
 namespace kavetta::platform::gtk {
 
-namespace {
-
-// The user's downloads folder, else the working directory.
-std::string download_directory()
-{
-    if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD))
-        return downloads;
-    g_autofree char* current = g_get_current_dir();
-    return current;
-}
-
-} // namespace
-
 GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs) : m_settings(settings), m_dirs(dirs) { }
 
 GtkShell::~GtkShell()
@@ -126,14 +113,11 @@ void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, 
 
     g_signal_connect(download, "decide-destination",
                      G_CALLBACK(+[](WebKitDownload* download, const char* suggested, Tracking* tracking) -> gboolean {
-                         auto reserved = reserve_download_destination(download_directory(), suggested ? suggested : "");
-                         if (!reserved) {
-                             webkit_download_cancel(download);
-                             return TRUE;
-                         }
-                         std::string destination = *reserved;
+                         std::string reserved = propose_download_destination(default_download_directory(),
+                                                                             suggested ? suggested : "");
+                         std::string destination = reserved;
                          if (!tracking->handlers.requested(tracking->url, destination)) {
-                             g_unlink(reserved->c_str());
+                             g_unlink(reserved.c_str());
                              webkit_download_cancel(download);
                              return TRUE;
                          }
@@ -166,11 +150,10 @@ Result<Window*> GtkShell::create_window(WindowOptions options)
     // Each window has a content manager of its own, even a pop-up related to its opener: the bridge
     // object and the page channel belong to one window.
     GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
-    GObjectPtr<WebKitUserScript> script(webkit_user_script_new(options.top_frame_script.c_str(),
-                                                               WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr,
-                                                               nullptr));
-    webkit_user_content_manager_add_script(manager.get(), script.get());
+    WebKitUserScript* script = webkit_user_script_new(options.top_frame_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(manager.get(), script);
+    webkit_user_script_unref(script);
 
     GObject* view;
     if (options.configuration && options.configuration->opener)

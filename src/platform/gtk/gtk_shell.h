@@ -13,9 +13,14 @@
 
 namespace kavetta::platform {
 
-// On WebKitGTK the new view of a pop-up is created related to the view that opened it.
+// On WebKitGTK the new view of a pop-up is created related to the view that opened it. WebKit reports a
+// geometry for every new window, asked for or not, so what the opener looked like is kept to tell them
+// apart.
 struct WebViewConfiguration {
     gtk::GObjectPtr<WebKitWebView> opener;
+    bool opened_by_link = false; // or by a form: neither can ask for a geometry
+    int opener_width = 0;
+    int opener_height = 0;
 };
 
 } // namespace kavetta::platform

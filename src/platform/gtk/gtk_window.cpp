@@ -30,19 +30,27 @@ int to_logical(double physical, int scale)
     return static_cast<int>(std::lround(physical / scale));
 }
 
-// WebKit reports the opener's size (for window.open) or 100 x 100 (for a target=_blank link) when the page
-// gave no window features; a features string turns the browser bars off unless it asks for them. So the
-// geometry counts as requested only when the page gave features.
-std::optional<GdkRectangle> requested_geometry(WebKitWindowProperties* properties)
+struct RequestedGeometry {
+    std::optional<GdkRectangle> size;
+    std::optional<GdkPoint> position;
+};
+
+// WebKit reports a geometry for every new window: 100 x 100 for a target=_blank link (which cannot ask
+// for any), the opener's size at (0, 0) for window.open without features, and what the features ask for
+// otherwise. Only the last counts as requested; a page that asked for nothing gets the toolkit's defaults.
+RequestedGeometry requested_geometry(WebKitWindowProperties* properties, const WebViewConfiguration& opener)
 {
-    bool gave_features = !webkit_window_properties_get_toolbar_visible(properties)
-        || !webkit_window_properties_get_menubar_visible(properties)
-        || !webkit_window_properties_get_locationbar_visible(properties);
+    RequestedGeometry requested;
+    if (opener.opened_by_link)
+        return requested;
     GdkRectangle geometry {};
     webkit_window_properties_get_geometry(properties, &geometry);
-    if (!gave_features || geometry.width <= 0 || geometry.height <= 0)
-        return std::nullopt;
-    return geometry;
+    if (geometry.width > 0 && geometry.height > 0
+        && (geometry.width != opener.opener_width || geometry.height != opener.opener_height))
+        requested.size = geometry;
+    if (geometry.x != 0 || geometry.y != 0)
+        requested.position = GdkPoint { geometry.x, geometry.y };
+    return requested;
 }
 
 } // namespace
@@ -117,12 +125,11 @@ void GtkWebWindow::show_when_ready()
 void GtkWebWindow::on_ready_to_show(WebKitWebView* view, GtkWebWindow* self)
 {
     // The geometry the opening page asked for is known only now.
-    if (!self->m_options.inner_size && !self->m_options.position) {
-        if (auto geometry = requested_geometry(webkit_web_view_get_window_properties(view))) {
-            gtk_window_set_default_size(self->m_window, geometry->width, geometry->height);
-            gtk_window_move(self->m_window, geometry->x, geometry->y);
-        }
-    }
+    auto requested = requested_geometry(webkit_web_view_get_window_properties(view), *self->m_options.configuration);
+    if (requested.size && !self->m_options.inner_size)
+        gtk_window_set_default_size(self->m_window, requested.size->width, requested.size->height);
+    if (requested.position && !self->m_options.position)
+        gtk_window_move(self->m_window, requested.position->x, requested.position->y);
     (void)self->show();
     (void)self->focus();
 }
@@ -153,7 +160,12 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* 
     NewWindowRequest request;
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     request.target = uri && *uri ? uri : "about:blank";
-    request.configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration { GObjectPtr<WebKitWebView>::ref(view) });
+    request.configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration {
+        .opener = GObjectPtr<WebKitWebView>::ref(view),
+        .opened_by_link = webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_OTHER,
+        .opener_width = gtk_widget_get_allocated_width(GTK_WIDGET(view)),
+        .opener_height = gtk_widget_get_allocated_height(GTK_WIDGET(view)),
+    });
     auto response = self->m_options.on_new_window(std::move(request));
     if (response.kind != NewWindowResponse::Kind::Create || !response.window)
         return nullptr;
@@ -183,11 +195,13 @@ gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const cha
 
 Result<void> GtkWebWindow::check_page_command(std::string_view command) const
 {
+    // A view without a readable address is checked as a blank page, which no grant covers.
     const char* uri = webkit_web_view_get_uri(m_view);
     auto page = Url::parse(uri ? uri : "");
-    if (page && check_command(command, label(), *page).permitted)
+    auto check = check_command(command, label(), page ? *page : *Url::parse("about:blank"));
+    if (check.verdict == CommandCheck::Verdict::Permitted)
         return {};
-    return Error { command_refusal_text(command) };
+    return Error { check.refusal_text };
 }
 
 gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow* self)
