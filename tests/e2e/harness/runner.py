@@ -16,7 +16,14 @@ def load_tests(module_path):
                                                   module_path)
     module = importlib.util.module_from_spec(spec)
     spec.loader.exec_module(module)
-    tests = [value for name, value in vars(module).items() if name.startswith("test_") and callable(value)]
+    tests = []
+    for name, value in vars(module).items():
+        if name.startswith("test_") and callable(value):
+            # Tests made in a loop from a table share one function body; the module's name for each
+            # is the one reports should use.
+            value.__name__ = name
+            tests.append(value)
+    # Source order; tests made from one table keep the table's order, since the sort is stable.
     tests.sort(key=lambda test: test.__code__.co_firstlineno)
     return module, tests
 
