@@ -2,6 +2,7 @@
 
 #include "app/site.h"
 #include "fake/fake_platform.h"
+#include "fake/site_hosts.h"
 #include "fake/temporary_directory.h"
 
 #include <gtest/gtest.h>
@@ -9,19 +10,6 @@
 
 namespace kavetta {
 namespace {
-
-// The addresses below name the build's two sites as {primary} and {alternate}, so the table holds for
-// whatever hosts a build is configured with.
-std::string with_site_hosts(std::string text)
-{
-    auto replace = [&text](std::string_view placeholder, std::string_view host) {
-        for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at))
-            text.replace(at, placeholder.size(), host);
-    };
-    replace("{primary}", *primary_site().host());
-    replace("{alternate}", *alternate_site().host());
-    return text;
-}
 
 bool exists(const std::string& path)
 {
@@ -142,7 +130,7 @@ TEST(Navigation, DecidesEachKindOfAddressForBothKindsOfWindow)
         { "mailto2:someone@example.org", refused, refused },
     };
     for (const auto& c : cases) {
-        std::string address = with_site_hosts(c.address);
+        std::string address = fake::with_site_hosts(c.address);
         Decision main = navigate(WindowKind::Main, address);
         EXPECT_EQ(main.outcome, c.main) << "main window, " << address << ": " << name(main.outcome);
         EXPECT_EQ(main.marker_recorded, c.marker_in_main) << "main window, " << address;
@@ -189,7 +177,7 @@ TEST(Navigation, FindsTheMovedPairInThePrimarySitesQuery)
         { "?x=1#&moved=1", false },
     };
     for (const auto& c : cases) {
-        std::string address = with_site_hosts(std::string("https://{primary}/welcome") + c.after_path);
+        std::string address = fake::with_site_hosts(std::string("https://{primary}/welcome") + c.after_path);
         Decision decision = navigate(WindowKind::Main, address);
         EXPECT_EQ(decision.outcome, Outcome::Allowed) << address;
         EXPECT_EQ(decision.marker_recorded, c.recorded) << address;
@@ -204,7 +192,7 @@ TEST(Navigation, AllowsThePrimarySiteWhenTheMarkerCannotBeWritten)
     std::string blocker = home / "file";
     fclose(fopen(blocker.c_str(), "w"));
     platform.app.dirs.config_dir = blocker + "/config";
-    auto address = Url::parse(with_site_hosts("https://{primary}/?moved=1"));
+    auto address = Url::parse(fake::with_site_hosts("https://{primary}/?moved=1"));
     ASSERT_TRUE(address);
     EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, *address));
 
@@ -235,7 +223,7 @@ TEST(Navigation, KnowsTheSiteOriginsAlone)
         { "about:blank", false },
     };
     for (const auto& [text, expected] : cases) {
-        auto address = Url::parse(with_site_hosts(text));
+        auto address = Url::parse(fake::with_site_hosts(text));
         ASSERT_TRUE(address) << text;
         EXPECT_EQ(is_site_origin(*address), expected) << address->href();
     }
