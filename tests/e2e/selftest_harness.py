@@ -59,6 +59,34 @@ def test_each_test_starts_clean_and_other_hosts_resolve(h):
     h.wait_for_window(browser)
 
 
+def test_a_click_gives_the_page_a_user_gesture(h):
+    h.site.page("/", title="Opener", on_click="e2eReport('clicked', {opened: window.open('/popup') !== null});")
+    h.site.page("/popup", title="Popup")
+    browser = h.start_app([h.primary_site], env=MINIBROWSER_ENV, binary=MINIBROWSER)
+    window = h.wait_for_window(browser)
+    h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Opener")
+
+    h.step("clicking into the page")
+    h.click(window, 400, 300)
+    clicked = h.wait_for_report("clicked")
+    h.expect(clicked["data"]["opened"], "window.open returned null despite the click")
+    popup = h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Popup")
+    h.expect(popup["data"]["opener"], "the pop-up has no opener")
+    h.wait_for_new_window(browser, [window])
+
+
+def test_key_presses_reach_the_page(h):
+    h.site.page("/", title="Keys", script="addEventListener('keydown', function (e) {"
+                " e2eReport('key', {key: e.key, ctrl: e.ctrlKey}); });")
+    browser = h.start_app([h.primary_site], env=MINIBROWSER_ENV, binary=MINIBROWSER)
+    window = h.wait_for_window(browser)
+    h.wait_for_report("load")
+    h.click(window, 400, 300)
+    h.key(window, "ctrl+b")
+    key = h.wait_for_report("key", match=lambda r: r["data"]["key"] == "b")
+    h.expect(key["data"]["ctrl"], f"the page saw {key['data']}")
+
+
 def test_launcher_and_file_manager_stand_ins_record(h):
     h.step("running the replaced launcher as the app would")
     launcher = h.start_app(["open", "--", "https://other.example/x?y=1#z"], binary="/usr/bin/gio")

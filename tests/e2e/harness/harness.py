@@ -168,6 +168,24 @@ class Harness:
         return wait_until(f"a window (app={app.pid if app else None}, name={name!r}, class={cls!r})", probe,
                           timeout)
 
+    def wait_for_new_window(self, app, known, timeout=DEFAULT_TIMEOUT):
+        """A visible window of `app` that is not among `known` (say, a pop-up after a click)."""
+        return wait_until("a new window", lambda: next((w for w in self.desktop.windows(app.pid, visible=True)
+                                                        if w not in known), None), timeout)
+
+    def read_window_state(self):
+        """The window-state file parsed, or None when there is none."""
+        if not os.path.exists(self.window_state_path):
+            return None
+        with open(self.window_state_path) as state:
+            return json.load(state)
+
+    def write_window_state(self, records):
+        """Writes `records` (label to record dict, or raw text) as the window-state file."""
+        os.makedirs(self.config_dir, exist_ok=True)
+        with open(self.window_state_path, "w") as state:
+            state.write(records if isinstance(records, str) else json.dumps(records, indent=2))
+
     # Observations outside the window.
 
     def url(self, path="/", host=None, port=None):

@@ -32,7 +32,12 @@ def _unshare_command():
 
 
 def reexec_inside(argv):
-    """Runs this same script again inside fresh namespaces and returns its exit status."""
+    """Replaces this process with the same script run inside fresh namespaces.
+
+    Returns only when the namespaces cannot be made, with the status that tells CTest to skip. The
+    process is replaced rather than waited for, so that whoever stops this process (a CTest time-out)
+    stops unshare, which then ends the namespace's first process and with it every process inside.
+    """
     probe = subprocess.run(_unshare_command() + ["true"], capture_output=True, text=True)
     if probe.returncode != 0:
         print("SKIP: cannot create private mount, network and process namespaces "
@@ -41,7 +46,9 @@ def reexec_inside(argv):
         return SKIP_STATUS
     env = dict(os.environ, **{INSIDE_MARKER: "1"})
     # Debian's interpreter, which has python3-gi and python3-dbus, whatever ran this script.
-    return subprocess.run(_unshare_command() + ["/usr/bin/python3"] + argv, env=env).returncode
+    command = _unshare_command() + ["/usr/bin/python3"] + argv
+    sys.stdout.flush()
+    os.execvpe(command[0], command, env)
 
 
 def _sh(*command):

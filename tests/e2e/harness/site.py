@@ -51,6 +51,10 @@ addEventListener('load', function () {
 """ % {"report": REPORT_PATH}
 
 
+CLICK_TARGET = ('<button id="e2e-click" style="position: fixed; left: 0; top: 0; width: 100%; height: 100%; '
+                'opacity: 0.01">click</button>')
+
+
 @dataclass
 class Response:
     """What a route answers. `delay` holds the answer back: seconds, a threading.Event the test sets to
@@ -189,7 +193,13 @@ class Site:
         with self._lock:
             self._routes[(host, path)] = answer
 
-    def page(self, path, title="", body="", script="", head="", host=None, status=200, headers=()):
+    def page(self, path, title="", body="", script="", head="", host=None, status=200, headers=(),
+             on_click=None):
+        """An HTML page. With `on_click` (script text), the whole page is one button that runs it, so a
+        test can give a page a user gesture by clicking anywhere in the window (Desktop.click)."""
+        if on_click is not None:
+            body += CLICK_TARGET
+            script = f"document.getElementById('e2e-click').onclick = function () {{ {on_click} }};\n{script}"
         self.route(path, Response(status=status, body=page_html(title, body, script, head),
                                   headers=list(headers)), host)
 
