@@ -253,8 +253,11 @@ gboolean GtkWebWindow::on_script_message(WebKitUserContentManager*, JSCValue* me
     return TRUE;
 }
 
-gboolean GtkWebWindow::on_configure(GtkWidget*, GdkEventConfigure*, GtkWebWindow* self)
+gboolean GtkWebWindow::on_configure(GtkWidget* widget, GdkEventConfigure*, GtkWebWindow* self)
 {
+    // Until the window manager has placed the mapped window, its position is a passing (0, 0).
+    if (!gtk_widget_get_mapped(widget))
+        return FALSE;
     if (auto position = self->outer_position(); position && position.value() != self->m_last_position) {
         self->m_last_position = position.value();
         self->emit(WindowMoved { position.value() });
