@@ -4,6 +4,7 @@
 #include "content/assets.h"
 #include "content/responder.h"
 #include "platform/gtk/menu_bar.h"
+#include "platform/gtk/web_settings.h"
 #include "policy/downloads.h"
 
 #include <gdk/gdk.h>
@@ -55,6 +56,7 @@ WebKitWebContext* GtkShell::web_context()
         data_manager = GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
     m_context = GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data_manager.get()));
     WebKitWebContext* context = m_context.get();
+    configure_web_context(context);
 
     // WebKitGTK keeps cookies in memory unless told otherwise; staff stay signed in across runs.
     if (m_dirs.website_data_dir && !webkit_website_data_manager_is_ephemeral(data_manager.get())) {

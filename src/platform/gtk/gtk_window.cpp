@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_shell.h"
 
+#include "platform/gtk/web_settings.h"
 #include "policy/permissions.h"
 #include "policy/url.h"
 
@@ -91,10 +92,7 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     m_shell.attach_menu_bar(*this, box);
     gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(m_view), TRUE, TRUE, 0);
 
-    // Pages get nothing beyond the bridge object and the page channel.
-    WebKitSettings* settings = webkit_web_view_get_settings(m_view);
-    g_object_set(settings, "enable-developer-extras", FALSE, "allow-file-access-from-file-urls", FALSE,
-                 "allow-universal-access-from-file-urls", FALSE, "javascript-can-access-clipboard", FALSE, nullptr);
+    configure_web_view_settings(webkit_web_view_get_settings(m_view));
 
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_view, "create", G_CALLBACK(on_create), this);

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <webkit2/webkit2.h>
+
+namespace kavetta::platform::gtk {
+
+// The web content runs in WebKit's sandbox, and a certificate error fails the load: no host ever gets
+// an exception.
+void configure_web_context(WebKitWebContext* context);
+
+// Pages get nothing beyond the bridge object and the page channel: no developer tools, no access to
+// local files, no clipboard.
+void configure_web_view_settings(WebKitSettings* settings);
+
+} // namespace kavetta::platform::gtk
