@@ -1,0 +1,130 @@
+"""Where the main window may go: links that leave the site go to the desktop's launcher or nowhere, the
+page stays where it is, and the primary site's "moved" signal moves the installation for good."""
+
+import json
+import os
+
+LINK_STYLE = "position: fixed; left: 0; top: 0; width: 100%; height: 100%; display: block"
+
+
+def _link_page(h, path, hrefs, host, title="Links"):
+    """A page that is one link over the whole window. Each real click first points the link at the next
+    address of `hrefs` and reports it, so the browser follows that address as a link the user clicked.
+    A click after the last address reports "alive" with the number of clicks the document has counted,
+    which only the same, never reloaded document can know."""
+    script = f"""
+var hrefs = {json.dumps(hrefs)};
+var clicks = 0;
+document.getElementById('link').addEventListener('click', function (event) {{
+  if (clicks >= hrefs.length) {{
+    event.preventDefault();
+    e2eReport('alive', {{clicks: clicks, title: document.title}});
+    return;
+  }}
+  this.href = hrefs[clicks];
+  e2eReport('clicked', {{index: clicks, href: this.getAttribute('href')}});
+  clicks += 1;
+}});
+"""
+    h.site.page(path, title=title, host=host, script=script,
+                body=f'<a id="link" href="#" style="{LINK_STYLE}">link</a>')
+
+
+def _start_on_page(h, host, title):
+    app = h.start_app()
+    window = h.wait_for_window(app)
+    h.wait_for_report("load", match=lambda r: r["host"] == host and r["data"]["title"] == title)
+    h.wait_for_title(window, title)
+    return app, window
+
+
+def _click(h, window):
+    h.click(window, 400, 300)
+
+
+# (link as the page writes it, the launcher's arguments, or None when nothing may be launched). The
+# addresses the launcher receives are the web view's serialized form of the link.
+def _link_cases(h):
+    primary = h.primary_host
+    return [
+        ("https://other.example/a path/?q=1&r=two#part",
+         ["open", "--", "https://other.example/a%20path/?q=1&r=two#part"]),
+        (f"http://{primary}/plain", ["open", "--", f"http://{primary}/plain"]),
+        ("data:text/html,<title>data</title>", None),
+        (f"https://{primary}:8443/other-port", ["open", "--", f"https://{primary}:8443/other-port"]),
+        ("mailto:staff@example.org?subject=Leave%20request", ["open", "--", "mailto:staff@example.org?subject=Leave%20request"]),
+        ("file:///etc/hostname", None),
+        (f"https://sub.{primary}/", ["open", "--", f"https://sub.{primary}/"]),
+        ("MAILTO:Upper@example.org", ["open", "--", "mailto:Upper@example.org"]),
+        ("tel:+44-20-7946-0000", ["open", "--", "tel:+44-20-7946-0000"]),
+    ]
+
+
+def test_links_that_leave_the_site_go_to_the_launcher_and_the_page_stays(h):
+    cases = _link_cases(h)
+    _link_page(h, "/", [href for href, _ in cases], h.primary_host)
+    app, window = _start_on_page(h, h.primary_host, "Links")
+
+    expected = []
+    for index, (href, launch) in enumerate(cases):
+        h.step(f"clicking the link to {href}")
+        _click(h, window)
+        h.wait_for_report("clicked", match=lambda r, i=index: r["data"]["index"] == i)
+        if launch is not None:
+            expected.append(launch)
+            h.wait_for_launch(match=lambda args, want=launch: args == want)
+        # Every launch so far, in order: a link that may not be launched left nothing in between.
+        h.expect(h.launches() == expected, f"after {href} the launcher ran with {h.launches()}, not {expected}")
+
+    h.step("checking the page is the same document, never left")
+    _click(h, window)
+    alive = h.wait_for_report("alive")
+    h.expect(alive["data"]["clicks"] == len(cases), f"the page counted {alive['data']} clicks")
+    h.expect(h.window_name(window) == "Links", f"the window's title became {h.window_name(window)!r}")
+    loads = h.site.reports("load")
+    h.expect(len(loads) == 1, f"another page loaded: {loads}")
+    others = h.site.requests(match=lambda r: r.host != h.primary_host or r.path != "/")
+    h.expect(not others, f"a followed link reached the site: {others}")
+
+
+def test_moved_signal_on_the_primary_site_moves_the_next_start_to_it(h):
+    # A window-state file without the marker makes the start choose the alternate site.
+    h.write_window_state({})
+    _link_page(h, "/", [h.url("/stay?moved=1", host=h.alternate_host)], h.alternate_host, title="Alternate")
+    _link_page(h, "/stay", [h.url("/x?a=2&moved=1#top")], h.alternate_host, title="Still alternate")
+    h.site.page("/x", title="Moved", host=h.primary_host)
+    h.site.page("/", title="Primary home", host=h.primary_host)
+
+    h.step("starting on the alternate site")
+    app, window = _start_on_page(h, h.alternate_host, "Alternate")
+    h.expect(not os.path.exists(h.marker_path), "the marker exists although the alternate site was chosen")
+
+    h.step("following a link with moved=1 on the alternate site")
+    _click(h, window)
+    h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Still alternate")
+    h.expect(not os.path.exists(h.marker_path), "moved=1 on the alternate site wrote the marker")
+
+    h.step("following a link with moved=1 to the primary site")
+    _click(h, window)
+    moved = h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host)
+    h.expect(moved["data"]["title"] == "Moved", f"the primary site's page did not load: {moved}")
+    request = h.wait_for_request(host=h.primary_host, path="/x")
+    h.expect(request.raw_query == "a=2&moved=1", f"the site was asked for {request}")
+    h.expect(os.path.isfile(h.marker_path), f"no marker at {h.marker_path} after moved=1 on the primary site")
+    h.expect(os.path.getsize(h.marker_path) == 0, "the marker is not empty")
+
+    h.step("closing and starting again")
+    h.close(window)
+    h.expect(app.wait() == 0, f"the app exited with status {app.returncode}")
+    h.site.reset()
+    h.site.page("/", title="Primary home", host=h.primary_host)
+    h.site.page("/", title="Alternate", host=h.alternate_host)
+    again = h.start_app()
+    window = h.wait_for_window(again)
+    load = h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host)
+    h.expect(load["data"]["bridge"].get("site") == h.primary_site,
+             f"the next start's page saw the bridge object {load['data']['bridge']}")
+    h.expect(not h.site.requests(host=h.alternate_host),
+             f"the next start asked the alternate site: {h.site.requests(host=h.alternate_host)}")
+    h.close(window)
+    h.expect(again.wait() == 0, f"the app exited with status {again.returncode}")
