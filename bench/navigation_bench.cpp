@@ -1,0 +1,63 @@
+// The navigation decision runs for every navigation of every frame, sub-frames included, on the main
+// thread, so its cost is paid many times over by pages full of frames and redirects.
+
+#include "fake/fake_platform.h"
+#include "fake/site_hosts.h"
+#include "fake/temporary_directory.h"
+#include "policy/navigation.h"
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace kavetta {
+namespace {
+
+// What a working day's pages ask for: mostly the site itself, some local pages and about:blank frames,
+// and a few links that are handed to the system or refused.
+constexpr const char* address_mix[] = {
+    "https://{primary}/",
+    "https://{primary}/rota/week?team=north&view=list#today",
+    "https://{primary}/?moved=1",
+    "https://{alternate}/news/2026/12/winter-closing",
+    "app://localhost/index.html",
+    "about:blank",
+    "blob:https://{primary}/0b3f5c4e-59a1-4c70-8f1e-2a9d6f0c7b11",
+    "https://elsewhere.example/staff",
+    "http://{primary}/",
+    "mailto:helpdesk@example.org?subject=Rota%20change",
+    "tel:+44-20-7946-0000",
+    "javascript:alert(document.cookie)",
+    "file:///etc/passwd",
+};
+
+void decide(benchmark::State& state, WindowKind window)
+{
+    fake::TemporaryDirectory home;
+    fake::FakePlatform platform;
+    platform.app.dirs.config_dir = home / "config";
+    std::vector<Url> addresses;
+    for (const char* text : address_mix) {
+        auto address = Url::parse(fake::with_site_hosts(text));
+        if (!address) {
+            state.SkipWithError(address.error().description.c_str());
+            return;
+        }
+        addresses.push_back(std::move(address.value()));
+    }
+
+    for (auto _ : state) {
+        for (const Url& address : addresses)
+            benchmark::DoNotOptimize(decide_navigation(platform.app, window, address));
+        // The fake launcher records every hand-off; forgetting them keeps the record from growing
+        // without bound over millions of iterations.
+        platform.launcher.runs.clear();
+    }
+    state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(addresses.size()));
+}
+
+BENCHMARK_CAPTURE(decide, main_window, WindowKind::Main);
+BENCHMARK_CAPTURE(decide, pop_up_window, WindowKind::PopUp);
+
+} // namespace
+} // namespace kavetta
