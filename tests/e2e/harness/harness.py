@@ -95,7 +95,9 @@ class Harness:
         self.data_home = os.path.join(self.home, ".local", "share")
         self.cache_home = os.path.join(self.home, ".cache")
         self.downloads = os.path.join(self.home, "Downloads")
-        self.runtime_dir = os.path.join(self.test_dir, "runtime")
+        # Sockets live in the runtime folder (WebKit's D-Bus proxy among them), and a socket's path has
+        # at most 107 bytes: the folder is named by the test's number only, as short as /run/user/N.
+        self.runtime_dir = os.path.join(WORLD, "run", f"{index:02d}")
         for directory in (self.config_home, self.data_home, self.cache_home, self.downloads):
             os.makedirs(directory)
         os.makedirs(self.runtime_dir, mode=0o700)
@@ -241,7 +243,7 @@ class Harness:
             return None
         target = os.path.join(self.settings.artifacts, self.test_name)
         shutil.copytree(self.test_dir, target, dirs_exist_ok=True,
-                        ignore=shutil.ignore_patterns("*.sock", "runtime"))
+                        ignore=shutil.ignore_patterns("*.sock"))
         return target
 
     def __getattr__(self, name):
