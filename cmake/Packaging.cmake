@@ -3,7 +3,8 @@
 
 # The day version 1.1.0 was released, for the AppStream release entry; change it together with the version.
 set(KAVETTA_RELEASE_DATE "2026-12-18")
-set(KAVETTA_PACKAGE_MAINTAINER "Kavetta" CACHE STRING "Maintainer field of the Debian package")
+set(KAVETTA_PACKAGE_MAINTAINER "Kavetta <packages@kavetta.invalid>" CACHE STRING
+    "Maintainer field of the Debian package: a name and an address in angle brackets")
 
 # The desktop entry and the AppStream metadata are named after the application identifier, which is also
 # the icon's name and the windows' WM_CLASS, so the desktop can match a running window to its entry.
@@ -22,6 +23,21 @@ foreach(icon IN ITEMS "32x32.png;32x32" "128x128.png;128x128" "128x128@2x.png;25
           RENAME ${KAVETTA_APP_ID}.png)
 endforeach()
 
+# What Debian asks of every package: a copyright file, a compressed changelog and a manual page.
+set(KAVETTA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${KAVETTA_PACKAGE_NAME})
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/changelog.in ${CMAKE_BINARY_DIR}/packaging/linux/changelog @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/Kavetta.1.in ${CMAKE_BINARY_DIR}/packaging/linux/${KAVETTA_EXECUTABLE_NAME}.1 @ONLY)
+foreach(page IN ITEMS changelog ${KAVETTA_EXECUTABLE_NAME}.1)
+  add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/linux/${page}.gz
+                     COMMAND gzip -9nkf ${CMAKE_BINARY_DIR}/packaging/linux/${page}
+                     DEPENDS ${CMAKE_BINARY_DIR}/packaging/linux/${page})
+  list(APPEND kavetta_compressed_docs ${CMAKE_BINARY_DIR}/packaging/linux/${page}.gz)
+endforeach()
+add_custom_target(kavetta_package_docs ALL DEPENDS ${kavetta_compressed_docs})
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/copyright ${CMAKE_BINARY_DIR}/packaging/linux/changelog.gz
+        DESTINATION ${KAVETTA_DOC_DIR})
+install(FILES ${CMAKE_BINARY_DIR}/packaging/linux/${KAVETTA_EXECUTABLE_NAME}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
 add_subdirectory(${PROJECT_SOURCE_DIR}/packaging/linux ${CMAKE_BINARY_DIR}/packaging/linux)
 
 set(CPACK_GENERATOR DEB)
@@ -29,6 +45,10 @@ set(CPACK_PACKAGE_NAME ${KAVETTA_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR ${KAVETTA_PRODUCT_NAME})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${KAVETTA_PACKAGE_DESCRIPTION})
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kavetta shows the organisation's staff website in a native window, with a
+ local loader page that retries when the site cannot be reached, links to
+ other sites handed to the desktop, downloads revealed in the file manager,
+ a remembered window size and position, and one running copy at a time.")
 set(CPACK_PACKAGE_CONTACT ${KAVETTA_PACKAGE_MAINTAINER})
 set(CPACK_STRIP_FILES ON)
 # Without a Debian revision this names the package kavetta-desktop_1.1.0_amd64.deb.

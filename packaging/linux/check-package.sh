@@ -28,5 +28,5 @@ done
 
 if command -v lintian >/dev/null; then
     echo "lintian:"
-    lintian --no-tag-display-limit "$deb" || true
+    lintian --tag-display-limit 0 "$deb" || true
 fi
