@@ -1,5 +1,7 @@
 #include "content/responder.h"
 
+#include "app/utf8.h"
+
 #include "app/settings.h"
 #include "content/policy.h"
 #include "policy/url.h"
@@ -31,27 +33,6 @@ std::string percent_decode(std::string_view text)
         decoded += text[i];
     }
     return decoded;
-}
-
-// Replaces every byte sequence that is not valid UTF-8 by U+FFFD. GLib's validator stops at NUL bytes,
-// which are valid UTF-8, so each stretch between them is made valid on its own and the NULs are kept.
-std::string make_valid_utf8(std::string_view text)
-{
-    std::string valid_text;
-    valid_text.reserve(text.size());
-    while (true) {
-        auto nul = text.find('\0');
-        std::string_view stretch = text.substr(0, nul);
-        if (!stretch.empty()) {
-            std::unique_ptr<gchar, decltype(&g_free)> valid(
-                g_utf8_make_valid(stretch.data(), static_cast<gssize>(stretch.size())), &g_free);
-            valid_text += valid.get();
-        }
-        if (nul == std::string_view::npos)
-            return valid_text;
-        valid_text += '\0';
-        text.remove_prefix(nul + 1);
-    }
 }
 
 std::string as_key(std::string_view text)

@@ -1,5 +1,7 @@
 #include "persistence/single_instance.h"
 
+#include "app/utf8.h"
+
 #include <glib.h>
 
 #include <sys/eventfd.h>
@@ -83,14 +85,6 @@ NotifyOutcome outcome_of_error(int error)
     return error == ENOENT || error == ECONNREFUSED ? NotifyOutcome::NoRunningCopy : NotifyOutcome::Unreachable;
 }
 
-std::string to_utf8(std::string_view bytes)
-{
-    if (bytes.empty())
-        return {};
-    g_autofree gchar* valid = g_utf8_make_valid(bytes.data(), static_cast<gssize>(bytes.size()));
-    return valid;
-}
-
 // Clears the way for this process's own socket: nothing at the path, or a socket of this user left by a
 // copy that did not shut down normally. Anything else there belongs to someone else and stays.
 bool take_over_path(const std::string& path)
@@ -122,12 +116,12 @@ std::string instance_socket_path(std::string_view app_id)
 
 std::string build_handover_message(std::string_view cwd_bytes, const std::vector<std::string>& argv_bytes)
 {
-    std::string message = to_utf8(cwd_bytes);
+    std::string message = make_valid_utf8(cwd_bytes);
     message.append(2, '\0');
     for (std::size_t index = 0; index < argv_bytes.size(); ++index) {
         if (index > 0)
             message.push_back('\0');
-        message += to_utf8(argv_bytes[index]);
+        message += make_valid_utf8(argv_bytes[index]);
     }
     return message;
 }

@@ -1,5 +1,7 @@
 #include "policy/url.h"
 
+#include "app/utf8.h"
+
 #include <algorithm>
 #include <arpa/inet.h>
 #include <array>
@@ -259,19 +261,7 @@ std::string form_urlencoded_decode(std::string_view text)
             bytes += c;
         }
     }
-    // GLib's repair treats a NUL byte as invalid, but U+0000 is valid UTF-8; repair the text between
-    // NUL bytes and keep the NUL bytes themselves.
-    std::string decoded;
-    std::size_t begin = 0;
-    while (true) {
-        std::size_t end = std::min(bytes.find('\0', begin), bytes.size());
-        g_autofree char* valid = g_utf8_make_valid(bytes.data() + begin, static_cast<gssize>(end - begin));
-        decoded += valid;
-        if (end == bytes.size())
-            return decoded;
-        decoded += '\0';
-        begin = end + 1;
-    }
+    return make_valid_utf8(bytes);
 }
 
 std::vector<std::pair<std::string, std::string>> form_urlencoded_parse(std::string_view query)

@@ -84,6 +84,8 @@ private:
     // The calling page's address and window label decide whether a page command may run.
     Result<void> check_page_command(std::string_view command) const;
     int scale() const;
+    // The frame's rectangle, title bar and borders included, in logical pixels.
+    Result<GdkRectangle> frame() const;
     void emit(const WindowEvent& event);
 
     GtkShell& m_shell;

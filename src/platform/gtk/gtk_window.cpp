@@ -377,24 +377,30 @@ Result<bool> GtkWebWindow::is_resizable() const
     return static_cast<bool>(gtk_window_get_resizable(m_window));
 }
 
-Result<PhysicalPosition> GtkWebWindow::outer_position() const
+Result<GdkRectangle> GtkWebWindow::frame() const
 {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
     if (!window)
         return not_realized();
     GdkRectangle frame;
     gdk_window_get_frame_extents(window, &frame);
-    return PhysicalPosition { frame.x * scale(), frame.y * scale() };
+    return frame;
+}
+
+Result<PhysicalPosition> GtkWebWindow::outer_position() const
+{
+    auto frame = this->frame();
+    if (!frame)
+        return frame.error();
+    return PhysicalPosition { frame->x * scale(), frame->y * scale() };
 }
 
 Result<PhysicalSize> GtkWebWindow::outer_size() const
 {
-    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
-    if (!window)
-        return not_realized();
-    GdkRectangle frame;
-    gdk_window_get_frame_extents(window, &frame);
-    return PhysicalSize { to_physical(frame.width, scale()), to_physical(frame.height, scale()) };
+    auto frame = this->frame();
+    if (!frame)
+        return frame.error();
+    return PhysicalSize { to_physical(frame->width, scale()), to_physical(frame->height, scale()) };
 }
 
 Result<PhysicalPosition> GtkWebWindow::inner_position() const
