@@ -158,11 +158,16 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* 
     NewWindowRequest request;
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     request.target = uri && *uri ? uri : "about:blank";
+    // WebKit reports the opener's window size, not its view's: with a menu bar above the view the two
+    // differ, and a pop-up that asked for nothing would take the whole opener's size.
+    int opener_width = 0;
+    int opener_height = 0;
+    gtk_window_get_size(self->m_window, &opener_width, &opener_height);
     request.configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration {
         .opener = GObjectPtr<WebKitWebView>::ref(view),
         .opened_by_link = webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_OTHER,
-        .opener_width = gtk_widget_get_allocated_width(GTK_WIDGET(view)),
-        .opener_height = gtk_widget_get_allocated_height(GTK_WIDGET(view)),
+        .opener_width = opener_width,
+        .opener_height = opener_height,
     });
     auto response = self->m_options.on_new_window(std::move(request));
     if (response.kind != NewWindowResponse::Kind::Create || !response.window)
