@@ -2,7 +2,7 @@
 
 from .harness import Harness, Settings
 from .site import Request, Response, page_html
-from .util import DEFAULT_TIMEOUT, E2EFailure, wait_until
+from .util import DEFAULT_TIMEOUT, E2EFailure, E2ESkip, wait_until
 
-__all__ = ["Harness", "Settings", "Request", "Response", "page_html", "DEFAULT_TIMEOUT", "E2EFailure",
+__all__ = ["Harness", "Settings", "Request", "Response", "page_html", "DEFAULT_TIMEOUT", "E2EFailure", "E2ESkip",
            "wait_until"]

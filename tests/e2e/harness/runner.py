@@ -8,7 +8,7 @@ import time
 import traceback
 
 from .harness import Harness
-from .util import tail
+from .util import E2ESkip, tail
 
 
 def load_tests(module_path):
@@ -96,6 +96,7 @@ def run_module(settings, module_path, selection=None):
     print(f"{os.path.basename(module_path)}: {len(tests)} test(s) against {settings.binary}", flush=True)
     h = Harness(settings)
     failures = 0
+    skipped = 0
     try:
         for index, test in enumerate(tests, 1):
             h.begin_test(index, test.__name__)
@@ -105,6 +106,9 @@ def run_module(settings, module_path, selection=None):
                 if configure:
                     configure(h)
                 test(h)
+            except E2ESkip as reason:
+                skipped += 1
+                print(f"SKIP {test.__name__}: {reason}", flush=True)
             except Exception as error:
                 failures += 1
                 print(_failure_report(h, test, error), flush=True)
@@ -115,5 +119,5 @@ def run_module(settings, module_path, selection=None):
                 _sweep_strays({1} | h.desktop.pids())
     finally:
         h.shutdown()
-    print(f"{len(tests) - failures} passed, {failures} failed", flush=True)
+    print(f"{len(tests) - failures - skipped} passed, {failures} failed, {skipped} skipped", flush=True)
     return failures

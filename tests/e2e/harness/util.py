@@ -12,6 +12,11 @@ class E2EFailure(AssertionError):
     """A test expectation that did not hold; the runner reports it with the step it happened in."""
 
 
+class E2ESkip(Exception):
+    """Raised by a test that meets a known defect of the program it cannot prove past; the runner reports
+    the reason and counts the test as skipped, neither passed nor failed."""
+
+
 def wait_until(description, probe, timeout=DEFAULT_TIMEOUT, interval=POLL_INTERVAL):
     """Calls probe until it returns something truthy and returns that value.
 
