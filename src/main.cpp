@@ -44,7 +44,7 @@ int main(int argc, char** argv)
     FreedesktopFileViewer file_viewer(launcher);
     App app { settings, **shell, launcher, file_viewer, dirs };
 
-    guard.listen([&app](std::vector<std::string> arguments, std::string working_directory) {
+    guard.listen([&app](const std::vector<std::string>& arguments, const std::string& working_directory) {
         bring_main_forward(app, arguments, working_directory);
     });
     window_state.install(app);
