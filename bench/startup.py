@@ -1,0 +1,580 @@
+#!/usr/bin/python3
+"""The whole-process benchmark: Kavetta beside WebKitGTK's MiniBrowser and Chromium's app mode.
+
+    bench/startup.py --binary PREFIX/bin/Kavetta [--runs 7] [--idle 10] [--settle 3]
+                     [--variant LABEL:NAME=VALUE,...] [--optional-chromium] [--results FILE]
+
+Inside the end-to-end harness's namespaces (a test staff site over HTTPS, Xvfb with openbox, a private
+session bus), each program opens one ~20 KB staff page; the programs take turns (A B C A B C ...) so that
+whatever else the machine does falls on all of them alike. For every launch it measures:
+
+  - launch to window mapped (the window manager's frame appearing on the screen);
+  - launch to site loaded (the page's load event, reported back to the test site);
+  - whole-tree RSS and PSS (/proc/PID/smaps_rollup summed over the launched process, its descendants and
+    its session: UI, web, network, GPU and sandbox processes) `--settle` seconds after the load;
+  - the number of those processes;
+  - CPU time (utime + stime) of the tree from the load to `--idle` seconds after it;
+  - for Kavetta only: the wall time of a second launch while the first copy runs (the hand-over to the
+    running copy), against /bin/true started the same way.
+
+It prints medians with min-max and Kavetta's ratios to both references, and writes them with the
+machine and the versions to --results (default: bench/RESULTS.md beside this script). `--variant` adds
+Kavetta again under another label with extra environment variables, to judge a change in the same run
+as the references (e.g. --variant no-compositing:WEBKIT_DISABLE_COMPOSITING_MODE=1).
+
+Chromium is the Debian package "chromium": run as root, the script installs it when it is missing;
+otherwise it prints the apt-get line. With --optional-chromium a missing Chromium is left out instead.
+Exit status: 0 on success, 1 when a program failed to load the page, 77 when the namespaces cannot be
+made (CTest: skipped).
+"""
+
+import argparse
+import json
+import os
+import platform
+import re
+import select
+import statistics
+import subprocess
+import sys
+import threading
+import time
+from dataclasses import dataclass, field
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "e2e"))
+
+from harness import sandbox  # noqa: E402
+
+MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
+CHROMIUM = "/usr/bin/chromium"
+LOADED_PATH = "/__bench/loaded"
+# How long a program may take to show the page before the run counts as failed; far above any real
+# figure, so a slow machine only makes the figures large.
+LOAD_TIMEOUT = 90.0
+SECOND_LAUNCH_REPEATS = 3
+
+
+def parse_arguments(argv=None):
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("--binary", default=os.environ.get("KAVETTA_E2E_BINARY"),
+                        help="the installed program (default: $KAVETTA_E2E_BINARY)")
+    parser.add_argument("--runs", type=int, default=7, help="launches of each program (default 7)")
+    parser.add_argument("--idle", type=float, default=10.0,
+                        help="seconds after the load over which CPU time is measured (default 10)")
+    parser.add_argument("--settle", type=float, default=3.0,
+                        help="seconds after the load at which memory is measured (default 3)")
+    parser.add_argument("--variant", action="append", default=[], metavar="LABEL:NAME=VALUE,...",
+                        help="Kavetta once more with these environment variables; may be repeated")
+    parser.add_argument("--optional-chromium", action="store_true",
+                        help="leave Chromium out when it is not installed instead of installing it")
+    parser.add_argument("--results", default=os.path.join(HERE, "RESULTS.md"),
+                        help="where the Markdown results go (outside /tmp, which the namespace hides)")
+    parser.add_argument("--primary-site", default=os.environ.get("KAVETTA_PRIMARY_SITE", "https://staff.kavetta.com/"))
+    parser.add_argument("--alternate-site",
+                        default=os.environ.get("KAVETTA_ALTERNATE_SITE", "https://staff.kavetta.net/"))
+    parser.add_argument("--app-id", default=os.environ.get("KAVETTA_APP_ID", "com.kavetta.desktop"))
+    parser.add_argument("--benchmarks", help="the in-process suite (kavetta_benchmarks), for the local-request figure")
+    parser.add_argument("--benchmark-min-time", type=float, default=0.5, help=argparse.SUPPRESS)
+    parser.add_argument("--without-chromium", action="store_true", help=argparse.SUPPRESS)
+    options = parser.parse_args(argv)
+    if not options.binary:
+        parser.error("give the installed program with --binary or KAVETTA_E2E_BINARY")
+    if options.runs < 1:
+        parser.error("--runs must be at least 1")
+    return options
+
+
+# Chromium, outside the namespace, where the package archive can still be reached.
+
+def chromium_available(optional):
+    if os.path.exists(CHROMIUM):
+        return True
+    if optional:
+        print("Chromium is not installed; leaving it out (apt-get install chromium to include it)", flush=True)
+        return False
+    if os.geteuid() != 0:
+        print("Chromium is missing. Install it with:\n  sudo apt-get install -y chromium", file=sys.stderr)
+        sys.exit(1)
+    print("Installing chromium", flush=True)
+    env = dict(os.environ, DEBIAN_FRONTEND="noninteractive")
+    if subprocess.run(["apt-get", "install", "-y", "chromium"], env=env).returncode != 0:
+        subprocess.run(["apt-get", "update"], env=env, check=True)
+        subprocess.run(["apt-get", "install", "-y", "chromium"], env=env, check=True)
+    return True
+
+
+# Observation of the screen and of processes.
+
+class MapWatcher:
+    """The moment each top-level window first appeared on the screen.
+
+    A window manager that frames windows maps the frame rather than the client at the root, so the
+    client is found through the reparenting that precedes it; a window mapped at the root directly
+    (without a frame) counts for itself. Everything is seen on the root window alone, so no map can be
+    missed between a window's creation and our interest in it.
+    """
+
+    def __init__(self, display_name):
+        from Xlib import X, display
+        self._X = X
+        self._display = display.Display(display_name)
+        self._queries = display.Display(display_name)
+        # Windows come and go while they are looked at; a window that has gone is simply not the one.
+        for connection in (self._display, self._queries):
+            connection.set_error_handler(lambda *_: None)
+        self._net_wm_pid = self._queries.intern_atom("_NET_WM_PID")
+        self._lock = threading.Lock()
+        self._frame_client = {}
+        self._maps = []
+        self._stopping = threading.Event()
+        self._display.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
+        self._display.sync()
+        self._thread = threading.Thread(target=self._run, daemon=True)
+        self._thread.start()
+
+    def stop(self):
+        self._stopping.set()
+        self._thread.join()
+        self._display.close()
+        self._queries.close()
+
+    def _run(self):
+        X = self._X
+        while not self._stopping.is_set():
+            if not self._display.pending_events():
+                select.select([self._display.fileno()], [], [], 0.2)
+                if not self._display.pending_events():
+                    continue
+            event = self._display.next_event()
+            now = time.monotonic()
+            with self._lock:
+                if event.type == X.ReparentNotify:
+                    self._frame_client[event.parent.id] = event.window.id
+                elif event.type == X.MapNotify and not event.override:
+                    # Every map is kept with its time: the server reuses the ids of windows that are gone.
+                    self._maps.append((now, self._frame_client.get(event.window.id, event.window.id)))
+
+    def first_map_of(self, pids, since):
+        """The earliest time after `since` at which a window of one of the processes was mapped."""
+        from Xlib import error
+        with self._lock:
+            candidates = [(at, window) for at, window in self._maps if at >= since]
+        for at, window in candidates:
+            try:
+                value = self._queries.create_resource_object("window", window).get_full_property(
+                    self._net_wm_pid, self._X.AnyPropertyType)
+            except error.XError:
+                continue
+            if value is not None and len(value.value) and int(value.value[0]) in pids:
+                return at
+        return None
+
+
+def _read(path):
+    try:
+        with open(path) as handle:
+            return handle.read()
+    except OSError:
+        return None
+
+
+def _stat_fields(pid):
+    """The fields of /proc/PID/stat after the command name (state first), or None when it has gone."""
+    text = _read(f"/proc/{pid}/stat")
+    if text is None:
+        return None
+    return text[text.rindex(")") + 2:].split()
+
+
+def process_tree(root):
+    """The launched process, every descendant (the sandbox's children included) and every process of its
+    session (helpers that were started detached), zombies left out."""
+    parents = {}
+    sessions = {}
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        fields = _stat_fields(int(entry))
+        if fields is None or fields[0] == "Z":
+            continue
+        parents[int(entry)] = int(fields[1])
+        sessions[int(entry)] = int(fields[3])
+    tree = {pid for pid, session in sessions.items() if session == root}
+    if root in parents:
+        tree.add(root)
+    grew = True
+    while grew:
+        grew = False
+        for pid, parent in parents.items():
+            if parent in tree and pid not in tree:
+                tree.add(pid)
+                grew = True
+    return tree
+
+
+def memory_of(pids):
+    """(RSS, PSS) in KiB summed over the processes."""
+    rss = pss = 0
+    for pid in pids:
+        text = _read(f"/proc/{pid}/smaps_rollup") or ""
+        for name, value in re.findall(r"^(Rss|Pss):\s+(\d+) kB", text, re.MULTILINE):
+            if name == "Rss":
+                rss += int(value)
+            else:
+                pss += int(value)
+    return rss, pss
+
+
+def cpu_ticks(pids):
+    """utime + stime of each process in clock ticks."""
+    ticks = {}
+    for pid in pids:
+        fields = _stat_fields(pid)
+        if fields is not None:
+            # utime and stime are fields 14 and 15 of the stat line; the list starts at field 3.
+            ticks[pid] = int(fields[11]) + int(fields[12])
+    return ticks
+
+
+def process_names(pids):
+    names = {}
+    for pid in pids:
+        name = (_read(f"/proc/{pid}/comm") or "?").strip()
+        names[name] = names.get(name, 0) + 1
+    return ", ".join(f"{name} x{count}" if count > 1 else name for name, count in sorted(names.items()))
+
+
+# The programs and one launch of each.
+
+@dataclass
+class Target:
+    label: str
+    kind: str  # "kavetta", "minibrowser" or "chromium"
+    env: dict = field(default_factory=dict)
+    samples: dict = field(default_factory=dict)
+    processes: str = ""
+
+    def add(self, metric, value):
+        if value is not None:
+            self.samples.setdefault(metric, []).append(value)
+
+
+def spki_hash(certificate):
+    """The Base64 SHA-256 of a certificate's public key, the form Chromium's SPKI allow-list takes."""
+    public_key = subprocess.run(["openssl", "x509", "-in", certificate, "-pubkey", "-noout"], check=True,
+                                capture_output=True).stdout
+    der = subprocess.run(["openssl", "pkey", "-pubin", "-outform", "der"], input=public_key, check=True,
+                         capture_output=True).stdout
+    digest = subprocess.run(["openssl", "dgst", "-sha256", "-binary"], input=der, check=True,
+                            capture_output=True).stdout
+    return subprocess.run(["openssl", "base64", "-A"], input=digest, check=True, capture_output=True).stdout.decode()
+
+
+def command_for(target, h, spki):
+    if target.kind == "kavetta":
+        return [h.binary]
+    if target.kind == "minibrowser":
+        return [MINIBROWSER, h.primary_site]
+    # Chromium trusts its own certificate store, not the system's CA bundle: the test site's key is
+    # allowed by hash instead, which Chromium honours only together with a user-data directory.
+    command = [CHROMIUM, f"--app={h.primary_site}", f"--user-data-dir={os.path.join(h.test_dir, 'chromium')}",
+               "--no-first-run", "--disable-background-networking", "--disable-component-update",
+               "--disable-sync", f"--ignore-certificate-errors-spki-list={spki}"]
+    if os.geteuid() == 0:
+        command.append("--no-sandbox")
+    return command
+
+
+def staff_page(h, loaded):
+    """The test staff page, ~20 KB, whose load event reaches `loaded` (a list the time is put into)."""
+    from harness import Response
+    paragraphs = "".join(
+        f"<h2>Notice {n}</h2><p>The rota for team {n} changes from Monday: early shifts start at seven, "
+        f"late shifts end at ten, and the handover meeting moves to the north office. Questions go to the "
+        f"team lead. Holiday requests for the winter period close at the end of the month.</p>"
+        for n in range(1, 61))
+    script = (f"addEventListener('load', function () {{ fetch('{LOADED_PATH}', "
+              "{method: 'POST', keepalive: true}); });")
+    h.site.page("/", title="Staff home", body=f"<h1>Staff home</h1>{paragraphs}", script=script)
+
+    def arrived(request):
+        loaded.append(time.monotonic())
+        return Response(status=204)
+    h.site.route(LOADED_PATH, arrived)
+
+
+def wall_time(command, env, cwd):
+    started = time.monotonic()
+    subprocess.run(command, env=env, cwd=cwd, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                   stderr=subprocess.DEVNULL, timeout=60)
+    return time.monotonic() - started
+
+
+def measure_once(h, watcher, target, index, options, spki):
+    from harness.util import wait_until
+    h.begin_test(index, f"{target.label}-{index}")
+    loaded = []
+    staff_page(h, loaded)
+    env = dict(target.env)
+    launched = time.monotonic()
+    program, *arguments = command_for(target, h, spki)
+    app = h.start_app(arguments, env=env, binary=program)
+    try:
+        wait_until(f"{target.label} to load the page", lambda: loaded or not app.running(), LOAD_TIMEOUT, 0.01)
+        if not loaded:
+            raise RuntimeError(f"{target.label} ended with status {app.returncode}: {app.stderr_tail(10)}")
+        load_at = loaded[0]
+        target.add("load", load_at - launched)
+        mapped = wait_until(f"{target.label}'s window", lambda: watcher.first_map_of(process_tree(app.pid), launched),
+                            LOAD_TIMEOUT, 0.01)
+        target.add("map", mapped - launched)
+
+        # CPU from the load on, memory once the page has settled, whichever comes first.
+        tree = process_tree(app.pid)
+        before = cpu_ticks(tree)
+        events = sorted([(options.settle, "memory"), (options.idle, "cpu")])
+        for offset, what in events:
+            time.sleep(max(0.0, load_at + offset - time.monotonic()))
+            tree = process_tree(app.pid)
+            if what == "memory":
+                rss, pss = memory_of(tree)
+                target.add("rss", rss / 1024)
+                target.add("pss", pss / 1024)
+                target.add("processes", len(tree))
+                target.processes = process_names(tree)
+            else:
+                after = cpu_ticks(tree)
+                used = sum(ticks - before.get(pid, 0) for pid, ticks in after.items())
+                target.add("cpu", used / os.sysconf("SC_CLK_TCK"))
+
+        if target.kind == "kavetta":
+            # The hand-over: a second copy finds the first and ends; /bin/true is started the same way.
+            second_env = h.app_env(env)
+            for _ in range(SECOND_LAUNCH_REPEATS):
+                target.add("second", wall_time([h.binary], second_env, h.home))
+                target.add("true", wall_time(["/bin/true"], second_env, h.home))
+    finally:
+        h.end_test()
+        from harness.runner import _sweep_strays
+        _sweep_strays({1} | h.desktop.pids())
+
+
+# Reporting.
+
+METRICS = [
+    ("map", "launch to window mapped", "s"),
+    ("load", "launch to site loaded", "s"),
+    ("rss", "whole-tree RSS", "MiB"),
+    ("pss", "whole-tree PSS", "MiB"),
+    ("processes", "processes", ""),
+    ("cpu", "CPU time from load to idle end", "s"),
+    ("second", "second launch (hand-over)", "ms"),
+    ("true", "/bin/true, started the same way", "ms"),
+]
+
+
+def _scaled(metric, value):
+    return value * 1000 if metric in ("second", "true") else value
+
+
+def _format(metric, value):
+    value = _scaled(metric, value)
+    if metric == "processes":
+        return f"{value:.0f}"
+    if metric in ("rss", "pss"):
+        return f"{value:.0f}"
+    if metric in ("second", "true"):
+        return f"{value:.1f}"
+    return f"{value:.3f}" if metric in ("map", "load") else f"{value:.2f}"
+
+
+def median(target, metric):
+    values = target.samples.get(metric)
+    return statistics.median(values) if values else None
+
+
+def summary_cell(target, metric):
+    values = target.samples.get(metric)
+    if not values:
+        return "n/a"
+    return f"{_format(metric, statistics.median(values))} ({_format(metric, min(values))}–{_format(metric, max(values))})"
+
+
+def ratio(app, reference, metric):
+    a, b = median(app, metric), median(reference, metric) if reference else None
+    if a is None or not b:
+        return None
+    return a / b
+
+
+def target_checks(app, minibrowser, chromium, local_request_us):
+    """Each target of the performance issue with its figure and whether this run meets it."""
+    checks = []
+
+    def against(what, metric, limit, reference):
+        value = ratio(app, reference, metric)
+        if value is None:
+            checks.append((what, "not measured", None))
+        else:
+            checks.append((what, f"{value:.2f} × (limit {limit:.1f} ×)", value <= limit))
+
+    against("Launch to site loaded vs Chromium's app mode", "load", 1.0, chromium)
+    against("Launch to site loaded vs MiniBrowser", "load", 1.0, minibrowser)
+    against("Whole-tree PSS vs Chromium's app mode", "pss", 0.9, chromium)
+    against("Whole-tree PSS vs MiniBrowser", "pss", 1.0, minibrowser)
+    cpu, chromium_cpu = median(app, "cpu"), median(chromium, "cpu") if chromium else None
+    if cpu is None or chromium_cpu is None:
+        checks.append(("CPU after the load, no more than Chromium's", "not measured", None))
+    else:
+        checks.append(("CPU after the load, no more than Chromium's",
+                       f"{cpu:.2f} s vs {chromium_cpu:.2f} s", cpu <= chromium_cpu))
+    second, true = median(app, "second"), median(app, "true")
+    if second is None:
+        checks.append(("Second launch at most 2 ms over /bin/true", "not measured", None))
+    else:
+        extra = (second - true) * 1000
+        checks.append(("Second launch at most 2 ms over /bin/true", f"+{extra:.1f} ms", extra <= 2.0))
+    if local_request_us is None:
+        checks.append(("A local request under 20 µs (median, in-process)", "see kavetta_benchmarks", None))
+    else:
+        checks.append(("A local request under 20 µs (median, in-process)", f"{local_request_us:.1f} µs",
+                       local_request_us < 20.0))
+    return checks
+
+
+def _version(command):
+    try:
+        return subprocess.run(command, capture_output=True, text=True, timeout=60).stdout.strip() or "?"
+    except (OSError, subprocess.TimeoutExpired):
+        return "not installed"
+
+
+def machine_lines(targets):
+    cpu_model = re.search(r"^model name\s*:\s*(.+)$", _read("/proc/cpuinfo") or "", re.MULTILINE)
+    memory = re.search(r"^MemTotal:\s+(\d+) kB", _read("/proc/meminfo") or "", re.MULTILINE)
+    lines = [
+        f"- Machine: {os.cpu_count()} CPUs ({cpu_model.group(1) if cpu_model else '?'}), "
+        f"{int(memory.group(1)) / 1048576:.1f} GiB memory, no GPU (Xvfb, software rendering)",
+        f"- Kernel: {platform.release()}",
+        f"- WebKitGTK: {_version(['dpkg-query', '-W', '-f=${Version}', 'libwebkit2gtk-4.1-0'])}",
+        f"- GTK: {_version(['dpkg-query', '-W', '-f=${Version}', 'libgtk-3-0'])}",
+    ]
+    if any(t.kind == "chromium" for t in targets):
+        lines.append(f"- Chromium: {_version([CHROMIUM, '--version'])}")
+    return lines
+
+
+def local_request_figure(options):
+    """The slowest local request's median in microseconds, from the in-process suite given with
+    --benchmarks; None without it."""
+    if not options.benchmarks:
+        return None
+    completed = subprocess.run([options.benchmarks, "--benchmark_filter=^respond/", "--benchmark_format=json",
+                                "--benchmark_repetitions=5", "--benchmark_report_aggregates_only=true",
+                                f"--benchmark_min_time={options.benchmark_min_time}"],
+                               capture_output=True, text=True, check=True)
+    medians = [entry for entry in json.loads(completed.stdout)["benchmarks"] if entry.get("aggregate_name") == "median"]
+    scale = {"ns": 1e-3, "us": 1.0, "ms": 1e3}
+    return max(entry["real_time"] * scale[entry["time_unit"]] for entry in medians) if medians else None
+
+
+def write_results(path, targets, options, checks, started):
+    app = targets[0]
+    minibrowser = next((t for t in targets if t.kind == "minibrowser"), None)
+    chromium = next((t for t in targets if t.kind == "chromium"), None)
+    lines = ["# Kavetta start-up and memory, beside MiniBrowser and Chromium's app mode", "",
+             f"Written by `bench/startup.py` on {time.strftime('%Y-%m-%d %H:%M UTC', time.gmtime(started))}: "
+             f"{options.runs} interleaved run(s) of each program, one ~20 KB staff page over HTTPS, memory "
+             f"{options.settle:g} s after the load, CPU over the {options.idle:g} s after the load. "
+             "Medians, with min–max in brackets.", ""]
+    lines += machine_lines(targets) + [""]
+    header = "| Figure | " + " | ".join(t.label for t in targets) + " |"
+    lines += [header, "|---" * (len(targets) + 1) + "|"]
+    for metric, name, unit in METRICS:
+        if not any(t.samples.get(metric) for t in targets):
+            continue
+        lines.append(f"| {name}{f' ({unit})' if unit else ''} | " + " | ".join(summary_cell(t, metric) for t in targets) + " |")
+    lines += ["", "Ratios of Kavetta's medians to the references:", "",
+              "| Figure | Kavetta / MiniBrowser | Kavetta / Chromium |", "|---|---|---|"]
+    for metric, name, _ in METRICS[:6]:
+        cells = []
+        for reference in (minibrowser, chromium):
+            value = ratio(app, reference, metric)
+            cells.append(f"{value:.2f}" if value is not None else "n/a")
+        lines.append(f"| {name} | " + " | ".join(cells) + " |")
+    lines += ["", "Targets:", "", "| Target | This run | Met |", "|---|---|---|"]
+    for what, figure, met in checks:
+        lines.append(f"| {what} | {figure} | {'yes' if met else 'no' if met is False else '—'} |")
+    lines += ["", "Processes a few seconds after the load (from the last run of each):", ""]
+    lines += [f"- {t.label}: {t.processes}" for t in targets]
+    with open(path, "w") as results:
+        results.write("\n".join(lines) + "\n")
+
+
+def print_summary(targets, checks):
+    width = max(len(name) for _, name, _ in METRICS) + 6
+    print("\n" + "".ljust(width) + "".join(t.label.ljust(28) for t in targets))
+    for metric, name, unit in METRICS:
+        if any(t.samples.get(metric) for t in targets):
+            print(f"{name} {unit}".ljust(width) + "".join(summary_cell(t, metric).ljust(28) for t in targets))
+    print()
+    for what, figure, met in checks:
+        print(f"{'MET ' if met else 'MISS' if met is False else '  ? '} {what}: {figure}")
+
+
+def run_inside(options):
+    from harness import Harness, Settings
+    from harness.harness import WORLD
+    h = Harness(Settings(binary=options.binary, primary_site=options.primary_site,
+                         alternate_site=options.alternate_site, app_id=options.app_id))
+    targets = [Target("Kavetta", "kavetta")]
+    for variant in options.variant:
+        label, _, assignments = variant.partition(":")
+        env = dict(pair.split("=", 1) for pair in assignments.split(",") if pair)
+        targets.append(Target(f"Kavetta {label}", "kavetta", env))
+    targets.append(Target("MiniBrowser", "minibrowser"))
+    if not options.without_chromium:
+        targets.append(Target("Chromium --app", "chromium"))
+    spki = spki_hash(os.path.join(WORLD, "pki", "server.crt"))
+    watcher = MapWatcher(h.desktop.env["DISPLAY"])
+    started = time.time()
+    failed = False
+    try:
+        index = 0
+        for run in range(1, options.runs + 1):
+            for target in targets:
+                index += 1
+                print(f"run {run}/{options.runs}: {target.label}", flush=True)
+                try:
+                    measure_once(h, watcher, target, index, options, spki)
+                except Exception as error:  # One failed launch is reported and the others still run.
+                    print(f"  FAILED: {error}", flush=True)
+                    failed = True
+    finally:
+        watcher.stop()
+        h.shutdown()
+    minibrowser = next((t for t in targets if t.kind == "minibrowser"), None)
+    chromium = next((t for t in targets if t.kind == "chromium"), None)
+    checks = target_checks(targets[0], minibrowser, chromium, local_request_figure(options))
+    print_summary(targets, checks)
+    write_results(options.results, targets, options, checks, started)
+    print(f"\nwritten to {options.results}")
+    return 1 if failed else 0
+
+
+def main():
+    options = parse_arguments()
+    if sandbox.inside():
+        return run_inside(options)
+    arguments = [os.path.abspath(__file__), *sys.argv[1:], "--binary", os.path.abspath(options.binary),
+                 "--results", os.path.abspath(options.results)]
+    if options.benchmarks:
+        arguments += ["--benchmarks", os.path.abspath(options.benchmarks)]
+    if not chromium_available(options.optional_chromium):
+        arguments.append("--without-chromium")
+    return sandbox.reexec_inside(arguments)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
