@@ -1,33 +1,7 @@
 """Where the main window may go: links that leave the site go to the desktop's launcher or nowhere, the
 page stays where it is, and the primary site's "moved" signal moves the installation for good."""
 
-import json
 import os
-
-LINK_STYLE = "position: fixed; left: 0; top: 0; width: 100%; height: 100%; display: block"
-
-
-def _link_page(h, path, hrefs, host, title="Links"):
-    """A page that is one link over the whole window. Each real click first points the link at the next
-    address of `hrefs` and reports it, so the browser follows that address as a link the user clicked.
-    A click after the last address reports "alive" with the number of clicks the document has counted,
-    which only the same, never reloaded document can know."""
-    script = f"""
-var hrefs = {json.dumps(hrefs)};
-var clicks = 0;
-document.getElementById('link').addEventListener('click', function (event) {{
-  if (clicks >= hrefs.length) {{
-    event.preventDefault();
-    e2eReport('alive', {{clicks: clicks, title: document.title}});
-    return;
-  }}
-  this.href = hrefs[clicks];
-  e2eReport('clicked', {{index: clicks, href: this.getAttribute('href')}});
-  clicks += 1;
-}});
-"""
-    h.site.page(path, title=title, host=host, script=script,
-                body=f'<a id="link" href="#" style="{LINK_STYLE}">link</a>')
 
 
 def _start_on_page(h, host, title):
@@ -62,7 +36,7 @@ def _link_cases(h):
 
 def test_links_that_leave_the_site_go_to_the_launcher_and_the_page_stays(h):
     cases = _link_cases(h)
-    _link_page(h, "/", [href for href, _ in cases], h.primary_host)
+    h.site.link_page("/", [href for href, _ in cases], host=h.primary_host)
     app, window = _start_on_page(h, h.primary_host, "Links")
 
     expected = []
@@ -90,8 +64,8 @@ def test_links_that_leave_the_site_go_to_the_launcher_and_the_page_stays(h):
 def test_moved_signal_on_the_primary_site_moves_the_next_start_to_it(h):
     # A window-state file without the marker makes the start choose the alternate site.
     h.write_window_state({})
-    _link_page(h, "/", [h.url("/stay?moved=1", host=h.alternate_host)], h.alternate_host, title="Alternate")
-    _link_page(h, "/stay", [h.url("/x?a=2&moved=1#top")], h.alternate_host, title="Still alternate")
+    h.site.link_page("/", [h.url("/stay?moved=1", host=h.alternate_host)], title="Alternate", host=h.alternate_host)
+    h.site.link_page("/stay", [h.url("/x?a=2&moved=1#top")], title="Still alternate", host=h.alternate_host)
     h.site.page("/x", title="Moved", host=h.primary_host)
     h.site.page("/", title="Primary home", host=h.primary_host)
 

@@ -59,13 +59,17 @@ CLICK_TARGET = ('<button id="e2e-click" style="position: fixed; left: 0; top: 0;
 class Response:
     """What a route answers. `delay` holds the answer back: seconds, a threading.Event the test sets to
     release it, or None for the rest of the test. `drop` closes the connection without any answer, which
-    the client sees as a network failure."""
+    the client sees as a network failure. `cut_after` sends only that many bytes of the body, with the
+    length of all of it announced, and then closes the connection: a body that breaks off midway;
+    `cut_hold`, an Event, keeps the connection open after those bytes until the test sets it."""
     status: int = 200
     body: bytes | str = b""
     content_type: str = "text/html; charset=utf-8"
     headers: list = field(default_factory=list)
     delay: float | threading.Event | None = 0.0
     drop: bool = False
+    cut_after: int | None = None
+    cut_hold: threading.Event | None = None
 
 
 @dataclass
@@ -128,7 +132,12 @@ class _Handler(BaseHTTPRequestHandler):
             self.send_header(name, value)
         self.end_headers()
         if self.command != "HEAD":
-            self.wfile.write(payload)
+            self.wfile.write(payload if response.cut_after is None else payload[:response.cut_after])
+        if response.cut_after is not None:
+            self.wfile.flush()
+            while response.cut_hold and not response.cut_hold.wait(0.1) and not stopping.is_set():
+                pass
+            self.close_connection = True
 
     do_GET = do_POST = do_HEAD = do_PUT = do_DELETE = do_OPTIONS = _serve
 
@@ -202,6 +211,30 @@ class Site:
             script = f"document.getElementById('e2e-click').onclick = function () {{ {on_click} }};\n{script}"
         self.route(path, Response(status=status, body=page_html(title, body, script, head),
                                   headers=list(headers)), host)
+
+    def link_page(self, path, hrefs, title="Links", host=None):
+        """A page that is one link over the whole window. Each real click (Desktop.click) first points
+        the link at the next address of `hrefs` and reports "clicked" with its index and href, so the web
+        view follows that address as a link the user clicked. A click after the last address reports
+        "alive" with the number of clicks the document counted, which only the same document, never left
+        or reloaded, can know."""
+        script = f"""
+var hrefs = {json.dumps(hrefs)};
+var clicks = 0;
+document.getElementById('e2e-link').addEventListener('click', function (event) {{
+  if (clicks >= hrefs.length) {{
+    event.preventDefault();
+    e2eReport('alive', {{clicks: clicks, title: document.title}});
+    return;
+  }}
+  this.href = hrefs[clicks];
+  e2eReport('clicked', {{index: clicks, href: this.getAttribute('href')}});
+  clicks += 1;
+}});
+"""
+        body = ('<a id="e2e-link" href="#" style="position: fixed; left: 0; top: 0; '
+                'width: 100%; height: 100%; display: block">link</a>')
+        self.page(path, title=title, body=body, script=script, host=host)
 
     def download(self, path, data, filename=None, content_type="application/octet-stream", host=None,
                  disposition="attachment", delay=0.0):
