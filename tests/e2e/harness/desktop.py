@@ -196,10 +196,20 @@ class Desktop:
         return "Map State: IsViewable" in self._x("xwininfo", "-id", str(window), check=False)
 
     def geometry(self, window):
-        """The client area (the window without the manager's frame) in root coordinates."""
-        out = self._x("xdotool", "getwindowgeometry", "--shell", str(window))
-        values = dict(line.split("=", 1) for line in out.split() if "=" in line)
-        return Geometry(int(values["X"]), int(values["Y"]), int(values["WIDTH"]), int(values["HEIGHT"]))
+        """The client area (the window without the manager's frame) in root coordinates. From xwininfo:
+        xdotool's geometry of a framed window counts the frame's left and top extents twice."""
+        out = self._x("xwininfo", "-id", str(window))
+
+        def value(label):
+            return int(re.search(rf"{label}:\s+(-?\d+)", out).group(1))
+        return Geometry(value("Absolute upper-left X"), value("Absolute upper-left Y"), value("Width"),
+                        value("Height"))
+
+    def frame_position(self, window):
+        """(x, y) of the manager's frame around the window: what the program calls its outer position."""
+        geometry = self.geometry(window)
+        left, _, top, _ = self.frame_extents(window) or (0, 0, 0, 0)
+        return geometry.x - left, geometry.y - top
 
     def frame_extents(self, window):
         """(left, right, top, bottom) of the manager's frame, or None."""
