@@ -1,0 +1,174 @@
+"""The main window's geometry across runs, and the one running copy that a second launch hands over to."""
+
+import os
+import signal
+import stat
+
+from harness import wait_until
+
+SCREEN = (1920, 1080)
+
+
+def configure(h):
+    h.site.page("/", title="Staff home", on_click="window.open('/popup');")
+    h.site.page("/popup", title="Popup")
+
+
+def _start(h):
+    """Starts a copy and waits until its main window shows the site."""
+    app = h.start_app()
+    window = h.wait_for_window(app)
+    h.wait_for_title(window, "Staff home")
+    return app, window
+
+
+def _quit(h, app, window):
+    h.step("quitting with Ctrl+Q")
+    h.key(window, "ctrl+q")
+    status = app.wait()
+    h.expect(status == 0, f"the app ended with status {status}")
+
+
+def _wait_for_geometry(h, window, x, y, width, height):
+    return wait_until(f"window {window:#x} at ({x}, {y}) with {width} x {height}",
+                      lambda: (lambda g: g if (g.x, g.y, g.width, g.height) == (x, y, width, height) else None)(
+                          h.geometry(window)))
+
+
+def _main_record(h):
+    state = h.read_window_state()
+    h.expect(state is not None and "main" in state, f"the window-state file holds {state}")
+    return state["main"]
+
+
+def test_moved_and_resized_main_window_comes_back_in_place(h):
+    app, window = _start(h)
+
+    h.step("moving and resizing the main window")
+    h.move(window, 300, 200)
+    h.resize(window, 1000, 700)
+    wait_until("the frame at (300, 200)", lambda: h.frame_position(window) == (300, 200))
+    wait_until("the new size", lambda: (lambda g: (g.width, g.height) == (1000, 700))(h.geometry(window)))
+    before = h.geometry(window)
+    _quit(h, app, window)
+
+    h.step("checking the record against the window as it was")
+    record = _main_record(h)
+    expected = {"width": 1000, "height": 700, "x": 300, "y": 200, "maximized": False, "visible": True,
+                "decorated": True, "fullscreen": False}
+    seen = {name: record[name] for name in expected}
+    h.expect(seen == expected, f"the record holds {record}, expected {expected}")
+
+    h.step("starting again")
+    app, window = _start(h)
+    _wait_for_geometry(h, window, before.x, before.y, before.width, before.height)
+
+
+def test_maximised_main_window_comes_back_maximised(h):
+    app, window = _start(h)
+    first = h.geometry(window)
+    place = h.frame_position(window)
+
+    h.step("maximising the main window")
+    h.maximize(window)
+    wait_until("the window to be maximised", lambda: h.is_maximized(window))
+    _quit(h, app, window)
+    record = _main_record(h)
+    # Maximising moved the frame; the place before it is kept as the previous position.
+    expected = {"maximized": True, "width": first.width, "height": first.height, "prev_x": place[0],
+                "prev_y": place[1]}
+    seen = {name: record[name] for name in expected}
+    h.expect(seen == expected, f"the record holds {record}, expected {expected}")
+
+    h.step("starting again")
+    app, window = _start(h)
+    wait_until("the window to be maximised", lambda: h.is_maximized(window))
+
+    h.step("restoring it to the place and size it had before it was maximised")
+    h.unmaximize(window)
+    wait_until("the saved size",
+               lambda: (lambda g: (g.width, g.height) == (first.width, first.height))(h.geometry(window)))
+    wait_until(f"the frame back at {place}", lambda: h.frame_position(window) == place)
+
+
+def test_saved_position_on_no_monitor_keeps_the_size_and_the_systems_placement(h):
+    h.write_window_state({"main": {"width": 1000, "height": 650, "x": 5000, "y": 5000, "prev_x": 5000,
+                                   "prev_y": 5000, "maximized": False, "visible": True, "decorated": True,
+                                   "fullscreen": False}})
+    app, window = _start(h)
+    geometry = wait_until("the saved size",
+                          lambda: (lambda g: g if (g.width, g.height) == (1000, 650) else None)(h.geometry(window)))
+    h.expect(0 <= geometry.x < SCREEN[0] and 0 <= geometry.y < SCREEN[1],
+             f"the window was put off the screen: {geometry}")
+    _quit(h, app, window)
+
+
+def test_a_popup_is_never_written_to_the_file(h):
+    app, window = _start(h)
+
+    h.step("opening a pop-up and moving it")
+    geometry = h.geometry(window)
+    h.click(window, geometry.width // 2, geometry.height // 2)
+    popup = h.wait_for_new_window(app, [window])
+    h.wait_for_title(popup, "Popup")
+    h.move(popup, 600, 400)
+    wait_until("the pop-up to move", lambda: h.frame_position(popup) == (600, 400))
+    _quit(h, app, window)
+
+    state = h.read_window_state()
+    h.expect(state is not None and list(state) == ["main"], f"the window-state file holds {state}")
+
+
+def _expect_socket(h):
+    h.expect(os.path.lexists(h.socket_path), f"no socket file at {h.socket_path}")
+    status = os.lstat(h.socket_path)
+    h.expect(stat.S_ISSOCK(status.st_mode) and status.st_uid == os.getuid(),
+             f"{h.socket_path} is not a socket of this user: {status}")
+
+
+def _hand_over(h, running, window):
+    """Minimises the running copy's main window, launches a second copy and checks that it handed over:
+    it ends with status 0 without reaching the site, and the running copy's window comes back in front."""
+    h.step("minimising the running copy's main window")
+    h.minimize(window)
+    wait_until("the window to be minimised", lambda: h.is_minimized(window))
+    site_requests = len(h.site.requests(path="/"))
+
+    h.step("launching a second copy")
+    second = h.start_app(["--ignored", "argument"])
+    status = second.wait()
+    h.expect(status == 0, f"the second copy ended with status {status}")
+
+    h.step("waiting for the running copy's main window to come back in front")
+    wait_until("the window to be shown and active",
+               lambda: not h.is_minimized(window) and h.is_viewable(window) and h.active_window() == window)
+    h.expect(h.windows(pid=running.pid) == [window],
+             f"the running copy has other windows: {h.windows(pid=running.pid)}")
+    h.expect(len(h.site.requests(path="/")) == site_requests, "the second copy loaded the site")
+
+
+def test_second_launch_brings_the_minimised_main_window_forward(h):
+    app, window = _start(h)
+    _hand_over(h, app, window)
+
+
+def test_next_start_takes_over_after_the_running_copy_was_killed(h):
+    app, window = _start(h)
+    _expect_socket(h)
+
+    h.step("killing the running copy with SIGKILL")
+    os.kill(app.pid, signal.SIGKILL)
+    app.wait()
+    _expect_socket(h)
+
+    h.step("starting a new copy, which must take over the socket")
+    app, window = _start(h)
+    _expect_socket(h)
+    _hand_over(h, app, window)
+
+
+def test_a_normal_quit_removes_the_socket_file(h):
+    app, window = _start(h)
+    _expect_socket(h)
+    _quit(h, app, window)
+    h.expect(not os.path.lexists(h.socket_path), f"{h.socket_path} is still there after the quit")
