@@ -9,4 +9,9 @@ if(BUILD_TESTING)
   kavetta_add_asset_table(kavetta_csp_assets ${CMAKE_CURRENT_LIST_DIR}/csp_assets
     SCRIPTS allowed.js
     PAGE_SCRIPTS index.html=hashed_inline.js)
+
+  # The program itself with that table in place of the product's, for the local-content tests to run. It
+  # is part of the ordinary test build (so the test suite always has it) and never installed.
+  add_executable(kavetta_csp_probe ${PROJECT_SOURCE_DIR}/src/main.cpp)
+  target_link_libraries(kavetta_csp_probe PRIVATE kavetta_gtk kavetta_csp_assets kavetta_warnings)
 endif()

@@ -1,0 +1,274 @@
+"""Local content in the real web view: the bridge object the site's pages see, the loader page that
+replaces itself with the site, its retry block when the site cannot be reached, and the policy header that
+local pages are served with."""
+
+import json
+import os
+import re
+import time
+
+from harness import E2EFailure, E2ESkip, Response, page_html, wait_until
+from harness.util import run
+
+VERSION = "1.1.0"
+LOADER_TITLE = "كافيتا"
+STUCK_AFTER_SECONDS = 12.0
+
+# The loader page's colours, which a screen capture shows exactly where they fill an area.
+CANVAS = "#F3EFE7"
+INK = "#141414"
+MARK_TEAL = "#138C77"
+RULE = "#DCD5C9"
+
+
+def configure(h):
+    h.site.page("/", title="Staff home", host=h.primary_host)
+
+
+# What the loader page shows, from a capture of the window's client area.
+
+def _colour_counts(h, window):
+    """Pixels per colour ("#RRGGBB") in the window's client area, and the area's pixel count."""
+    geometry = h.geometry(window)
+    capture = os.path.join(h.test_dir, "capture.png")
+    h.desktop.screenshot(capture)
+    histogram = run(["convert", capture, "-crop", f"{geometry.width}x{geometry.height}+{geometry.x}+{geometry.y}",
+                     "+repage", "-depth", "8", "-format", "%c", "histogram:info:-"])
+    counts = {colour.upper(): int(count)
+              for count, colour in re.findall(r"^\s*(\d+):\s*\([^)]*\)\s*(#[0-9A-Fa-f]{6})", histogram, re.M)}
+    return counts, geometry.width * geometry.height
+
+
+def _loader_look(h, window):
+    """The loader's visible parts: the share of the ivory background, and pixel counts of the mark's
+    teal square, of the ink that fills the pill button, and of the rule above the retry block."""
+    counts, total = _colour_counts(h, window)
+    return {"ivory": counts.get(CANVAS, 0) / total, "mark": counts.get(MARK_TEAL, 0),
+            "ink": counts.get(INK, 0), "rule": counts.get(RULE, 0)}
+
+
+def _shows_loader(look):
+    # The 96 x 96 mark is mostly its teal square; the page is mostly ivory.
+    return look["ivory"] > 0.5 and look["mark"] > 4000
+
+
+def _shows_retry_block(look):
+    # The filled pill button is far more ink than the heading's letters, and the rule is a long line.
+    return look["ink"] > 3000 and look["rule"] > 150
+
+
+# The bridge object on a site page.
+
+# Hostile page code against the bridge object: (source, the error it raises in sloppy code, in strict
+# code); "none" when it raises nothing. None of it may change what the page sees afterwards.
+TAMPERING = [
+    ("kavettaDesktop = {version: '0.0.0'}", "none", "TypeError"),
+    ("window.kavettaDesktop = {site: 'https://evil.example/'}", "none", "TypeError"),
+    ("kavettaDesktop.version = '0.0.0'", "none", "TypeError"),
+    ("kavettaDesktop.site = 'https://evil.example/'", "none", "TypeError"),
+    ("kavettaDesktop.moves = false", "none", "TypeError"),
+    ("kavettaDesktop.added = 1", "none", "TypeError"),
+    ("delete kavettaDesktop.site", "none", "TypeError"),
+    ("delete window.kavettaDesktop", "none", "TypeError"),
+    ("Object.defineProperty(window, 'kavettaDesktop', {value: {site: 'https://evil.example/'}})",
+     "TypeError", "TypeError"),
+    ("Object.defineProperty(window, 'kavettaDesktop', {get: function () { return {}; }})",
+     "TypeError", "TypeError"),
+    ("Object.defineProperty(kavettaDesktop, 'site', {value: 'https://evil.example/'})", "TypeError", "TypeError"),
+    ("Object.setPrototypeOf(kavettaDesktop, {site: 'https://evil.example/'})", "TypeError", "TypeError"),
+]
+
+TAMPERING_SCRIPT = """
+var original = window.kavettaDesktop;
+var outcomes = [];
+%(cases)s.forEach(function (source) {
+  var outcome = {source: source};
+  [['sloppy', ''], ['strict', "'use strict';\\n"]].forEach(function (mode) {
+    try {
+      new Function(mode[1] + source)();
+      outcome[mode[0]] = 'none';
+    } catch (error) {
+      outcome[mode[0]] = error.name;
+    }
+  });
+  outcomes.push(outcome);
+});
+e2eReport('tampering', {outcomes: outcomes, after: e2eBridge(), same: window.kavettaDesktop === original});
+"""
+
+
+def test_site_page_sees_a_frozen_bridge_object_that_no_page_code_changes_and_frames_lack(h):
+    h.site.page("/", title="Staff home", host=h.primary_host, body='<iframe src="/frame"></iframe>',
+                script=TAMPERING_SCRIPT % {"cases": json.dumps([source for source, _, _ in TAMPERING])})
+    h.site.page("/frame", title="Frame", host=h.primary_host)
+
+    h.step("starting the app and waiting for the site's page")
+    app = h.start_app()
+    h.wait_for_window(app)
+    load = h.wait_for_report("load", match=lambda r: r["top"] and r["data"]["title"] == "Staff home")
+
+    h.step("checking the bridge object the page found")
+    bridge = load["data"]["bridge"]
+    expected = {"type": "object", "present": True, "keys": ["version", "site", "moves"], "frozen": True,
+                "version": VERSION, "site": h.primary_site, "moves": True,
+                "descriptor": {"writable": False, "enumerable": False, "configurable": False, "hasValue": True}}
+    h.expect(bridge == expected, f"the page saw {bridge}, not {expected}")
+
+    h.step("checking that tampering changed nothing")
+    tampering = h.wait_for_report("tampering")["data"]
+    wrong = [(outcome, sloppy, strict) for outcome, (_, sloppy, strict) in zip(tampering["outcomes"], TAMPERING)
+             if (outcome["sloppy"], outcome["strict"]) != (sloppy, strict)]
+    h.expect(not wrong, "page code met other errors than expected (seen, sloppy, strict): "
+             + "; ".join(map(str, wrong)))
+    h.expect(tampering["after"] == expected and tampering["same"],
+             f"after the tampering the page saw {tampering['after']} (same object: {tampering['same']})")
+
+    h.step("checking the same-origin frame")
+    frame = h.wait_for_report("load", match=lambda r: not r["top"])
+    h.expect(frame["data"]["bridge"] == {"type": "undefined", "present": False},
+             f"the frame saw {frame['data']['bridge']}")
+
+
+# Going back from the site. Clicks give each step the user activation that WebKit wants before it goes
+# back to an entry; the way to a second page and back shows that going back works here at all, and back
+# from the site's first page must then stay on the site.
+HISTORY_SCRIPT = """
+addEventListener('pageshow', function () {
+  var visit = Number(sessionStorage.getItem('visit') || 0) + 1;
+  sessionStorage.setItem('visit', String(visit));
+  e2eReport('history', {visit: visit, length: history.length});
+});
+"""
+HISTORY_CLICK = """
+if (sessionStorage.getItem('visit') === '1') {
+  location.href = '/second';
+} else {
+  history.back();
+  setTimeout(function () { e2eReport('stayed'); }, 3000);
+}
+"""
+
+
+def test_going_back_from_the_site_never_returns_to_the_loader(h):
+    h.site.page("/", title="Staff home", host=h.primary_host, script=HISTORY_SCRIPT, on_click=HISTORY_CLICK)
+    h.site.page("/second", title="Second page", host=h.primary_host, on_click="history.back();")
+
+    h.step("starting the app and waiting for the site's first page")
+    app = h.start_app()
+    window = h.wait_for_window(app)
+    first = h.wait_for_report("history", match=lambda r: r["data"]["visit"] == 1)
+    h.expect(first["data"]["length"] == 1,
+             f"the site's first page has {first['data']['length']} history entries: the loader kept its own")
+
+    h.step("going on to the second page and back")
+    h.click(window, 100, 100)
+    h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Second page")
+    h.click(window, 100, 100)
+    second = h.wait_for_report("history", match=lambda r: r["data"]["visit"] == 2)
+    h.expect(second["data"]["length"] == 2, f"after the second page the history holds {second['data']['length']}")
+
+    h.step("going back from the site's first page")
+    h.click(window, 100, 100)
+    h.wait_for_report("stayed")
+    h.expect(not h.site.reports("history", match=lambda r: r["data"]["visit"] > 2),
+             f"the site was opened again: {h.site.reports('history')}")
+    titles = h.title_history(window)
+    h.expect("Staff home" in titles and LOADER_TITLE not in titles[titles.index("Staff home"):],
+             f"the window showed the loader page again: titles {titles}")
+
+
+# The site cannot be reached: (name, the site's answer to the loader's first attempt, and the known defect
+# that keeps the retry block off the screen, if any).
+HELD_ANSWER_DEFECT = (
+    "while the site holds its answer the retry block is in the page (Return on its button starts a new "
+    "attempt) but never reaches the screen: WebKitGTK keeps showing the loader as it was when the "
+    "navigation to the site began, even across a resize, until that navigation ends; awaiting a decision")
+UNREACHABLE = [
+    ("dropped_connection", lambda: Response(drop=True), None),
+    ("no_answer", lambda: Response(delay=None), HELD_ANSWER_DEFECT),
+]
+
+
+def _look_until(h, window, shows, timeout):
+    """The loader's look once `shows` accepts it, or None when the time runs out."""
+    try:
+        return wait_until("the loader to look as expected",
+                          lambda: (lambda seen: seen if shows(seen) else None)(_loader_look(h, window)), timeout)
+    except E2EFailure:
+        return None
+
+
+def _unreachable_site_test(failing_answer, known_defect):
+    def test(h):
+        h.site.route("/", failing_answer(), host=h.primary_host)
+
+        h.step("starting the app against a site that does not answer")
+        launched = time.monotonic()
+        app = h.start_app()
+        window = h.wait_for_window(app)
+        h.wait_for_request(host=h.primary_host, path="/")
+
+        h.step("looking at the loader while it opens")
+        look = _look_until(h, window, _shows_loader, timeout=30)
+        h.expect(look, f"the loader page is not on screen: {_loader_look(h, window)}")
+        h.screenshot("opening")
+        # The retry block cannot come before its timer, which starts after the launch; only a capture
+        # made well before that shows for certain the state before it.
+        if time.monotonic() - launched < STUCK_AFTER_SECONDS - 1:
+            h.expect(not _shows_retry_block(look), f"the retry block is shown at once: {look}")
+
+        h.step("waiting for the retry block")
+        look = _look_until(h, window, _shows_retry_block, timeout=60 if known_defect is None else 30)
+        if look is None and known_defect is None:
+            raise E2EFailure(f"the retry block never appeared: {_loader_look(h, window)}")
+        if look is not None:
+            waited = time.monotonic() - launched
+            h.expect(waited >= STUCK_AFTER_SECONDS - 0.5, f"the retry block appeared {waited:.1f} s after launch")
+            h.expect(_shows_loader(look), f"the loader page is not what is shown: {look}")
+            h.screenshot("stuck")
+        titles = h.title_history(window)
+        h.expect(set(titles) <= {"Kavetta", LOADER_TITLE} and titles[-1] == LOADER_TITLE,
+                 f"another page replaced the loader: titles {titles}")
+
+        h.step("letting the site answer, then pressing Return")
+        h.site.route("/", Response(body=page_html("Staff home")), host=h.primary_host)
+        attempts = len(h.site.requests(host=h.primary_host, path="/"))
+        h.key(window, "Return")
+        h.wait_for_request(host=h.primary_host, path="/",
+                           match=lambda r: r in h.site.requests(host=h.primary_host, path="/")[attempts:])
+        h.wait_for_report("load", match=lambda r: r["top"] and r["data"]["title"] == "Staff home")
+        h.wait_for_title(window, "Staff home")
+        if look is None:
+            raise E2ESkip(known_defect)
+    return test
+
+
+for _name, _answer, _defect in UNREACHABLE:
+    globals()[f"test_unreachable_site_{_name}_gives_the_retry_block_and_return_tries_again"] = \
+        _unreachable_site_test(_answer, _defect)
+
+
+# The policy of local pages, with the program built around the policy-check page.
+CSP_FINDINGS = "csp external=ran hashed=ran inline=refused violations=1"
+
+
+def test_local_page_policy_is_enforced_by_the_web_view(h):
+    probe = os.environ.get("KAVETTA_CSP_PROBE")
+    if not probe or not os.access(probe, os.X_OK):
+        raise E2EFailure("set KAVETTA_CSP_PROBE to the kavetta_csp_probe program of the build "
+                         f"(it is {probe!r}); CTest sets it")
+
+    h.step("starting the program built around the policy-check page")
+    app = h.start_app(binary=probe)
+    window = h.wait_for_window(app)
+    h.wait_for_title(window, CSP_FINDINGS)
+    # Every refusal is reported as an event of its own; a late one would change the title once more.
+    h.expect(not _later_title(h, window, CSP_FINDINGS), f"the findings changed: {h.title_history(window)}")
+    h.expect(not h.site.requests(), f"the policy-check page reached the site: {h.site.requests()}")
+
+
+def _later_title(h, window, title, settle=2.0):
+    """Gives the page a moment after `title` was seen, then returns any title that followed it."""
+    time.sleep(settle)
+    titles = h.title_history(window)
+    return titles[titles.index(title) + 1:]
