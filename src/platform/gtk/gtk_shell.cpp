@@ -149,22 +149,24 @@ void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, 
 Result<Window*> GtkShell::create_window(WindowOptions options)
 {
     WebKitWebContext* context = web_context();
-    // Each window has a content manager of its own, even a pop-up related to its opener: the bridge
-    // object and the page channel belong to one window.
-    GObjectPtr<WebKitUserContentManager> manager(webkit_user_content_manager_new());
-    WebKitUserScript* script = webkit_user_script_new(options.top_frame_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(manager.get(), script);
-    webkit_user_script_unref(script);
-
     GObject* view;
-    if (options.configuration && options.configuration->opener)
-        view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", options.configuration->opener.get(),
-                                     "user-content-manager", manager.get(), nullptr));
-    else
+    std::shared_ptr<PageFamily> family;
+    GtkWebWindow* opener = options.configuration ? window_for_view(options.configuration->opener.get()) : nullptr;
+    if (opener) {
+        // The opener's bridge script and page channel serve the new view too.
+        family = opener->family();
+        view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener->web_view(), nullptr));
+    } else {
+        family = std::make_shared<PageFamily>();
+        family->manager = GObjectPtr<WebKitUserContentManager>(webkit_user_content_manager_new());
+        WebKitUserScript* script = webkit_user_script_new(options.top_frame_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(family->manager.get(), script);
+        webkit_user_script_unref(script);
         view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                     manager.get(), nullptr));
-    m_windows.push_back(std::make_unique<GtkWebWindow>(*this, std::move(options), WEBKIT_WEB_VIEW(view)));
+                                     family->manager.get(), nullptr));
+    }
+    m_windows.push_back(std::make_unique<GtkWebWindow>(*this, std::move(options), WEBKIT_WEB_VIEW(view), family));
     GtkWebWindow& window = *m_windows.back();
 
     for (auto& handler : m_window_created)

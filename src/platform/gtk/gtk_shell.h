@@ -28,11 +28,21 @@ struct WebViewConfiguration {
 namespace kavetta::platform::gtk {
 
 class GtkShell;
+class GtkWebWindow;
+
+// A view opened from a page is related to its opener: it shares the opener's web process, and WebKit runs
+// the opener's content manager in it whatever manager it is given. So the bridge script and the page
+// channel belong to the family of windows grown from one window the application opened, not to a window.
+struct PageFamily {
+    GObjectPtr<WebKitUserContentManager> manager;
+    // In the order they opened; the first is the window the family grew from while it is open.
+    std::vector<GtkWebWindow*> members;
+};
 
 // A GtkWindow holding the application's menu bar and one WebKitWebView.
 class GtkWebWindow final : public Window {
 public:
-    GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view);
+    GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view, std::shared_ptr<PageFamily> family);
     ~GtkWebWindow() override;
 
     const std::string& label() const override { return m_options.label; }
@@ -65,6 +75,10 @@ public:
     GtkWindow* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_view; }
     const WindowOptions& options() const { return m_options; }
+    const std::shared_ptr<PageFamily>& family() const { return m_family; }
+    // The calling page's address and window label decide whether a page command may run; refused with
+    // the text the page's call fails with.
+    Result<void> check_page_command(std::string_view command) const;
     // Shows a pop-up once its view is ready, with the geometry the opening page asked for.
     void show_when_ready();
 
@@ -76,13 +90,11 @@ private:
     static void on_title(WebKitWebView*, GParamSpec*, GtkWebWindow*);
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*);
     static gboolean on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow*);
-    static gboolean on_script_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, GtkWebWindow*);
+    static gboolean on_script_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, PageFamily*);
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, GtkWebWindow*);
     static gboolean on_delete(GtkWidget*, GdkEvent*, GtkWebWindow*);
     static void on_destroy(GtkWidget*, GtkWebWindow*);
 
-    // The calling page's address and window label decide whether a page command may run.
-    Result<void> check_page_command(std::string_view command) const;
     int scale() const;
     // The frame's rectangle, title bar and borders included, in logical pixels.
     Result<GdkRectangle> frame() const;
@@ -92,6 +104,7 @@ private:
     WindowOptions m_options;
     GtkWindow* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
+    std::shared_ptr<PageFamily> m_family;
     std::function<void(const WindowEvent&)> m_subscriber;
     std::optional<PhysicalPosition> m_last_position;
     std::optional<PhysicalSize> m_last_size;

@@ -15,6 +15,9 @@ namespace kavetta::platform::gtk {
 namespace {
 
 constexpr char page_channel[] = "kavetta";
+// A web view has no natural size of its own, so a pop-up that asked for none would be as small as its
+// menu bar; this is the shell's default for it.
+constexpr GdkRectangle default_popup_size { 0, 0, 800, 600 };
 
 Error not_realized()
 {
@@ -56,10 +59,11 @@ RequestedGeometry requested_geometry(WebKitWindowProperties* properties, const W
 
 } // namespace
 
-GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view)
+GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view, std::shared_ptr<PageFamily> family)
     : m_shell(shell)
     , m_options(std::move(options))
     , m_view(view)
+    , m_family(std::move(family))
 {
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(m_window, m_options.title.c_str());
@@ -100,9 +104,13 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     g_signal_connect(m_view, "notify::title", G_CALLBACK(on_title), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(m_view, "print", G_CALLBACK(on_print_requested), this);
-    WebKitUserContentManager* manager = webkit_web_view_get_user_content_manager(m_view);
-    webkit_user_content_manager_register_script_message_handler_with_reply(manager, page_channel, nullptr);
-    g_signal_connect(manager, "script-message-with-reply-received::kavetta", G_CALLBACK(on_script_message), this);
+    if (m_family->members.empty()) {
+        WebKitUserContentManager* manager = m_family->manager.get();
+        webkit_user_content_manager_register_script_message_handler_with_reply(manager, page_channel, nullptr);
+        g_signal_connect(manager, "script-message-with-reply-received::kavetta", G_CALLBACK(on_script_message),
+                         m_family.get());
+    }
+    m_family->members.push_back(this);
 
     g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
@@ -111,7 +119,9 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
 
 GtkWebWindow::~GtkWebWindow()
 {
-    g_signal_handlers_disconnect_by_data(webkit_web_view_get_user_content_manager(m_view), this);
+    std::erase(m_family->members, this);
+    if (m_family->members.empty())
+        g_signal_handlers_disconnect_by_data(m_family->manager.get(), m_family.get());
     g_signal_handlers_disconnect_by_data(m_view, this);
 }
 
@@ -126,6 +136,8 @@ void GtkWebWindow::on_ready_to_show(WebKitWebView* view, GtkWebWindow* self)
     auto requested = requested_geometry(webkit_web_view_get_window_properties(view), *self->m_options.configuration);
     if (requested.size && !self->m_options.inner_size)
         gtk_window_set_default_size(self->m_window, requested.size->width, requested.size->height);
+    else if (!self->m_options.inner_size)
+        gtk_window_set_default_size(self->m_window, default_popup_size.width, default_popup_size.height);
     if (requested.position && !self->m_options.position)
         gtk_window_move(self->m_window, requested.position->x, requested.position->y);
     (void)self->show();
@@ -217,7 +229,7 @@ gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*,
 }
 
 gboolean GtkWebWindow::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                         GtkWebWindow* self)
+                                         PageFamily* family)
 {
     JSCContext* context = jsc_value_get_context(message);
     std::string command;
@@ -230,9 +242,17 @@ gboolean GtkWebWindow::on_script_message(WebKitUserContentManager*, JSCValue* me
         }
         args = GObjectPtr<JSCValue>(jsc_value_object_get_property(message, "args"));
     }
-    if (auto permitted = self->check_page_command(command); !permitted) {
-        webkit_script_message_reply_return_error_message(reply, permitted.error().description.c_str());
-        return TRUE;
+    // The channel does not say which window's page sent the message. A call is carried out only when
+    // every window that may have sent it would be permitted it, so that a page the grants do not cover
+    // never borrows another window's grant; it acts on the one of them with the focus, else the first.
+    GtkWebWindow* self = family->members.front();
+    for (GtkWebWindow* member : family->members) {
+        if (auto permitted = member->check_page_command(command); !permitted) {
+            webkit_script_message_reply_return_error_message(reply, permitted.error().description.c_str());
+            return TRUE;
+        }
+        if (gtk_window_is_active(member->m_window))
+            self = member;
     }
 
     if (command == "print_page") {
