@@ -2,7 +2,8 @@
 """The whole-process benchmark: Kavetta beside WebKitGTK's MiniBrowser and Chromium's app mode.
 
     bench/startup.py --binary PREFIX/bin/Kavetta [--runs 7] [--idle 10] [--settle 3]
-                     [--variant LABEL:NAME=VALUE,...] [--optional-chromium] [--results FILE]
+                     [--variant LABEL:NAME=VALUE,...] [--other-build LABEL:PROGRAM]
+                     [--benchmarks kavetta_benchmarks] [--optional-chromium] [--results FILE]
 
 Inside the end-to-end harness's namespaces (a test staff site over HTTPS, Xvfb with openbox, a private
 session bus), each program opens one ~20 KB staff page; the programs take turns (A B C A B C ...) so that
@@ -20,7 +21,8 @@ whatever else the machine does falls on all of them alike. For every launch it m
 It prints medians with min-max and Kavetta's ratios to both references, and writes them with the
 machine and the versions to --results (default: bench/RESULTS.md beside this script). `--variant` adds
 Kavetta again under another label with extra environment variables, to judge a change in the same run
-as the references (e.g. --variant no-compositing:WEBKIT_DISABLE_COMPOSITING_MODE=1).
+as the references (e.g. --variant no-compositing:WEBKIT_DISABLE_COMPOSITING_MODE=1), and
+--other-build another build of it. With --benchmarks, the in-process suite gives the local-request figure.
 
 Chromium is the Debian package "chromium": run as root, the script installs it when it is missing;
 otherwise it prints the apt-get line. With --optional-chromium a missing Chromium is left out instead.
@@ -66,6 +68,8 @@ def parse_arguments(argv=None):
                         help="seconds after the load at which memory is measured (default 3)")
     parser.add_argument("--variant", action="append", default=[], metavar="LABEL:NAME=VALUE,...",
                         help="Kavetta once more with these environment variables; may be repeated")
+    parser.add_argument("--other-build", action="append", default=[], metavar="LABEL:PROGRAM",
+                        help="another build of Kavetta, measured beside the first; may be repeated")
     parser.add_argument("--optional-chromium", action="store_true",
                         help="leave Chromium out when it is not installed instead of installing it")
     parser.add_argument("--results", default=os.path.join(HERE, "RESULTS.md"),
@@ -252,6 +256,8 @@ class Target:
     label: str
     kind: str  # "kavetta", "minibrowser" or "chromium"
     env: dict = field(default_factory=dict)
+    # Another build of Kavetta than --binary.
+    program: str | None = None
     samples: dict = field(default_factory=dict)
     processes: str = ""
 
@@ -273,7 +279,7 @@ def spki_hash(certificate):
 
 def command_for(target, h, spki):
     if target.kind == "kavetta":
-        return [h.binary]
+        return [target.program or h.binary]
     if target.kind == "minibrowser":
         return [MINIBROWSER, h.primary_site]
     # Chromium trusts its own certificate store, not the system's CA bundle: the test site's key is
@@ -352,7 +358,7 @@ def measure_once(h, watcher, target, index, options, spki):
             # The hand-over: a second copy finds the first and ends; /bin/true is started the same way.
             second_env = h.app_env(env)
             for _ in range(SECOND_LAUNCH_REPEATS):
-                target.add("second", wall_time([h.binary], second_env, h.home))
+                target.add("second", wall_time(command_for(target, h, spki), second_env, h.home))
                 target.add("true", wall_time(["/bin/true"], second_env, h.home))
     finally:
         h.end_test()
@@ -533,6 +539,9 @@ def run_inside(options):
         label, _, assignments = variant.partition(":")
         env = dict(pair.split("=", 1) for pair in assignments.split(",") if pair)
         targets.append(Target(f"Kavetta {label}", "kavetta", env))
+    for build in options.other_build:
+        label, _, program = build.partition(":")
+        targets.append(Target(f"Kavetta {label}", "kavetta", program=program))
     targets.append(Target("MiniBrowser", "minibrowser"))
     if not options.without_chromium:
         targets.append(Target("Chromium --app", "chromium"))
@@ -571,6 +580,9 @@ def main():
                  "--results", os.path.abspath(options.results)]
     if options.benchmarks:
         arguments += ["--benchmarks", os.path.abspath(options.benchmarks)]
+    for build in options.other_build:
+        label, _, program = build.partition(":")
+        arguments += ["--other-build", f"{label}:{os.path.abspath(program)}"]
     if not chromium_available(options.optional_chromium):
         arguments.append("--without-chromium")
     return sandbox.reexec_inside(arguments)
