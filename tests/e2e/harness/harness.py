@@ -170,6 +170,22 @@ class Harness:
         return wait_until(f"a window (app={app.pid if app else None}, name={name!r}, class={cls!r})", probe,
                           timeout)
 
+    def start_on_page(self, title, host=None, args=(), env=None):
+        """Starts the program and waits until its main window shows the page titled `title` (on the primary
+        host unless told otherwise) and the page has reported its load. Returns (app, window)."""
+        host = host or self.primary_host
+        app = self.start_app(args, env)
+        window = self.wait_for_window(app)
+        self.wait_for_report("load", match=lambda r: r["host"] == host and r["data"]["title"] == title)
+        self.desktop.wait_for_title(window, title)
+        return app, window
+
+    def click_page(self, window):
+        """Clicks the middle of the window, which is always in its page: the menu bar is only a strip at
+        the top. With a page made by `Site.page(on_click=...)` this runs the page's click script."""
+        geometry = self.desktop.geometry(window)
+        self.desktop.click(window, geometry.width // 2, geometry.height // 2)
+
     def wait_for_new_window(self, app, known, timeout=DEFAULT_TIMEOUT):
         """A visible window of `app` that is not among `known` (say, a pop-up after a click)."""
         return wait_until("a new window", lambda: next((w for w in self.desktop.windows(app.pid, visible=True)
