@@ -2,7 +2,7 @@
 
 import json
 
-from harness import E2ESkip, wait_until
+from harness import wait_until
 
 # Reports every showing of a page, including one from the back-forward cache, which fires no load event.
 SHOWN = ("addEventListener('pageshow', function (e) {"
@@ -41,28 +41,10 @@ def _wait_after(h, mark, kind, match=None):
                                     if r.get("kind") == kind and (match is None or match(r))), None))
 
 
-def _start_on(h, title):
-    """Starts the app and waits until the main window shows the site page titled `title`."""
-    app = h.start_app()
-    window = h.wait_for_window(app)
-    h.wait_for_title(window, title)
-    return app, window
-
-
-def _middle(h, window):
-    # The page fills the window below the menu bar, so the middle of the window is always in the page.
-    geometry = h.geometry(window)
-    return geometry.width // 2, geometry.height // 2
-
-
-def _click_page(h, window):
-    h.click(window, *_middle(h, window))
-
-
 def _open_popup(h, app, window, title):
     """Clicks the main window's page (whose click opens a pop-up) and returns the pop-up's window."""
     h.step(f"clicking the page to open the pop-up {title!r}")
-    _click_page(h, window)
+    h.click_page(window)
     popup = h.wait_for_new_window(app, [window])
     h.wait_for_title(popup, title)
     return popup
@@ -80,46 +62,70 @@ def _wait_for_dialog(h, app, known, name):
     return dialog
 
 
-def test_menu_bar_opens_from_the_keyboard_in_its_order(h):
-    # F10 opens the first menu of the bar; Right moves to the next menu, Down selects its first entry.
-    # Each path below reaches the first entry of one menu, and what that entry does shows the menu's
-    # place in the bar: About in the application menu, Print in "File", Reload in "View".
-    h.site.page("/", title="Menus", script=SHOWN)
-    app, window = _start_on(h, "Menus")
+def _about_opens(h, app, window, mark):
+    about = _wait_for_dialog(h, app, [window], "About Kavetta")
+    h.screenshot("about")
+    _dismiss_dialog(h, app, about)
+
+
+def _print_dialog_opens(h, app, window, mark):
+    _dismiss_dialog(h, app, _wait_for_dialog(h, app, [window], "Print"))
+
+
+def _page_text_is_selected(h, app, window, mark):
+    _wait_after(h, mark, "selected", match=lambda r: r["data"] == "Menu test page")
+
+
+def _page_reloads(h, app, window, mark):
+    shown = _wait_after(h, mark, "shown")
+    h.expect(shown["data"]["navigation"] == "reload", f"the page came back by {shown['data']}")
+
+
+def _window_is_minimised(h, app, window, mark):
+    wait_until("the main window to be minimised", lambda: h.is_minimized(window))
+
+
+# F10 opens the bar's first menu; Right and Left move between menus (Left from the first to the last),
+# Down walks the entries and skips separators. What the entry reached does shows where it sits.
+MENU_PATHS = [
+    ("About, the first entry of the first menu", ["Down"], _about_opens),
+    ("Print, the first entry of the second menu", ["Right", "Down"], _print_dialog_opens),
+    ("Select All, the sixth entry of the third menu", ["Right", "Right"] + ["Down"] * 6, _page_text_is_selected),
+    ("Reload, the first entry of the fourth menu", ["Right"] * 3 + ["Down"], _page_reloads),
+    ("Minimize, the first entry of the last menu", ["Left", "Down"], _window_is_minimised),
+]
+
+SELECTED = ("document.addEventListener('selectionchange', function () {"
+            " var text = String(getSelection()).trim(); if (text) e2eReport('selected', text); });")
+
+
+def test_menu_bar_entries_from_the_keyboard(h):
+    h.site.page("/", title="Menus", body="<p>Menu test page</p>", script=SHOWN + SELECTED)
+    app, window = h.start_on_page("Menus")
     h.wait_for_report("shown")
 
     for menu in range(5):
         h.step(f"opening menu {menu + 1} of the bar for the screenshot")
         h.key(window, "F10", *["Right"] * menu)
-        # The menu is drawn by the time the screenshot's own round trip to the server completes.
+        # For a person to look at; nothing is read from the picture.
         h.screenshot(f"menu-{menu + 1}")
         h.key(window, "Escape", "Escape")
 
-    h.step("choosing the application menu's first entry, About")
-    h.key(window, "F10", "Down", "Return")
-    about = _wait_for_dialog(h, app, [window], "About Kavetta")
-    h.screenshot("about")
-    _dismiss_dialog(h, app, about)
-
-    h.step("choosing the first entry of the fourth menu, Reload")
-    mark = _mark(h)
-    h.key(window, "F10", "Right", "Right", "Right", "Down", "Return")
-    shown = _wait_after(h, mark, "shown")
-    h.expect(shown["data"]["navigation"] == "reload", f"the page came back by {shown['data']}")
-
-    h.step("choosing the first entry of the second menu, Print")
-    h.key(window, "F10", "Right", "Down", "Return")
-    _dismiss_dialog(h, app, _wait_for_dialog(h, app, [window], "Print"))
+    for name, keys, outcome in MENU_PATHS:
+        h.step(f"choosing {name}")
+        mark = _mark(h)
+        h.key(window, "F10", *keys, "Return")
+        outcome(h, app, window, mark)
 
 
 def test_ctrl_r_reloads_the_current_page(h):
     h.site.page("/", title="First", script=SHOWN, on_click="location.href = '/second';")
     h.site.page("/second", title="Second", script=SHOWN)
-    app, window = _start_on(h, "First")
+    app, window = h.start_on_page("First")
     h.wait_for_report("shown", match=lambda r: r["data"]["path"] == "/")
 
     h.step("moving to a second page, so that a reload of the start page would show")
-    _click_page(h, window)
+    h.click_page(window)
     h.wait_for_title(window, "Second")
     h.wait_for_report("shown", match=lambda r: r["data"]["path"] == "/second")
 
@@ -138,10 +144,10 @@ def test_ctrl_brackets_move_through_the_focused_windows_history_only(h):
     h.site.page("/b", title="B", script=SHOWN, on_click="window.open('/p1');")
     h.site.page("/p1", title="P1", script=SHOWN, on_click="location.href = '/p2';")
     h.site.page("/p2", title="P2", script=SHOWN)
-    app, window = _start_on(h, "A")
+    app, window = h.start_on_page("A")
 
     h.step("moving the main window from A to B")
-    _click_page(h, window)
+    h.click_page(window)
     h.wait_for_title(window, "B")
 
     for keys, title in (("ctrl+bracketleft", "A"), ("ctrl+bracketright", "B")):
@@ -154,7 +160,7 @@ def test_ctrl_brackets_move_through_the_focused_windows_history_only(h):
 
     popup = _open_popup(h, app, window, "P1")
     h.step("moving the pop-up from P1 to P2")
-    _click_page(h, popup)
+    h.click_page(popup)
     h.wait_for_title(popup, "P2")
 
     for keys, title in (("ctrl+bracketleft", "P1"), ("ctrl+bracketright", "P2")):
@@ -173,7 +179,7 @@ def test_ctrl_brackets_move_through_the_focused_windows_history_only(h):
 PRINT_REQUESTS = [
     ("Ctrl+P", None),
     ("the page's print_page command", "window.webkit.messageHandlers.kavetta.postMessage({command: 'print_page'});"),
-    ("the page's window.print()", "window.print();"),
+    ("the page's window.print()", "window.print(); e2eReport('printed');"),
 ]
 
 
@@ -182,16 +188,19 @@ def test_print_opens_the_print_dialog_from_the_menu_key_and_from_the_page(h):
     h.site.page("/", title="Printable", body="<p>Something to print</p>",
                 script=f"var e2eClicks = 0; var e2eActions = {json.dumps(scripts)};",
                 on_click="eval(e2eActions[e2eClicks++]);")
-    app, window = _start_on(h, "Printable")
+    app, window = h.start_on_page("Printable")
     for name, script in PRINT_REQUESTS:
         h.step(f"asking to print with {name}")
         if script is None:
             h.key(window, "ctrl+p")
         else:
-            _click_page(h, window)
+            h.click_page(window)
         dialog = _wait_for_dialog(h, app, [window], "Print")
         h.screenshot("print-dialog-" + name.split()[-1].strip("()"))
+        # window.print() returns only when its dialog has closed, which the pop-up test relies on.
+        h.expect(not h.site.reports("printed"), "window.print() returned while its dialog was open")
         _dismiss_dialog(h, app, dialog)
+    h.wait_for_report("printed")
 
 
 # Calls from a site page in the main window: (message, the failure text, or None when permitted). Names
@@ -208,8 +217,9 @@ ZOOM_CHECK = """
 window.e2eZoomCheck = async function (calls) {
   var before = innerWidth;
   var results = await e2eRunCalls(calls);
-  // The new zoom reaches the page with its next layout.
-  for (var i = 0; i < 100 && innerWidth === before; i++)
+  var permitted = results.some(function (result) { return result.ok; });
+  // A permitted zoom reaches the page with its next layout.
+  for (var i = 0; permitted && i < 100 && innerWidth === before; i++)
     await new Promise(function (done) { setTimeout(done, 100); });
   e2eReport('calls', {results: results, before: before, after: innerWidth});
 };
@@ -220,10 +230,10 @@ def test_site_page_commands_in_the_main_window(h):
     calls = [message for message, _ in MAIN_WINDOW_CALLS]
     h.site.page("/", title="Commands", script=RUN_CALLS + ZOOM_CHECK,
                 on_click=f"e2eZoomCheck({json.dumps(calls)});")
-    app, window = _start_on(h, "Commands")
+    app, window = h.start_on_page("Commands")
 
     h.step("running the page's calls")
-    _click_page(h, window)
+    h.click_page(window)
     report = h.wait_for_report("calls")["data"]
     for (message, refused), result in zip(MAIN_WINDOW_CALLS, report["results"]):
         expected = {"ok": False, "message": refused} if refused else {"ok": True, "value": None}
@@ -233,45 +243,58 @@ def test_site_page_commands_in_the_main_window(h):
     h.screenshot("zoomed")
 
 
+def test_site_page_in_a_popup_may_zoom_itself(h):
+    h.site.page("/", title="Opener", on_click="window.open('/popup');")
+    h.site.page("/popup", title="Popup", script=RUN_CALLS + ZOOM_CHECK,
+                on_click="e2eZoomCheck([{command: 'set_page_zoom', args: [1.5]}]);")
+    app, window = h.start_on_page("Opener")
+    popup = _open_popup(h, app, window, "Popup")
+
+    h.step("asking for the zoom from the pop-up's site page")
+    h.click_page(popup)
+    report = h.wait_for_report("calls")["data"]
+    h.expect(report["results"] == [{"ok": True, "value": None}], f"set_page_zoom came back as {report['results']}")
+    before, after = report["before"], report["after"]
+    h.expect(abs(after - before / 1.5) <= 1, f"the pop-up's innerWidth went from {before} to {after}")
+
+
 def test_another_hosts_page_in_a_popup_may_not_print_or_zoom(h):
-    # The zoom call goes first: should it be wrongly permitted, the print call after it would open a
-    # modal dialog and hold the page's report back.
+    # The first click prints by window.print(), which returns only once a print dialog has closed; the
+    # second runs the commands, zoom first: should it be wrongly permitted, the print command after it
+    # would open a modal dialog and hold the page's report back.
     calls = [{"command": "set_page_zoom", "args": [1.5]}, {"command": "print_page"}]
     h.site.page("/", title="Opener", on_click="window.open('/hop');")
     h.site.page("/hop", title="Hop", script="location.href = 'https://other.example/foreign';")
     h.site.page("/foreign", title="Foreign", host=h.other_host, script=RUN_CALLS + ZOOM_CHECK,
-                on_click="e2eZoomCheck([e2eCalls[0]]).then(function () { return e2eRunCalls([e2eCalls[1]]); })"
-                         ".then(function (results) { e2eReport('print call', results[0]); window.print();"
-                         " e2eReport('printed'); });",
-                head=f"<script>var e2eCalls = {json.dumps(calls)};</script>")
-    app, window = _start_on(h, "Opener")
+                head=f"<script>var e2eCalls = {json.dumps(calls)}; var e2eClicks = 0;</script>",
+                on_click="if (e2eClicks++ === 0) { window.print(); e2eReport('printed'); return; }"
+                         "e2eZoomCheck([e2eCalls[0]]).then(function () { return e2eRunCalls([e2eCalls[1]]); })"
+                         ".then(function (results) { e2eReport('print call', results[0]); });")
+    app, window = h.start_on_page("Opener")
     popup = _open_popup(h, app, window, "Foreign")
 
+    h.step("calling window.print() on the foreign page")
+    h.click_page(popup)
+    h.wait_for_report("printed")
+    extra = [w for w in h.windows(pid=app.pid, visible=True) if w not in (window, popup)]
+    h.expect(not extra, f"window.print() opened a window: {[h.window_name(w) for w in extra]}")
+
     h.step("asking for the zoom from the foreign page")
-    _click_page(h, popup)
+    h.click_page(popup)
     zoom = h.wait_for_report("calls")["data"]
-    if zoom["results"] == [{"ok": True, "value": None}]:
-        raise E2ESkip("known defect: a pop-up's web view shares its opener's content manager, so its page "
-                      "commands reach the opener's handler and are checked (and carried out) as the main "
-                      "window's; WebKitGTK does not say which view sent a message (the pop-up's innerWidth "
-                      f"stayed {zoom['after']}: the main window was zoomed)")
     h.expect(zoom["results"] == [{"ok": False, "message": refusal("set_page_zoom")}],
              f"set_page_zoom came back as {zoom['results']}")
     h.expect(zoom["after"] == zoom["before"], f"innerWidth went from {zoom['before']} to {zoom['after']}")
 
-    h.step("asking to print from the foreign page, by the command and by window.print()")
+    h.step("asking to print by the command from the foreign page")
     printed = h.wait_for_report("print call")["data"]
     h.expect(printed == {"ok": False, "message": refusal("print_page")}, f"print_page came back as {printed}")
-    h.wait_for_report("printed")
-    h.site.expect_no_request(path="/never")  # a pause for a dialog that should not come
-    extra = [w for w in h.windows(pid=app.pid, visible=True) if w not in (window, popup)]
-    h.expect(not extra, f"a window appeared: {[h.window_name(w) for w in extra]}")
 
 
 def test_ctrl_q_ends_the_application_with_status_zero(h):
     h.site.page("/", title="Opener", on_click="window.open('/popup');")
     h.site.page("/popup", title="Popup")
-    app, window = _start_on(h, "Opener")
+    app, window = h.start_on_page("Opener")
     _open_popup(h, app, window, "Popup")
 
     h.step("pressing Ctrl+Q with a pop-up open")

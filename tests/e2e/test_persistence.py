@@ -14,14 +14,6 @@ def configure(h):
     h.site.page("/popup", title="Popup")
 
 
-def _start(h):
-    """Starts a copy and waits until its main window shows the site."""
-    app = h.start_app()
-    window = h.wait_for_window(app)
-    h.wait_for_title(window, "Staff home")
-    return app, window
-
-
 def _quit(h, app, window):
     h.step("quitting with Ctrl+Q")
     h.key(window, "ctrl+q")
@@ -42,7 +34,7 @@ def _main_record(h):
 
 
 def test_moved_and_resized_main_window_comes_back_in_place(h):
-    app, window = _start(h)
+    app, window = h.start_on_page("Staff home")
 
     h.step("moving and resizing the main window")
     h.move(window, 300, 200)
@@ -60,12 +52,12 @@ def test_moved_and_resized_main_window_comes_back_in_place(h):
     h.expect(seen == expected, f"the record holds {record}, expected {expected}")
 
     h.step("starting again")
-    app, window = _start(h)
+    app, window = h.start_on_page("Staff home")
     _wait_for_geometry(h, window, before.x, before.y, before.width, before.height)
 
 
 def test_maximised_main_window_comes_back_maximised(h):
-    app, window = _start(h)
+    app, window = h.start_on_page("Staff home")
     first = h.geometry(window)
     place = h.frame_position(window)
 
@@ -81,7 +73,7 @@ def test_maximised_main_window_comes_back_maximised(h):
     h.expect(seen == expected, f"the record holds {record}, expected {expected}")
 
     h.step("starting again")
-    app, window = _start(h)
+    app, window = h.start_on_page("Staff home")
     wait_until("the window to be maximised", lambda: h.is_maximized(window))
 
     h.step("restoring it to the place and size it had before it was maximised")
@@ -95,7 +87,8 @@ def test_saved_position_on_no_monitor_keeps_the_size_and_the_systems_placement(h
     h.write_window_state({"main": {"width": 1000, "height": 650, "x": 5000, "y": 5000, "prev_x": 5000,
                                    "prev_y": 5000, "maximized": False, "visible": True, "decorated": True,
                                    "fullscreen": False}})
-    app, window = _start(h)
+    # A window-state file without the moved marker selects the alternate site.
+    app, window = h.start_on_page("Staff home", host=h.alternate_host)
     geometry = wait_until("the saved size",
                           lambda: (lambda g: g if (g.width, g.height) == (1000, 650) else None)(h.geometry(window)))
     h.expect(0 <= geometry.x < SCREEN[0] and 0 <= geometry.y < SCREEN[1],
@@ -104,11 +97,10 @@ def test_saved_position_on_no_monitor_keeps_the_size_and_the_systems_placement(h
 
 
 def test_a_popup_is_never_written_to_the_file(h):
-    app, window = _start(h)
+    app, window = h.start_on_page("Staff home")
 
     h.step("opening a pop-up and moving it")
-    geometry = h.geometry(window)
-    h.click(window, geometry.width // 2, geometry.height // 2)
+    h.click_page(window)
     popup = h.wait_for_new_window(app, [window])
     h.wait_for_title(popup, "Popup")
     h.move(popup, 600, 400)
@@ -148,12 +140,12 @@ def _hand_over(h, running, window):
 
 
 def test_second_launch_brings_the_minimised_main_window_forward(h):
-    app, window = _start(h)
+    app, window = h.start_on_page("Staff home")
     _hand_over(h, app, window)
 
 
 def test_next_start_takes_over_after_the_running_copy_was_killed(h):
-    app, window = _start(h)
+    app, window = h.start_on_page("Staff home")
     _expect_socket(h)
 
     h.step("killing the running copy with SIGKILL")
@@ -162,13 +154,13 @@ def test_next_start_takes_over_after_the_running_copy_was_killed(h):
     _expect_socket(h)
 
     h.step("starting a new copy, which must take over the socket")
-    app, window = _start(h)
+    app, window = h.start_on_page("Staff home")
     _expect_socket(h)
     _hand_over(h, app, window)
 
 
 def test_a_normal_quit_removes_the_socket_file(h):
-    app, window = _start(h)
+    app, window = h.start_on_page("Staff home")
     _expect_socket(h)
     _quit(h, app, window)
     h.expect(not os.path.lexists(h.socket_path), f"{h.socket_path} is still there after the quit")
