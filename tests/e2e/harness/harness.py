@@ -58,7 +58,8 @@ class Harness:
 
     def _make_world(self):
         sandbox.bring_up_network()
-        sandbox.mount_private_tmp()
+        sandbox.mount_private_tmp(keep=[os.path.dirname(os.path.abspath(__file__)), self.binary,
+                                        self.settings.artifacts, os.getcwd(), os.environ.get("KAVETTA_CSP_PROBE")])
         os.makedirs(WORLD)
         pki = TestPki(os.path.join(WORLD, "pki"), self.hosts)
         hosts_file = os.path.join(WORLD, "hosts")

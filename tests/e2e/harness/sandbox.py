@@ -62,10 +62,26 @@ def bring_up_network():
     _sh("ip", "addr", "add", "127.0.0.2/8", "dev", "lo")
 
 
-def mount_private_tmp():
-    # Each module gets its own X socket directory and single-instance socket path, so modules can run
-    # in parallel without seeing each other.
+def _tmp_entry(path):
+    """The entry directly under /tmp that holds path, or None when path is not under /tmp."""
+    parts = os.path.realpath(path).split(os.sep)
+    return os.path.join("/tmp", parts[2]) if len(parts) > 2 and parts[1] == "tmp" else None
+
+
+def mount_private_tmp(keep=()):
+    """Gives the namespace a /tmp of its own. Each module gets its own X socket directory and
+    single-instance socket path, so modules can run in parallel without seeing each other. The paths in
+    keep (the checkout, the build, the program) stay reachable even when they lie under /tmp."""
+    entries = sorted({entry for entry in map(_tmp_entry, filter(None, keep)) if entry})
+    if entries:
+        # The host's /tmp is kept under a private /mnt for the binds below.
+        _sh("mount", "-t", "tmpfs", "tmpfs", "/mnt")
+        os.mkdir("/mnt/host-tmp")
+        _sh("mount", "--bind", "/tmp", "/mnt/host-tmp")
     _sh("mount", "-t", "tmpfs", "-o", "mode=1777", "tmpfs", "/tmp")
+    for entry in entries:
+        os.makedirs(entry)
+        _sh("mount", "--bind", os.path.join("/mnt/host-tmp", os.path.basename(entry)), entry)
 
 
 def bind_over(source, target):
