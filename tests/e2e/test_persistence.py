@@ -21,10 +21,12 @@ def _quit(h, app, window):
     h.expect(status == 0, f"the app ended with status {status}")
 
 
-def _wait_for_geometry(h, window, x, y, width, height):
-    return wait_until(f"window {window:#x} at ({x}, {y}) with {width} x {height}",
-                      lambda: (lambda g: g if (g.x, g.y, g.width, g.height) == (x, y, width, height) else None)(
-                          h.geometry(window)))
+def _wait_for_size(h, window, width, height):
+    """Waits until the window's client area is `width` x `height` and returns its geometry."""
+    def probe():
+        geometry = h.geometry(window)
+        return geometry if (geometry.width, geometry.height) == (width, height) else None
+    return wait_until(f"window {window:#x} at {width} x {height}", probe)
 
 
 def _main_record(h):
@@ -40,8 +42,7 @@ def test_moved_and_resized_main_window_comes_back_in_place(h):
     h.move(window, 300, 200)
     h.resize(window, 1000, 700)
     wait_until("the frame at (300, 200)", lambda: h.frame_position(window) == (300, 200))
-    wait_until("the new size", lambda: (lambda g: (g.width, g.height) == (1000, 700))(h.geometry(window)))
-    before = h.geometry(window)
+    before = _wait_for_size(h, window, 1000, 700)
     _quit(h, app, window)
 
     h.step("checking the record against the window as it was")
@@ -53,7 +54,7 @@ def test_moved_and_resized_main_window_comes_back_in_place(h):
 
     h.step("starting again")
     app, window = h.start_on_page("Staff home")
-    _wait_for_geometry(h, window, before.x, before.y, before.width, before.height)
+    wait_until(f"the window back at {before}", lambda: h.geometry(window) == before)
 
 
 def test_maximised_main_window_comes_back_maximised(h):
@@ -78,8 +79,7 @@ def test_maximised_main_window_comes_back_maximised(h):
 
     h.step("restoring it to the place and size it had before it was maximised")
     h.unmaximize(window)
-    wait_until("the saved size",
-               lambda: (lambda g: (g.width, g.height) == (first.width, first.height))(h.geometry(window)))
+    _wait_for_size(h, window, first.width, first.height)
     wait_until(f"the frame back at {place}", lambda: h.frame_position(window) == place)
 
 
@@ -89,8 +89,7 @@ def test_saved_position_on_no_monitor_keeps_the_size_and_the_systems_placement(h
                                    "fullscreen": False}})
     # A window-state file without the moved marker selects the alternate site.
     app, window = h.start_on_page("Staff home", host=h.alternate_host)
-    geometry = wait_until("the saved size",
-                          lambda: (lambda g: g if (g.width, g.height) == (1000, 650) else None)(h.geometry(window)))
+    geometry = _wait_for_size(h, window, 1000, 650)
     h.expect(0 <= geometry.x < SCREEN[0] and 0 <= geometry.y < SCREEN[1],
              f"the window was put off the screen: {geometry}")
     _quit(h, app, window)
@@ -112,10 +111,12 @@ def test_a_popup_is_never_written_to_the_file(h):
 
 
 def _expect_socket(h):
+    """Checks that the socket file is there as a socket of this user, and returns its inode."""
     h.expect(os.path.lexists(h.socket_path), f"no socket file at {h.socket_path}")
     status = os.lstat(h.socket_path)
     h.expect(stat.S_ISSOCK(status.st_mode) and status.st_uid == os.getuid(),
              f"{h.socket_path} is not a socket of this user: {status}")
+    return status.st_ino
 
 
 def _hand_over(h, running, window):
@@ -151,11 +152,11 @@ def test_next_start_takes_over_after_the_running_copy_was_killed(h):
     h.step("killing the running copy with SIGKILL")
     os.kill(app.pid, signal.SIGKILL)
     app.wait()
-    _expect_socket(h)
+    stale = _expect_socket(h)
 
-    h.step("starting a new copy, which must take over the socket")
+    h.step("starting a new copy, which must replace the stale socket with its own")
     app, window = h.start_on_page("Staff home")
-    _expect_socket(h)
+    h.expect(_expect_socket(h) != stale, "the new copy left the stale socket file in place")
     _hand_over(h, app, window)
 
 
