@@ -8,11 +8,13 @@ import subprocess
 import sys
 from dataclasses import dataclass
 
+from . import sandbox
 from .titles import TitleWatcher
 from .util import DEFAULT_TIMEOUT, E2EFailure, run, wait_until
 
 DISPLAY = ":99"
 SCREEN = "1920x1080x24"
+XKB_OUTPUT_DIR = "/var/lib/xkb"
 
 _BUS_CONFIG = """<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
@@ -89,6 +91,12 @@ class Desktop:
         self.processes.clear()
 
     def _start_x(self):
+        # The X server compiles its keymap into /var/lib/xkb under a name that every server of the same
+        # keymap shares; servers of modules running side by side would overwrite each other's file.
+        if os.path.isdir(XKB_OUTPUT_DIR):
+            keymaps = os.path.join(self.directory, "xkb")
+            os.makedirs(keymaps, exist_ok=True)
+            sandbox.bind_over(keymaps, XKB_OUTPUT_DIR)
         ready_read, ready_write = os.pipe()
         log = open(os.path.join(self.directory, "xvfb.log"), "w")
         self.processes.append(_start(["Xvfb", DISPLAY, "-screen", "0", SCREEN, "-nolisten", "tcp",
