@@ -55,6 +55,8 @@ LOADED_PATH = "/__bench/loaded"
 # figure, so a slow machine only makes the figures large.
 LOAD_TIMEOUT = 90.0
 SECOND_LAUNCH_REPEATS = 3
+# Where the hand-written analysis of the results begins in RESULTS.md.
+ANALYSIS_HEADING = "## What stands in the way"
 
 
 def parse_arguments(argv=None):
@@ -79,7 +81,10 @@ def parse_arguments(argv=None):
                         default=os.environ.get("KAVETTA_ALTERNATE_SITE", "https://staff.kavetta.net/"))
     parser.add_argument("--app-id", default=os.environ.get("KAVETTA_APP_ID", "com.kavetta.desktop"))
     parser.add_argument("--benchmarks", help="the in-process suite (kavetta_benchmarks), for the local-request figure")
-    parser.add_argument("--benchmark-min-time", type=float, default=0.5, help=argparse.SUPPRESS)
+    parser.add_argument("--benchmark-min-time", type=float, default=0.5,
+                        help="seconds each in-process benchmark runs for (default 0.5)")
+    parser.add_argument("--screenshots", metavar="DIR",
+                        help="save the screen of every launch when memory is measured, to compare what users see")
     parser.add_argument("--without-chromium", action="store_true", help=argparse.SUPPRESS)
     options = parser.parse_args(argv)
     if not options.binary:
@@ -349,6 +354,8 @@ def measure_once(h, watcher, target, index, options, spki):
                 target.add("pss", pss / 1024)
                 target.add("processes", len(tree))
                 target.processes = process_names(tree)
+                if options.screenshots:
+                    h.desktop.screenshot(os.path.join(options.screenshots, f"{target.label.replace(' ', '_')}-{index}.png"))
             else:
                 after = cpu_ticks(tree)
                 used = sum(ticks - before.get(pid, 0) for pid, ticks in after.items())
@@ -514,8 +521,14 @@ def write_results(path, targets, options, checks, started):
         lines.append(f"| {what} | {figure} | {'yes' if met else 'no' if met is False else '—'} |")
     lines += ["", "Processes a few seconds after the load (from the last run of each):", ""]
     lines += [f"- {t.label}: {t.processes}" for t in targets]
+    # The analysis below the figures is written by people; a new run keeps it.
+    kept = ""
+    if os.path.exists(path):
+        previous = _read(path) or ""
+        if ANALYSIS_HEADING in previous:
+            kept = "\n" + previous[previous.index(ANALYSIS_HEADING):]
     with open(path, "w") as results:
-        results.write("\n".join(lines) + "\n")
+        results.write("\n".join(lines) + "\n" + kept)
 
 
 def print_summary(targets, checks):
@@ -576,13 +589,23 @@ def main():
     options = parse_arguments()
     if sandbox.inside():
         return run_inside(options)
-    arguments = [os.path.abspath(__file__), *sys.argv[1:], "--binary", os.path.abspath(options.binary),
-                 "--results", os.path.abspath(options.results)]
-    if options.benchmarks:
-        arguments += ["--benchmarks", os.path.abspath(options.benchmarks)]
+    # The namespace's process sees the same files, but paths are made absolute here, where they still
+    # mean what the caller meant.
+    arguments = [os.path.abspath(__file__), "--binary", os.path.abspath(options.binary),
+                 "--results", os.path.abspath(options.results), "--runs", str(options.runs),
+                 "--idle", str(options.idle), "--settle", str(options.settle),
+                 "--primary-site", options.primary_site, "--alternate-site", options.alternate_site,
+                 "--app-id", options.app_id, "--benchmark-min-time", str(options.benchmark_min_time)]
+    for variant in options.variant:
+        arguments += ["--variant", variant]
     for build in options.other_build:
         label, _, program = build.partition(":")
         arguments += ["--other-build", f"{label}:{os.path.abspath(program)}"]
+    if options.benchmarks:
+        arguments += ["--benchmarks", os.path.abspath(options.benchmarks)]
+    if options.screenshots:
+        os.makedirs(options.screenshots, exist_ok=True)
+        arguments += ["--screenshots", os.path.abspath(options.screenshots)]
     if not chromium_available(options.optional_chromium):
         arguments.append("--without-chromium")
     return sandbox.reexec_inside(arguments)
