@@ -4,7 +4,6 @@ window gets (size, position, the bridge object, the opener's hold on it), and wh
 import json
 import re
 
-from harness import E2ESkip
 from harness.util import run
 
 LINK_STYLE = "position: fixed; left: 0; top: 0; width: 100%; height: 100%; display: block"
@@ -109,11 +108,6 @@ def test_popup_bridge_carries_the_primary_site_while_the_main_window_runs_on_the
     h.wait_for_new_window(app, [window])
     load = h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Popup")
     h.expect(load["host"] == h.alternate_host, f"the pop-up loaded from {load['host']}")
-    if load["data"]["bridge"].get("site") == h.alternate_site:
-        # WebKitGTK runs the opener's top-frame scripts in a view created related to it, whatever
-        # content manager the new view was given, so the pop-up's page gets the main window's bridge.
-        raise E2ESkip("known defect: a pop-up related to its opener runs the opener's bridge script, "
-                      "so its page sees the alternate site address")
     h.expect(load["data"]["bridge"].get("site") == h.primary_site,
              f"the pop-up's page saw the bridge object {load['data']['bridge']}")
 

@@ -4,6 +4,7 @@
 #include "content/assets.h"
 #include "content/responder.h"
 #include "platform/gtk/menu_bar.h"
+#include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
 #include "policy/downloads.h"
 
@@ -12,6 +13,21 @@
 #include <unistd.h>
 
 namespace kavetta::platform::gtk {
+
+namespace {
+
+// The web-process extension is installed beside the program, at the same place relative to it in the
+// build tree and in an installation.
+std::string web_extensions_directory()
+{
+    g_autofree char* program = g_file_read_link("/proc/self/exe", nullptr);
+    g_autofree char* directory = g_path_get_dirname(program ? program : ".");
+    // Canonical, because the sandbox of the web process shows it the directory by that name.
+    g_autofree char* extensions = g_canonicalize_filename(KAVETTA_WEB_EXTENSIONS_FROM_PROGRAM, directory);
+    return extensions;
+}
+
+} // namespace
 
 GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs) : m_settings(settings), m_dirs(dirs) { }
 
@@ -65,6 +81,11 @@ WebKitWebContext* GtkShell::web_context()
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
 
+    // The sandboxed web process sees only what it is shown: the extension's directory, read-only.
+    std::string extensions = web_extensions_directory();
+    webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
+    webkit_web_context_add_path_to_sandbox(context, extensions.c_str(), TRUE);
+    g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions), this);
     webkit_web_context_register_uri_scheme(
         context, "app", reinterpret_cast<WebKitURISchemeRequestCallback>(on_app_scheme_request), this, nullptr);
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "app");
@@ -94,6 +115,16 @@ void GtkShell::on_app_scheme_request(WebKitURISchemeRequest* request, GtkShell* 
     // The response takes over the headers.
     webkit_uri_scheme_response_set_http_headers(response.get(), headers);
     webkit_uri_scheme_request_finish_with_response(request, response.get());
+}
+
+void GtkShell::on_initialize_web_extensions(WebKitWebContext* context, GtkShell* shell)
+{
+    GVariantBuilder scripts;
+    g_variant_builder_init(&scripts, G_VARIANT_TYPE(page_messages::scripts_type));
+    for (auto& window : shell->m_windows)
+        g_variant_builder_add(&scripts, "{ts}", webkit_web_view_get_page_id(window->web_view()),
+                              window->options().top_frame_script.c_str());
+    webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_builder_end(&scripts));
 }
 
 void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, GtkShell* shell)
@@ -149,34 +180,25 @@ void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, 
 Result<Window*> GtkShell::create_window(WindowOptions options)
 {
     WebKitWebContext* context = web_context();
-    GObject* view;
-    std::shared_ptr<PageFamily> family;
     GtkWebWindow* opener = options.configuration ? window_for_view(options.configuration->opener.get()) : nullptr;
-    if (opener) {
-        // The opener's bridge script and page channel serve the new view too.
-        family = opener->family();
-        view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener->web_view(), nullptr));
-    } else {
-        family = std::make_shared<PageFamily>();
-        family->manager = GObjectPtr<WebKitUserContentManager>(webkit_user_content_manager_new());
-        WebKitUserScript* script = webkit_user_script_new(options.top_frame_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                                          WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-        webkit_user_content_manager_add_script(family->manager.get(), script);
-        webkit_user_script_unref(script);
-        view = G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager",
-                                     family->manager.get(), nullptr));
-    }
-    m_windows.push_back(std::make_unique<GtkWebWindow>(*this, std::move(options), WEBKIT_WEB_VIEW(view), family));
+    GObject* view = opener ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener->web_view(), nullptr))
+                           : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
+    m_windows.push_back(std::make_unique<GtkWebWindow>(*this, std::move(options), WEBKIT_WEB_VIEW(view)));
     GtkWebWindow& window = *m_windows.back();
 
     for (auto& handler : m_window_created)
         handler(window);
     if (window.options().configuration)
         window.show_when_ready();
-    else {
+    else
         webkit_web_view_load_uri(window.web_view(), window.options().start_url.c_str());
+    // A web process that starts from now on has the script in its initialisation data; one that runs
+    // already (the opener's, for a pop-up) is told.
+    GVariant* script = g_variant_new("(s)", window.options().top_frame_script.c_str());
+    webkit_web_view_send_message_to_page(window.web_view(), webkit_user_message_new(page_messages::script_message, script),
+                                         nullptr, nullptr, nullptr);
+    if (!window.options().configuration)
         (void)window.show();
-    }
     return static_cast<Window*>(&window);
 }
 

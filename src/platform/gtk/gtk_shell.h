@@ -30,19 +30,10 @@ namespace kavetta::platform::gtk {
 class GtkShell;
 class GtkWebWindow;
 
-// A view opened from a page is related to its opener: it shares the opener's web process, and WebKit runs
-// the opener's content manager in it whatever manager it is given. So the bridge script and the page
-// channel belong to the family of windows grown from one window the application opened, not to a window.
-struct PageFamily {
-    GObjectPtr<WebKitUserContentManager> manager;
-    // In the order they opened; the first is the window the family grew from while it is open.
-    std::vector<GtkWebWindow*> members;
-};
-
 // A GtkWindow holding the application's menu bar and one WebKitWebView.
 class GtkWebWindow final : public Window {
 public:
-    GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view, std::shared_ptr<PageFamily> family);
+    GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view);
     ~GtkWebWindow() override;
 
     const std::string& label() const override { return m_options.label; }
@@ -75,10 +66,11 @@ public:
     GtkWindow* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_view; }
     const WindowOptions& options() const { return m_options; }
-    const std::shared_ptr<PageFamily>& family() const { return m_family; }
     // The calling page's address and window label decide whether a page command may run; refused with
     // the text the page's call fails with.
     Result<void> check_page_command(std::string_view command) const;
+    // Carries out a page's permitted command for this window's view.
+    Result<void> run_page_command(std::string_view command, double argument);
     // Shows a pop-up once its view is ready, with the geometry the opening page asked for.
     void show_when_ready();
 
@@ -90,7 +82,7 @@ private:
     static void on_title(WebKitWebView*, GParamSpec*, GtkWebWindow*);
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*);
     static gboolean on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow*);
-    static gboolean on_script_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, PageFamily*);
+    static gboolean on_page_message(WebKitWebView*, WebKitUserMessage*, GtkWebWindow*);
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, GtkWebWindow*);
     static gboolean on_delete(GtkWidget*, GdkEvent*, GtkWebWindow*);
     static void on_destroy(GtkWidget*, GtkWebWindow*);
@@ -104,7 +96,6 @@ private:
     WindowOptions m_options;
     GtkWindow* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
-    std::shared_ptr<PageFamily> m_family;
     std::function<void(const WindowEvent&)> m_subscriber;
     std::optional<PhysicalPosition> m_last_position;
     std::optional<PhysicalSize> m_last_size;
@@ -143,6 +134,7 @@ private:
     WebKitWebContext* web_context();
     static void on_app_scheme_request(WebKitURISchemeRequest*, GtkShell*);
     static void on_download_started(WebKitWebContext*, WebKitDownload*, GtkShell*);
+    static void on_initialize_web_extensions(WebKitWebContext*, GtkShell*);
 
     const AppSettings& m_settings;
     UserDirs m_dirs;

@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_shell.h"
 
+#include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
 #include "policy/permissions.h"
 #include "policy/url.h"
@@ -14,7 +15,6 @@ namespace kavetta::platform::gtk {
 
 namespace {
 
-constexpr char page_channel[] = "kavetta";
 // A web view has no natural size of its own, so a pop-up that asked for none would be as small as its
 // menu bar; this is the shell's default for it.
 constexpr GdkRectangle default_popup_size { 0, 0, 800, 600 };
@@ -59,11 +59,10 @@ RequestedGeometry requested_geometry(WebKitWindowProperties* properties, const W
 
 } // namespace
 
-GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view, std::shared_ptr<PageFamily> family)
+GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view)
     : m_shell(shell)
     , m_options(std::move(options))
     , m_view(view)
-    , m_family(std::move(family))
 {
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(m_window, m_options.title.c_str());
@@ -104,13 +103,7 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     g_signal_connect(m_view, "notify::title", G_CALLBACK(on_title), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(m_view, "print", G_CALLBACK(on_print_requested), this);
-    if (m_family->members.empty()) {
-        WebKitUserContentManager* manager = m_family->manager.get();
-        webkit_user_content_manager_register_script_message_handler_with_reply(manager, page_channel, nullptr);
-        g_signal_connect(manager, "script-message-with-reply-received::kavetta", G_CALLBACK(on_script_message),
-                         m_family.get());
-    }
-    m_family->members.push_back(this);
+    g_signal_connect(m_view, "user-message-received", G_CALLBACK(on_page_message), this);
 
     g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
@@ -119,9 +112,6 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
 
 GtkWebWindow::~GtkWebWindow()
 {
-    std::erase(m_family->members, this);
-    if (m_family->members.empty())
-        g_signal_handlers_disconnect_by_data(m_family->manager.get(), m_family.get());
     g_signal_handlers_disconnect_by_data(m_view, this);
 }
 
@@ -228,52 +218,33 @@ gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*,
     return TRUE;
 }
 
-gboolean GtkWebWindow::on_script_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply,
-                                         PageFamily* family)
+gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, GtkWebWindow* self)
 {
-    JSCContext* context = jsc_value_get_context(message);
-    std::string command;
-    GObjectPtr<JSCValue> args;
-    if (jsc_value_is_object(message)) {
-        GObjectPtr<JSCValue> name(jsc_value_object_get_property(message, "command"));
-        if (jsc_value_is_string(name.get())) {
-            g_autofree char* text = jsc_value_to_string(name.get());
-            command = text;
-        }
-        args = GObjectPtr<JSCValue>(jsc_value_object_get_property(message, "args"));
-    }
-    // The channel does not say which window's page sent the message. A call is carried out only when
-    // every window that may have sent it would be permitted it, so that a page the grants do not cover
-    // never borrows another window's grant; it acts on the one of them with the focus, else the first.
-    GtkWebWindow* self = family->members.front();
-    for (GtkWebWindow* member : family->members) {
-        if (auto permitted = member->check_page_command(command); !permitted) {
-            webkit_script_message_reply_return_error_message(reply, permitted.error().description.c_str());
-            return TRUE;
-        }
-        if (gtk_window_is_active(member->m_window))
-            self = member;
-    }
-
-    if (command == "print_page") {
-        (void)self->print();
-    } else if (command == "set_page_zoom") {
-        // The factor may come alone or as the one element of an argument list.
-        GObjectPtr<JSCValue> factor;
-        if (args && jsc_value_is_array(args.get()))
-            factor = GObjectPtr<JSCValue>(jsc_value_object_get_property_at_index(args.get(), 0));
-        else if (args)
-            factor = GObjectPtr<JSCValue>::ref(args.get());
-        double value = factor && jsc_value_is_number(factor.get()) ? jsc_value_to_double(factor.get()) : NAN;
-        if (!std::isfinite(value) || value <= 0) {
-            webkit_script_message_reply_return_error_message(reply, "set_page_zoom expects a positive number");
-            return TRUE;
-        }
-        (void)self->set_zoom(value);
-    }
-    GObjectPtr<JSCValue> nothing(jsc_value_new_null(context));
-    webkit_script_message_reply_return_value(reply, nothing.get());
+    if (g_strcmp0(webkit_user_message_get_name(message), page_messages::command_message) != 0)
+        return FALSE;
+    // The message arrives on the view whose page sent it, so the check is that page's and that window's.
+    const char* command = "";
+    double argument = NAN;
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sd)")))
+        g_variant_get(parameters, "(&sd)", &command, &argument);
+    auto outcome = self->run_page_command(command, argument);
+    webkit_user_message_send_reply(message, webkit_user_message_new(page_messages::command_reply,
+                                                                     g_variant_new("(bs)", outcome.has_value(),
+                                                                                   outcome ? "" : outcome.error().description.c_str())));
     return TRUE;
+}
+
+Result<void> GtkWebWindow::run_page_command(std::string_view command, double argument)
+{
+    if (auto permitted = check_page_command(command); !permitted)
+        return permitted;
+    if (command == "print_page")
+        return print();
+    // Only the zoom command is left: the grants name no other.
+    if (!std::isfinite(argument) || argument <= 0)
+        return Error { "set_page_zoom expects a positive number" };
+    return set_zoom(argument);
 }
 
 gboolean GtkWebWindow::on_configure(GtkWidget* widget, GdkEventConfigure*, GtkWebWindow* self)
