@@ -10,7 +10,8 @@ session bus), each program opens one ~20 KB staff page; the programs take turns 
 whatever else the machine does falls on all of them alike. For every launch it measures:
 
   - launch to window mapped (the window manager's frame appearing on the screen);
-  - launch to site loaded (the page's load event, reported back to the test site);
+  - launch to the site's page requested (for Kavetta, after its loader page), and launch to site loaded
+    (the page's load event, reported back to the test site);
   - whole-tree RSS and PSS (/proc/PID/smaps_rollup summed over the launched process, its descendants and
     its session: UI, web, network, GPU and sandbox processes) `--settle` seconds after the load;
   - the number of those processes;
@@ -297,9 +298,10 @@ def command_for(target, h, spki):
     return command
 
 
-def staff_page(h, loaded):
-    """The test staff page, ~20 KB, whose load event reaches `loaded` (a list the time is put into)."""
-    from harness import Response
+def staff_page(h, seen):
+    """The test staff page, ~20 KB. `seen` (a dict) gets the times at which the page was asked for
+    ("request") and at which its load event arrived back ("load")."""
+    from harness import Response, page_html
     paragraphs = "".join(
         f"<h2>Notice {n}</h2><p>The rota for team {n} changes from Monday: early shifts start at seven, "
         f"late shifts end at ten, and the handover meeting moves to the north office. Questions go to the "
@@ -307,12 +309,15 @@ def staff_page(h, loaded):
         for n in range(1, 61))
     script = (f"addEventListener('load', function () {{ fetch('{LOADED_PATH}', "
               "{method: 'POST', keepalive: true}); });")
-    h.site.page("/", title="Staff home", body=f"<h1>Staff home</h1>{paragraphs}", script=script)
+    page = Response(body=page_html("Staff home", f"<h1>Staff home</h1>{paragraphs}", script))
 
-    def arrived(request):
-        loaded.append(time.monotonic())
-        return Response(status=204)
-    h.site.route(LOADED_PATH, arrived)
+    def at(event, answer):
+        def respond(request):
+            seen.setdefault(event, time.monotonic())
+            return answer
+        return respond
+    h.site.route("/", at("request", page))
+    h.site.route(LOADED_PATH, at("load", Response(status=204)))
 
 
 def wall_time(command, env, cwd):
@@ -325,17 +330,19 @@ def wall_time(command, env, cwd):
 def measure_once(h, watcher, target, index, options, spki):
     from harness.util import wait_until
     h.begin_test(index, f"{target.label}-{index}")
-    loaded = []
-    staff_page(h, loaded)
+    seen = {}
+    staff_page(h, seen)
     env = dict(target.env)
     launched = time.monotonic()
     program, *arguments = command_for(target, h, spki)
     app = h.start_app(arguments, env=env, binary=program)
     try:
-        wait_until(f"{target.label} to load the page", lambda: loaded or not app.running(), LOAD_TIMEOUT, 0.01)
-        if not loaded:
+        wait_until(f"{target.label} to load the page", lambda: "load" in seen or not app.running(), LOAD_TIMEOUT,
+                   0.01)
+        if "load" not in seen:
             raise RuntimeError(f"{target.label} ended with status {app.returncode}: {app.stderr_tail(10)}")
-        load_at = loaded[0]
+        load_at = seen["load"]
+        target.add("request", seen["request"] - launched)
         target.add("load", load_at - launched)
         mapped = wait_until(f"{target.label}'s window", lambda: watcher.first_map_of(process_tree(app.pid), launched),
                             LOAD_TIMEOUT, 0.01)
@@ -377,6 +384,7 @@ def measure_once(h, watcher, target, index, options, spki):
 
 METRICS = [
     ("map", "launch to window mapped", "s"),
+    ("request", "launch to the site's page requested", "s"),
     ("load", "launch to site loaded", "s"),
     ("rss", "whole-tree RSS", "MiB"),
     ("pss", "whole-tree PSS", "MiB"),
@@ -399,7 +407,7 @@ def _format(metric, value):
         return f"{value:.0f}"
     if metric in ("second", "true"):
         return f"{value:.1f}"
-    return f"{value:.3f}" if metric in ("map", "load") else f"{value:.2f}"
+    return f"{value:.3f}" if metric in ("map", "request", "load") else f"{value:.2f}"
 
 
 def median(target, metric):
@@ -510,7 +518,7 @@ def write_results(path, targets, options, checks, started):
         lines.append(f"| {name}{f' ({unit})' if unit else ''} | " + " | ".join(summary_cell(t, metric) for t in targets) + " |")
     lines += ["", "Ratios of Kavetta's medians to the references:", "",
               "| Figure | Kavetta / MiniBrowser | Kavetta / Chromium |", "|---|---|---|"]
-    for metric, name, _ in METRICS[:6]:
+    for metric, name, _ in METRICS[:7]:
         cells = []
         for reference in (minibrowser, chromium):
             value = ratio(app, reference, metric)
@@ -533,10 +541,11 @@ def write_results(path, targets, options, checks, started):
 
 def print_summary(targets, checks):
     width = max(len(name) for _, name, _ in METRICS) + 6
-    print("\n" + "".ljust(width) + "".join(t.label.ljust(28) for t in targets))
+    column = max(28, *(len(t.label) + 2 for t in targets))
+    print("\n" + "".ljust(width) + "".join(t.label.ljust(column) for t in targets))
     for metric, name, unit in METRICS:
         if any(t.samples.get(metric) for t in targets):
-            print(f"{name} {unit}".ljust(width) + "".join(summary_cell(t, metric).ljust(28) for t in targets))
+            print(f"{name} {unit}".ljust(width) + "".join(summary_cell(t, metric).ljust(column) for t in targets))
     print()
     for what, figure, met in checks:
         print(f"{'MET ' if met else 'MISS' if met is False else '  ? '} {what}: {figure}")
