@@ -44,6 +44,11 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, 
     // launcher whose StartupWMClass is the application identifier.
     g_set_prgname(std::string(settings.app_id).c_str());
     g_set_application_name(std::string(settings.product_name).c_str());
+    // Staff pages draw the same without WebKit's accelerated compositing, which under software rendering
+    // costs about half a second of every load, tens of MiB and seconds of a busy core after it
+    // (bench/RESULTS.md). The hardware-acceleration policy "never" would say the same but leaves pages
+    // opened in pop-ups unloaded in this WebKitGTK; whoever sets the variable keeps their own value.
+    g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr))
         return Error { "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)" };
 
@@ -317,6 +322,8 @@ void GtkShell::run(std::function<Result<void>()> setup)
     m_running = true;
     gtk_main();
     m_running = false;
+    for (auto& window : m_windows)
+        window->flush_geometry();
     for (auto& handler : m_exit)
         handler();
 }

@@ -71,6 +71,8 @@ public:
     Result<void> check_page_command(std::string_view command) const;
     // Carries out a page's permitted command for this window's view.
     Result<void> run_page_command(std::string_view command, double argument);
+    // Reports a move or resize still settling, so that what comes next sees the window where it is.
+    void flush_geometry();
     // Shows a pop-up once its view is ready, with the geometry the opening page asked for.
     void show_when_ready();
 
@@ -91,6 +93,7 @@ private:
     // The frame's rectangle, title bar and borders included, in logical pixels.
     Result<GdkRectangle> frame() const;
     void emit(const WindowEvent& event);
+    void report_geometry();
 
     GtkShell& m_shell;
     WindowOptions m_options;
@@ -99,6 +102,7 @@ private:
     std::function<void(const WindowEvent&)> m_subscriber;
     std::optional<PhysicalPosition> m_last_position;
     std::optional<PhysicalSize> m_last_size;
+    guint m_settle_source = 0;
 };
 
 // The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only

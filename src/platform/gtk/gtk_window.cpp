@@ -18,6 +18,8 @@ namespace {
 // A web view has no natural size of its own, so a pop-up that asked for none would be as small as its
 // menu bar; this is the shell's default for it.
 constexpr GdkRectangle default_popup_size { 0, 0, 800, 600 };
+// How long the window's geometry must stay unchanged before a move or resize is reported.
+constexpr guint settle_milliseconds = 100;
 
 Error not_realized()
 {
@@ -112,6 +114,8 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
 
 GtkWebWindow::~GtkWebWindow()
 {
+    if (m_settle_source)
+        g_source_remove(m_settle_source);
     g_signal_handlers_disconnect_by_data(m_view, this);
 }
 
@@ -252,19 +256,43 @@ gboolean GtkWebWindow::on_configure(GtkWidget* widget, GdkEventConfigure*, GtkWe
     // Until the window manager has placed the mapped window, its position is a passing (0, 0).
     if (!gtk_widget_get_mapped(widget))
         return FALSE;
-    if (auto position = self->outer_position(); position && position.value() != self->m_last_position) {
-        self->m_last_position = position.value();
-        self->emit(WindowMoved { position.value() });
-    }
-    if (auto size = self->inner_size(); size && size.value() != self->m_last_size) {
-        self->m_last_size = size.value();
-        self->emit(WindowResized { size.value() });
-    }
+    // One change on screen (a maximise, a move by the window manager) comes as a burst of configure
+    // events with passing positions; the window's move and resize are reported once the burst is over.
+    if (self->m_settle_source)
+        g_source_remove(self->m_settle_source);
+    self->m_settle_source = g_timeout_add(settle_milliseconds, G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
+        auto* window = static_cast<GtkWebWindow*>(data);
+        window->m_settle_source = 0;
+        window->report_geometry();
+        return G_SOURCE_REMOVE;
+    }), self);
     return FALSE;
+}
+
+void GtkWebWindow::flush_geometry()
+{
+    if (!m_settle_source)
+        return;
+    g_source_remove(m_settle_source);
+    m_settle_source = 0;
+    report_geometry();
+}
+
+void GtkWebWindow::report_geometry()
+{
+    if (auto position = outer_position(); position && position.value() != m_last_position) {
+        m_last_position = position.value();
+        emit(WindowMoved { position.value() });
+    }
+    if (auto size = inner_size(); size && size.value() != m_last_size) {
+        m_last_size = size.value();
+        emit(WindowResized { size.value() });
+    }
 }
 
 gboolean GtkWebWindow::on_delete(GtkWidget*, GdkEvent*, GtkWebWindow* self)
 {
+    self->flush_geometry();
     self->emit(WindowCloseRequested {});
     return FALSE;
 }
