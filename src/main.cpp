@@ -7,11 +7,12 @@
 #include "app/settings.h"
 #include "app/user_dirs.h"
 #include "app/window_builder.h"
+#include "content/assets.h"
 #include "menu/menu_builder.h"
 #include "menu/menu_commands.h"
 #include "persistence/single_instance.h"
 #include "persistence/window_state.h"
-#include "platform/gtk/gtk_shell.h"
+#include "platform/application_shell.h"
 #include "policy/file_viewer.h"
 #include "policy/launcher.h"
 
@@ -37,7 +38,7 @@ int main(int argc, char** argv)
 
     // 6. Build the application from the settings and run it.
     UserDirs dirs = resolve_user_dirs(settings.app_id);
-    auto shell = platform::gtk::GtkShell::create(settings, dirs);
+    auto shell = platform::load_application_shell(settings, dirs, content::embedded_assets());
     if (!shell)
         fail_fatally("Kavetta could not start: " + shell.error().description);
     PosixLauncher launcher;

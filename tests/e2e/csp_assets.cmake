@@ -12,6 +12,5 @@ if(BUILD_TESTING)
 
   # The program itself with that table in place of the product's, for the local-content tests to run. It
   # is part of the ordinary test build (so the test suite always has it) and never installed.
-  add_executable(kavetta_csp_probe ${PROJECT_SOURCE_DIR}/src/main.cpp)
-  target_link_libraries(kavetta_csp_probe PRIVATE kavetta_gtk kavetta_csp_assets kavetta_warnings)
+  kavetta_add_program(kavetta_csp_probe kavetta_csp_assets)
 endif()

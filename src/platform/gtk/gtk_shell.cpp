@@ -1,7 +1,6 @@
 #include "platform/gtk/gtk_shell.h"
 
 #include "app/fatal.h"
-#include "content/assets.h"
 #include "content/responder.h"
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/page_messages.h"
@@ -29,7 +28,12 @@ std::string web_extensions_directory()
 
 } // namespace
 
-GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs) : m_settings(settings), m_dirs(dirs) { }
+GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs, const content::AssetTable& local_content)
+    : m_settings(settings)
+    , m_dirs(dirs)
+    , m_local_content(local_content)
+{
+}
 
 GtkShell::~GtkShell()
 {
@@ -38,7 +42,8 @@ GtkShell::~GtkShell()
         gtk_widget_destroy(GTK_WIDGET(m_windows.back()->gtk_window()));
 }
 
-Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, const UserDirs& dirs)
+Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, const UserDirs& dirs,
+                                                   const content::AssetTable& local_content)
 {
     // The program name becomes every window's WM_CLASS, so the desktop groups the windows under the
     // launcher whose StartupWMClass is the application identifier.
@@ -58,7 +63,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, 
                                                         static_cast<int>(settings.window_icon_size * 4), nullptr,
                                                         nullptr));
     gtk_window_set_default_icon(icon.get());
-    return std::unique_ptr<GtkShell>(new GtkShell(settings, dirs));
+    return std::unique_ptr<GtkShell>(new GtkShell(settings, dirs, local_content));
 }
 
 WebKitWebContext* GtkShell::web_context()
@@ -104,7 +109,7 @@ void GtkShell::on_app_scheme_request(WebKitURISchemeRequest* request, GtkShell* 
     std::string creation_url;
     if (auto* window = shell->window_for_view(webkit_uri_scheme_request_get_web_view(request)))
         creation_url = window->options().start_url;
-    auto answer = content::respond_to_local_request(content::embedded_assets(), webkit_uri_scheme_request_get_uri(request),
+    auto answer = content::respond_to_local_request(shell->m_local_content, webkit_uri_scheme_request_get_uri(request),
                                                     creation_url);
 
     gsize length = answer.body.size();

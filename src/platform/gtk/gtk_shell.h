@@ -3,7 +3,7 @@
 #include "app/app.h"
 #include "menu/menu.h"
 #include "platform/gtk/gobject_ptr.h"
-#include "platform/shell.h"
+#include "platform/application_shell.h"
 
 #include <functional>
 #include <memory>
@@ -107,10 +107,11 @@ private:
 
 // The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only
 // (but for run_on_main).
-class GtkShell final : public Shell {
+class GtkShell final : public ApplicationShell {
 public:
     // Initialises the toolkit; fails when there is no display to open.
-    static Result<std::unique_ptr<GtkShell>> create(const AppSettings& settings, const UserDirs& dirs);
+    static Result<std::unique_ptr<GtkShell>> create(const AppSettings& settings, const UserDirs& dirs,
+                                                    const content::AssetTable& local_content);
     ~GtkShell() override;
 
     Result<Window*> create_window(WindowOptions options) override;
@@ -121,11 +122,9 @@ public:
     void on_window_created(std::function<void(Window&)> handler) override;
     void on_exit(std::function<void()> handler) override;
 
-    // The application menu bar, shown in every window, and the handler of its application items.
-    void set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event);
-    // Runs the set-up step once the event loop is ready, then the loop until the last window has closed
-    // or a quit arrives; then the exit event.
-    void run(std::function<Result<void>()> setup);
+    // The menu bar is shown in every window.
+    void set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event) override;
+    void run(std::function<Result<void>()> setup) override;
     void quit();
 
     const std::vector<std::unique_ptr<GtkWebWindow>>& web_windows() const { return m_windows; }
@@ -134,7 +133,7 @@ public:
     void attach_menu_bar(GtkWebWindow& window, GtkWidget* box);
 
 private:
-    GtkShell(const AppSettings& settings, const UserDirs& dirs);
+    GtkShell(const AppSettings& settings, const UserDirs& dirs, const content::AssetTable& local_content);
     WebKitWebContext* web_context();
     static void on_app_scheme_request(WebKitURISchemeRequest*, GtkShell*);
     static void on_download_started(WebKitWebContext*, WebKitDownload*, GtkShell*);
@@ -142,6 +141,7 @@ private:
 
     const AppSettings& m_settings;
     UserDirs m_dirs;
+    const content::AssetTable& m_local_content;
     GObjectPtr<WebKitWebContext> m_context;
     std::vector<std::unique_ptr<GtkWebWindow>> m_windows;
     std::vector<std::function<void(Window&)>> m_window_created;

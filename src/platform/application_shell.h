@@ -1,0 +1,38 @@
+#pragma once
+
+#include "app/app.h"
+#include "app/result.h"
+#include "app/settings.h"
+#include "content/assets.h"
+#include "menu/menu.h"
+#include "platform/shell.h"
+
+#include <functional>
+#include <memory>
+#include <string_view>
+
+namespace kavetta::platform {
+
+// The desktop shell as start-up drives it: the menu bar, and the event loop.
+class ApplicationShell : public Shell {
+public:
+    // The application menu bar, and the handler of its application items.
+    virtual void set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event) = 0;
+    // Runs the set-up step once the event loop is ready, then the loop until the last window has closed
+    // or a quit arrives; then the exit event.
+    virtual void run(std::function<Result<void>()> setup) = 0;
+};
+
+// Loads the desktop backend, which sits beside the program, and initialises the toolkit; the program's
+// own pages are answered from the given table. The backend is loaded only once the single-instance
+// guard has let this process go on, so that a second launch never pays for the toolkit and the web
+// engine. Fails when the backend cannot be loaded or there is no display.
+Result<std::unique_ptr<ApplicationShell>> load_application_shell(const AppSettings& settings, const UserDirs& dirs,
+                                                                 const content::AssetTable& local_content);
+
+// What the backend exports under the name "kavetta_create_application_shell": the new shell, or null
+// with the description of the failure in *error.
+using CreateApplicationShell = ApplicationShell* (*)(const AppSettings* settings, const UserDirs* dirs,
+                                                     const content::AssetTable* local_content, std::string* error);
+
+} // namespace kavetta::platform

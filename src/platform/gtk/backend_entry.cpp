@@ -1,0 +1,18 @@
+// The entry point of the GTK backend module, which the program loads once it knows it is the running copy.
+
+#include "platform/gtk/gtk_shell.h"
+
+extern "C" __attribute__((visibility("default"))) kavetta::platform::ApplicationShell*
+kavetta_create_application_shell(const kavetta::AppSettings* settings, const kavetta::UserDirs* dirs,
+                                 const kavetta::content::AssetTable* local_content, std::string* error)
+{
+    auto shell = kavetta::platform::gtk::GtkShell::create(*settings, *dirs, *local_content);
+    if (!shell) {
+        *error = shell.error().description;
+        return nullptr;
+    }
+    return std::move(shell).value().release();
+}
+
+// The declaration the loader uses must agree with this definition.
+static_assert(std::is_same_v<kavetta::platform::CreateApplicationShell, decltype(&kavetta_create_application_shell)>);
