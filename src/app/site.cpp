@@ -71,9 +71,14 @@ void record_move(const App& app)
 
 const Url& choose_site(const App& app)
 {
+    return choose_site(app, primary_site(), alternate_site());
+}
+
+const Url& choose_site(const App& app, const Url& primary, const Url& alternate)
+{
     bool used_before = exists(in_dir(app.dirs.config_dir, window_state_file_name)) || exists(app.dirs.website_data_dir);
-    const Url& chosen = exists(moved_marker_path(app)) || !used_before ? primary_site() : alternate_site();
-    if (chosen.href() == primary_site().href())
+    const Url& chosen = exists(moved_marker_path(app)) || !used_before ? primary : alternate;
+    if (chosen.href() == primary.href())
         record_move(app);
     return chosen;
 }

@@ -18,5 +18,7 @@ std::optional<std::string> moved_marker_path(const App& app);
 void record_move(const App& app);
 // Chooses the site address from what is on disk; writes the moved marker when the primary is chosen.
 const Url& choose_site(const App& app);
+// The same choice between the two given addresses.
+const Url& choose_site(const App& app, const Url& primary, const Url& alternate);
 
 } // namespace kavetta

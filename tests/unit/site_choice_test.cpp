@@ -1,0 +1,190 @@
+#include "app/site.h"
+#include "app/user_dirs.h"
+
+#include "fake/fake_platform.h"
+#include "fake/temporary_directory.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <map>
+#include <sys/stat.h>
+
+namespace kavetta {
+namespace {
+
+bool exists(const std::string& path)
+{
+    struct stat status {};
+    return ::stat(path.c_str(), &status) == 0;
+}
+
+void make_file(const std::string& path)
+{
+    std::ofstream(path) << "{}";
+}
+
+enum class Chosen { Primary, Alternate };
+
+struct SiteChoiceCase {
+    const char* name;
+    // Prepares the disk below a fresh home; the configuration directory is home/config/id and the
+    // website-data directory home/data/id.
+    void (*prepare)(const fake::TemporaryDirectory& home, App& app);
+    Chosen chosen;
+    bool marker_afterwards;
+};
+
+void nothing(const fake::TemporaryDirectory&, App&) { }
+
+void window_state_only(const fake::TemporaryDirectory& home, App& app)
+{
+    ::mkdir((home / "config").c_str(), 0777);
+    ::mkdir(app.dirs.config_dir->c_str(), 0777);
+    make_file(*app.dirs.config_dir + "/.window-state.json");
+}
+
+void website_data_only(const fake::TemporaryDirectory& home, App& app)
+{
+    ::mkdir((home / "data").c_str(), 0777);
+    ::mkdir(app.dirs.website_data_dir->c_str(), 0777);
+}
+
+void marker_with_every_sign_of_use(const fake::TemporaryDirectory& home, App& app)
+{
+    window_state_only(home, app);
+    website_data_only(home, app);
+    make_file(*app.dirs.config_dir + "/at-kavetta-com");
+}
+
+void marker_is_a_directory(const fake::TemporaryDirectory& home, App& app)
+{
+    window_state_only(home, app);
+    ::mkdir((*app.dirs.config_dir + "/at-kavetta-com").c_str(), 0777);
+}
+
+// A plain file where the configuration directory's parent should be: nothing can be created below it.
+void configuration_directory_cannot_be_created(const fake::TemporaryDirectory& home, App&)
+{
+    make_file(home / "config");
+}
+
+void no_configuration_directory(const fake::TemporaryDirectory&, App& app)
+{
+    app.dirs.config_dir.reset();
+}
+
+class SiteChoice : public testing::TestWithParam<SiteChoiceCase> { };
+
+TEST_P(SiteChoice, FollowsWhatIsOnDisk)
+{
+    fake::TemporaryDirectory home;
+    fake::FakePlatform platform;
+    App& app = platform.app;
+    app.dirs.config_dir = home / "config/org.example.staff";
+    app.dirs.website_data_dir = home / "data/org.example.staff";
+    GetParam().prepare(home, app);
+
+    const Url& chosen = choose_site(app);
+    EXPECT_EQ(chosen.href(), GetParam().chosen == Chosen::Primary ? primary_site().href() : alternate_site().href());
+    EXPECT_EQ(app.dirs.config_dir && exists(*app.dirs.config_dir + "/at-kavetta-com"), GetParam().marker_afterwards);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SiteChoice,
+    testing::Values(SiteChoiceCase { "nothing_on_disk", nothing, Chosen::Primary, true },
+                    SiteChoiceCase { "window_state_file_only", window_state_only, Chosen::Alternate, false },
+                    SiteChoiceCase { "website_data_only", website_data_only, Chosen::Alternate, false },
+                    SiteChoiceCase { "marker_with_every_sign_of_use", marker_with_every_sign_of_use, Chosen::Primary, true },
+                    SiteChoiceCase { "marker_is_a_directory", marker_is_a_directory, Chosen::Primary, true },
+                    SiteChoiceCase { "configuration_directory_cannot_be_created", configuration_directory_cannot_be_created,
+                                     Chosen::Primary, false },
+                    SiteChoiceCase { "no_configuration_directory", no_configuration_directory, Chosen::Primary, false }),
+    [](const testing::TestParamInfo<SiteChoiceCase>& info) { return std::string(info.param.name); });
+
+TEST(SiteChoice, NothingOnDiskCreatesAnEmptyMarkerAndItsDirectory)
+{
+    fake::TemporaryDirectory home;
+    fake::FakePlatform platform;
+    platform.app.dirs.config_dir = home / "a/b/org.example.staff";
+    choose_site(platform.app);
+    struct stat status {};
+    ASSERT_EQ(::stat((*platform.app.dirs.config_dir + "/at-kavetta-com").c_str(), &status), 0);
+    EXPECT_TRUE(S_ISREG(status.st_mode));
+    EXPECT_EQ(status.st_size, 0);
+}
+
+TEST(SiteChoice, AlternateWithTheSameTextAsThePrimaryWritesTheMarker)
+{
+    fake::TemporaryDirectory home;
+    fake::FakePlatform platform;
+    platform.app.dirs.config_dir = home / "config";
+    platform.app.dirs.website_data_dir = home / "data";
+    ::mkdir(platform.app.dirs.website_data_dir->c_str(), 0777);
+    auto same = Url::parse(primary_site().href());
+    ASSERT_TRUE(same);
+    const Url& chosen = choose_site(platform.app, primary_site(), *same);
+    EXPECT_EQ(&chosen, &*same);
+    EXPECT_TRUE(exists(home / "config/at-kavetta-com"));
+}
+
+TEST(SiteChoice, AMarkerThatCouldNotBeWrittenLeavesTheNextStartToDecideAfresh)
+{
+    fake::TemporaryDirectory home;
+    fake::FakePlatform platform;
+    App& app = platform.app;
+    app.dirs.config_dir = home / "config/id";
+    app.dirs.website_data_dir = home / "data";
+    configuration_directory_cannot_be_created(home, app);
+    EXPECT_EQ(choose_site(app).href(), primary_site().href());
+    // The website data has appeared since; with no marker the next start goes to the alternate.
+    ::mkdir(app.dirs.website_data_dir->c_str(), 0777);
+    EXPECT_EQ(choose_site(app).href(), alternate_site().href());
+}
+
+struct UserDirsCase {
+    const char* name;
+    std::map<std::string, std::string> environment;
+    std::optional<std::string> user_database_home;
+    std::optional<std::string> home, config, data, cache;
+};
+
+class UserDirectories : public testing::TestWithParam<UserDirsCase> { };
+
+TEST_P(UserDirectories, ComeFromHomeAndTheBaseDirectories)
+{
+    const auto& test = GetParam();
+    UserDirs dirs = resolve_user_dirs(
+        "org.example.staff",
+        [&](const char* name) -> std::optional<std::string> {
+            auto value = test.environment.find(name);
+            return value == test.environment.end() ? std::nullopt : std::optional(value->second);
+        },
+        [&] { return test.user_database_home; });
+    EXPECT_EQ(dirs.home, test.home);
+    EXPECT_EQ(dirs.config_dir, test.config);
+    EXPECT_EQ(dirs.website_data_dir, test.data);
+    EXPECT_EQ(dirs.cache_dir, test.cache);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UserDirectories,
+    testing::Values(
+        UserDirsCase { "home_set", { { "HOME", "/home/ann" } }, "/db", "/home/ann", "/home/ann/.config/org.example.staff",
+                       "/home/ann/.local/share/org.example.staff", "/home/ann/.cache/org.example.staff" },
+        UserDirsCase { "home_empty_uses_the_user_database", { { "HOME", "" } }, "/db", "/db", "/db/.config/org.example.staff",
+                       "/db/.local/share/org.example.staff", "/db/.cache/org.example.staff" },
+        UserDirsCase { "home_unset_uses_the_user_database", {}, "/db/", "/db/", "/db/.config/org.example.staff",
+                       "/db/.local/share/org.example.staff", "/db/.cache/org.example.staff" },
+        UserDirsCase { "no_home_at_all", {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt },
+        UserDirsCase { "absolute_base_directories",
+                       { { "HOME", "/h" }, { "XDG_CONFIG_HOME", "/c" }, { "XDG_DATA_HOME", "/d" }, { "XDG_CACHE_HOME", "/k" } },
+                       std::nullopt, "/h", "/c/org.example.staff", "/d/org.example.staff", "/k/org.example.staff" },
+        UserDirsCase { "relative_base_directories_are_ignored",
+                       { { "HOME", "/h" }, { "XDG_CONFIG_HOME", "c" }, { "XDG_DATA_HOME", "" } }, std::nullopt, "/h",
+                       "/h/.config/org.example.staff", "/h/.local/share/org.example.staff", "/h/.cache/org.example.staff" },
+        UserDirsCase { "base_directories_without_a_home", { { "XDG_CONFIG_HOME", "/c" } }, std::nullopt, std::nullopt,
+                       "/c/org.example.staff", std::nullopt, std::nullopt }),
+    [](const testing::TestParamInfo<UserDirsCase>& info) { return std::string(info.param.name); });
+
+} // namespace
+} // namespace kavetta
