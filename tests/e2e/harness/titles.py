@@ -14,6 +14,8 @@ from Xlib import X, Xatom, display, error
 class TitleWatcher:
     def __init__(self, display_name):
         self._display = display.Display(display_name)
+        # Windows vanish between an event and the query that follows it; the query then simply fails.
+        self._display.set_error_handler(lambda _error, _request: None)
         self._net_wm_name = self._display.intern_atom("_NET_WM_NAME")
         self._utf8 = self._display.intern_atom("UTF8_STRING")
         self._lock = threading.Lock()
