@@ -36,11 +36,9 @@ import json
 import os
 import platform
 import re
-import select
 import statistics
 import subprocess
 import sys
-import threading
 import time
 from dataclasses import dataclass, field
 
@@ -48,6 +46,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(os.path.dirname(HERE), "tests", "e2e"))
 
 from harness import sandbox  # noqa: E402
+from harness.titles import RootWatcher  # noqa: E402
 
 MINIBROWSER = "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser"
 CHROMIUM = "/usr/bin/chromium"
@@ -116,7 +115,7 @@ def chromium_available(optional):
 
 # Observation of the screen and of processes.
 
-class MapWatcher:
+class MapWatcher(RootWatcher):
     """The moment each top-level window first appeared on the screen.
 
     A window manager that frames windows maps the frame rather than the client at the root, so the
@@ -126,54 +125,38 @@ class MapWatcher:
     """
 
     def __init__(self, display_name):
-        from Xlib import X, display
-        self._X = X
-        self._display = display.Display(display_name)
+        from Xlib import display
+        super().__init__(display_name)
         self._queries = display.Display(display_name)
-        # Windows come and go while they are looked at; a window that has gone is simply not the one.
-        for connection in (self._display, self._queries):
-            connection.set_error_handler(lambda *_: None)
+        self._queries.set_error_handler(lambda _error, _request: None)
         self._net_wm_pid = self._queries.intern_atom("_NET_WM_PID")
-        self._lock = threading.Lock()
         self._frame_client = {}
         self._maps = []
-        self._stopping = threading.Event()
-        self._display.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
-        self._display.sync()
-        self._thread = threading.Thread(target=self._run, daemon=True)
-        self._thread.start()
+        self.start()
 
     def stop(self):
-        self._stopping.set()
-        self._thread.join()
-        self._display.close()
+        super().stop()
         self._queries.close()
 
-    def _run(self):
-        X = self._X
-        while not self._stopping.is_set():
-            if not self._display.pending_events():
-                select.select([self._display.fileno()], [], [], 0.2)
-                if not self._display.pending_events():
-                    continue
-            event = self._display.next_event()
-            now = time.monotonic()
-            with self._lock:
-                if event.type == X.ReparentNotify:
-                    self._frame_client[event.parent.id] = event.window.id
-                elif event.type == X.MapNotify and not event.override:
-                    # Every map is kept with its time: the server reuses the ids of windows that are gone.
-                    self._maps.append((now, self._frame_client.get(event.window.id, event.window.id)))
+    def handle(self, event):
+        from Xlib import X
+        now = time.monotonic()
+        with self._lock:
+            if event.type == X.ReparentNotify:
+                self._frame_client[event.parent.id] = event.window.id
+            elif event.type == X.MapNotify and not event.override:
+                # Every map is kept with its time: the server reuses the ids of windows that are gone.
+                self._maps.append((now, self._frame_client.get(event.window.id, event.window.id)))
 
     def first_map_of(self, pids, since):
         """The earliest time after `since` at which a window of one of the processes was mapped."""
-        from Xlib import error
+        from Xlib import X, error
         with self._lock:
             candidates = [(at, window) for at, window in self._maps if at >= since]
         for at, window in candidates:
             try:
                 value = self._queries.create_resource_object("window", window).get_full_property(
-                    self._net_wm_pid, self._X.AnyPropertyType)
+                    self._net_wm_pid, X.AnyPropertyType)
             except error.XError:
                 continue
             if value is not None and len(value.value) and int(value.value[0]) in pids:

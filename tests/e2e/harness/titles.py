@@ -11,16 +11,18 @@ import threading
 from Xlib import X, Xatom, display, error
 
 
-class TitleWatcher:
+class RootWatcher:
+    """Watches the screen's root window from a connection of its own, on a thread of its own, and hands
+    each event to `handle`, which subclasses give."""
+
     def __init__(self, display_name):
         self._display = display.Display(display_name)
         # Windows vanish between an event and the query that follows it; the query then simply fails.
         self._display.set_error_handler(lambda _error, _request: None)
-        self._net_wm_name = self._display.intern_atom("_NET_WM_NAME")
-        self._utf8 = self._display.intern_atom("UTF8_STRING")
         self._lock = threading.Lock()
-        self._history = {}
         self._stopping = threading.Event()
+
+    def start(self):
         self._display.screen().root.change_attributes(event_mask=X.SubstructureNotifyMask)
         self._display.sync()
         self._thread = threading.Thread(target=self._run, daemon=True)
@@ -30,6 +32,31 @@ class TitleWatcher:
         self._stopping.set()
         self._thread.join()
         self._display.close()
+
+    def handle(self, event):
+        raise NotImplementedError
+
+    def _run(self):
+        while not self._stopping.is_set():
+            if not self._display.pending_events():
+                select.select([self._display.fileno()], [], [], 0.2)
+                if not self._display.pending_events():
+                    continue
+            event = self._display.next_event()
+            try:
+                self.handle(event)
+            except error.XError:
+                # The window went away before it could be looked at.
+                continue
+
+
+class TitleWatcher(RootWatcher):
+    def __init__(self, display_name):
+        super().__init__(display_name)
+        self._net_wm_name = self._display.intern_atom("_NET_WM_NAME")
+        self._utf8 = self._display.intern_atom("UTF8_STRING")
+        self._history = {}
+        self.start()
 
     def reset(self):
         with self._lock:
@@ -61,19 +88,9 @@ class TitleWatcher:
             if not titles or titles[-1] != title:
                 titles.append(title)
 
-    def _run(self):
-        while not self._stopping.is_set():
-            if not self._display.pending_events():
-                select.select([self._display.fileno()], [], [], 0.2)
-                if not self._display.pending_events():
-                    continue
-            event = self._display.next_event()
-            try:
-                if event.type == X.CreateNotify:
-                    event.window.change_attributes(event_mask=X.PropertyChangeMask)
-                    self._record(event.window)
-                elif event.type == X.PropertyNotify and event.atom in (self._net_wm_name, Xatom.WM_NAME):
-                    self._record(event.window)
-            except error.XError:
-                # The window went away before it could be looked at.
-                continue
+    def handle(self, event):
+        if event.type == X.CreateNotify:
+            event.window.change_attributes(event_mask=X.PropertyChangeMask)
+            self._record(event.window)
+        elif event.type == X.PropertyNotify and event.atom in (self._net_wm_name, Xatom.WM_NAME):
+            self._record(event.window)
