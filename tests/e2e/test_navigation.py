@@ -4,18 +4,6 @@ page stays where it is, and the primary site's "moved" signal moves the installa
 import os
 
 
-def _start_on_page(h, host, title):
-    app = h.start_app()
-    window = h.wait_for_window(app)
-    h.wait_for_report("load", match=lambda r: r["host"] == host and r["data"]["title"] == title)
-    h.wait_for_title(window, title)
-    return app, window
-
-
-def _click(h, window):
-    h.click(window, 400, 300)
-
-
 # (link as the page writes it, the launcher's arguments, or None when nothing may be launched). The
 # addresses the launcher receives are the web view's serialized form of the link.
 def _link_cases(h):
@@ -37,12 +25,12 @@ def _link_cases(h):
 def test_links_that_leave_the_site_go_to_the_launcher_and_the_page_stays(h):
     cases = _link_cases(h)
     h.site.link_page("/", [href for href, _ in cases], host=h.primary_host)
-    app, window = _start_on_page(h, h.primary_host, "Links")
+    app, window = h.start_on_page("Links", h.primary_host)
 
     expected = []
     for index, (href, launch) in enumerate(cases):
         h.step(f"clicking the link to {href}")
-        _click(h, window)
+        h.click_page(window)
         h.wait_for_report("clicked", match=lambda r, i=index: r["data"]["index"] == i)
         if launch is not None:
             expected.append(launch)
@@ -51,7 +39,7 @@ def test_links_that_leave_the_site_go_to_the_launcher_and_the_page_stays(h):
         h.expect(h.launches() == expected, f"after {href} the launcher ran with {h.launches()}, not {expected}")
 
     h.step("checking the page is the same document, never left")
-    _click(h, window)
+    h.click_page(window)
     alive = h.wait_for_report("alive")
     h.expect(alive["data"]["clicks"] == len(cases), f"the page counted {alive['data']} clicks")
     h.expect(h.window_name(window) == "Links", f"the window's title became {h.window_name(window)!r}")
@@ -70,16 +58,16 @@ def test_moved_signal_on_the_primary_site_moves_the_next_start_to_it(h):
     h.site.page("/", title="Primary home", host=h.primary_host)
 
     h.step("starting on the alternate site")
-    app, window = _start_on_page(h, h.alternate_host, "Alternate")
+    app, window = h.start_on_page("Alternate", h.alternate_host)
     h.expect(not os.path.exists(h.marker_path), "the marker exists although the alternate site was chosen")
 
     h.step("following a link with moved=1 on the alternate site")
-    _click(h, window)
+    h.click_page(window)
     h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Still alternate")
     h.expect(not os.path.exists(h.marker_path), "moved=1 on the alternate site wrote the marker")
 
     h.step("following a link with moved=1 to the primary site")
-    _click(h, window)
+    h.click_page(window)
     moved = h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host)
     h.expect(moved["data"]["title"] == "Moved", f"the primary site's page did not load: {moved}")
     request = h.wait_for_request(host=h.primary_host, path="/x")

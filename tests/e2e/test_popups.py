@@ -2,9 +2,6 @@
 window gets (size, position, the bridge object, the opener's hold on it), and where it may go."""
 
 import json
-import re
-
-from harness.util import run
 
 LINK_STYLE = "position: fixed; left: 0; top: 0; width: 100%; height: 100%; display: block"
 
@@ -24,36 +21,15 @@ function e2eWatch(opened, title) {
 """
 
 
-def _start(h, host=None):
-    host = host or h.primary_host
-    app = h.start_app()
-    window = h.wait_for_window(app)
-    h.wait_for_report("load", match=lambda r: r["host"] == host and r["data"]["title"] == "Opener")
-    return app, window
-
-
-def _click(h, window):
-    h.click(window, 400, 300)
-
-
-def _outer_position(h, window):
-    """Where the window manager put the window's frame. xwininfo, unlike xdotool's geometry, gives the
-    client area's true position on the root window, from which the frame's extents lead to the frame."""
-    info = run(["xwininfo", "-id", str(window)], env=h.desktop.env)
-    x, y = (int(re.search(rf"Absolute upper-left {axis}:\s+(-?\d+)", info).group(1)) for axis in "XY")
-    left, _, top, _ = h.frame_extents(window) or (0, 0, 0, 0)
-    return x - left, y - top
-
-
 def test_popup_gets_the_size_and_position_it_asked_for_and_the_opener_gets_the_window(h):
     h.site.page("/", title="Opener", head=f"<script>{WATCH_OPENED}</script>",
                 on_click="var w = window.open('/popup', 'sized', 'left=300,top=200,width=500,height=400');"
                          "e2eReport('opened', {opened: w !== null}); if (w) e2eWatch(w, 'Popup');")
     h.site.page("/popup", title="Popup")
-    app, window = _start(h)
+    app, window = h.start_on_page("Opener")
 
     h.step("opening a pop-up of 500 x 400 at (300, 200)")
-    _click(h, window)
+    h.click_page(window)
     opened = h.wait_for_report("opened")
     h.expect(opened["data"]["opened"], "window.open returned null to the opener")
     popup = h.wait_for_new_window(app, [window])
@@ -65,7 +41,7 @@ def test_popup_gets_the_size_and_position_it_asked_for_and_the_opener_gets_the_w
     geometry = h.geometry(popup)
     h.expect((geometry.width, geometry.height) == (500, 400), f"the pop-up's inner size is {geometry}")
     h.expect(load["data"]["innerWidth"] == 500, f"the pop-up's page is {load['data']['innerWidth']} wide")
-    position = _outer_position(h, popup)
+    position = h.frame_position(popup)
     h.expect(position == (300, 200), f"the pop-up is at {position}, client area {geometry}")
     # GTK always states its content's own floor (the menu bar's width) as a minimum; what must be absent
     # is a minimum of the application's, which would hold the window at or near its size.
@@ -82,10 +58,10 @@ def test_empty_popup_opens_a_window_the_opener_can_write_into(h):
                 on_click="var w = window.open(); e2eReport('opened', {opened: w !== null});"
                          "if (w) { w.document.write('<title>Written by the opener</title><p>hello</p>');"
                          " w.document.close(); }")
-    app, window = _start(h)
+    app, window = h.start_on_page("Opener")
 
     h.step("opening a pop-up without an address")
-    _click(h, window)
+    h.click_page(window)
     opened = h.wait_for_report("opened")
     h.expect(opened["data"]["opened"], "window.open() returned null to the opener")
     popup = h.wait_for_new_window(app, [window])
@@ -98,13 +74,13 @@ def test_popup_bridge_carries_the_primary_site_while_the_main_window_runs_on_the
     h.write_window_state({})
     h.site.page("/", title="Opener", host=h.alternate_host, on_click="window.open('/popup', 'bridge');")
     h.site.page("/popup", title="Popup", host=h.alternate_host)
-    app, window = _start(h, h.alternate_host)
+    app, window = h.start_on_page("Opener", h.alternate_host)
     main_load = h.site.reports("load")[0]
     h.expect(main_load["data"]["bridge"].get("site") == h.alternate_site,
              f"the main window's page saw {main_load['data']['bridge']}")
 
     h.step("opening a pop-up on the alternate site")
-    _click(h, window)
+    h.click_page(window)
     h.wait_for_new_window(app, [window])
     load = h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Popup")
     h.expect(load["host"] == h.alternate_host, f"the pop-up loaded from {load['host']}")
@@ -118,11 +94,11 @@ def test_new_window_requests_off_the_site_go_to_the_launcher_and_open_no_window(
                 script=f"var targets = {json.dumps(targets)}; var next = 0;",
                 on_click="var w = window.open(targets[next], '_blank');"
                          "e2eReport('opened', {index: next, opened: w !== null}); next += 1;")
-    app, window = _start(h)
+    app, window = h.start_on_page("Opener")
 
     for index, target in enumerate(targets):
         h.step(f"asking for a new window on {target}")
-        _click(h, window)
+        h.click_page(window)
         h.wait_for_launch(match=lambda args, t=target: args == ["open", "--", t])
         opened = h.wait_for_report("opened", match=lambda r, i=index: r["data"]["index"] == i)
         h.expect(not opened["data"]["opened"], f"the opener received a window for {target}")
@@ -136,10 +112,10 @@ def test_popup_may_go_to_another_https_host_and_stays_open_showing_it(h):
     h.site.page("/", title="Opener", on_click="window.open('/hop', 'hop');")
     h.site.page("/hop", title="Hop", script=f"location.href = 'https://{h.other_host}/elsewhere';")
     h.site.page("/elsewhere", title="Elsewhere", host=h.other_host)
-    app, window = _start(h)
+    app, window = h.start_on_page("Opener")
 
     h.step("opening a pop-up that goes on to another host")
-    _click(h, window)
+    h.click_page(window)
     popup = h.wait_for_new_window(app, [window])
     h.wait_for_report("load", match=lambda r: r["host"] == h.other_host)
     h.wait_for_title(popup, "Elsewhere")
@@ -160,13 +136,13 @@ document.getElementById('link').addEventListener('click', function (event) {
                 body=f'<a id="link" href="/linked" target="_blank" style="{LINK_STYLE}">link</a>')
     h.site.page("/linked", title="Linked")
     h.site.page("/scripted", title="Scripted")
-    app, window = _start(h)
+    app, window = h.start_on_page("Opener")
 
     sizes = {}
     known = [window]
     for title in ("Linked", "Scripted"):
         h.step(f"opening the {title.lower()} pop-up")
-        _click(h, window)
+        h.click_page(window)
         popup = h.wait_for_new_window(app, known)
         known.append(popup)
         h.wait_for_title(popup, title)
