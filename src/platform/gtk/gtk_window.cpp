@@ -141,9 +141,22 @@ void GtkWebWindow::on_ready_to_show(WebKitWebView* view, GtkWebWindow* self)
 gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                         GtkWebWindow* self)
 {
-    // Responses keep WebKit's own handling: shown, or downloaded when they cannot be shown.
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
-        return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+        // WebKit's own handling drops a response it cannot show unless it declares itself an attachment.
+        switch (self->m_options.on_response(uri ? uri : "",
+                                            webkit_response_policy_decision_is_mime_type_supported(response))) {
+        case ResponseHandling::Open:
+            return FALSE;
+        case ResponseHandling::Download:
+            webkit_policy_decision_download(decision);
+            return TRUE;
+        case ResponseHandling::Refuse:
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+    }
     // A request for a new window is decided when WebKit asks for the window itself.
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         webkit_policy_decision_use(decision);
