@@ -65,8 +65,9 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
                                               bool success) {
         on_download_finished(*book, app.file_viewer, url, path, success);
     };
-    options.on_title_changed = [](platform::Window& window, const std::string& title) {
-        (void)window.set_title(title);
+    // A page without a title of its own shows the window's first title, the product name.
+    options.on_title_changed = [&app](platform::Window& window, const std::string& title) {
+        (void)window.set_title(title.empty() ? std::string(app.settings.product_name) : title);
     };
 
     if (is_main_window) {

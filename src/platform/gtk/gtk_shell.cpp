@@ -156,11 +156,16 @@ void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, 
 
     g_signal_connect(download, "decide-destination",
                      G_CALLBACK(+[](WebKitDownload* download, const char* suggested, Tracking* tracking) -> gboolean {
-                         std::string reserved = propose_download_destination(default_download_directory(),
-                                                                             suggested ? suggested : "");
-                         std::string destination = reserved;
+                         auto reserved = propose_download_destination(default_download_directory(),
+                                                                      suggested ? suggested : "");
+                         // Without a name of its own the download would write over whatever has the name.
+                         if (!reserved) {
+                             webkit_download_cancel(download);
+                             return TRUE;
+                         }
+                         std::string destination = *reserved;
                          if (!tracking->handlers.requested(tracking->url, destination)) {
-                             g_unlink(reserved.c_str());
+                             g_unlink(reserved->c_str());
                              webkit_download_cancel(download);
                              return TRUE;
                          }

@@ -82,6 +82,7 @@ private:
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, GtkWebWindow*);
     static void on_close(WebKitWebView*, GtkWebWindow*);
     static void on_title(WebKitWebView*, GParamSpec*, GtkWebWindow*);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, GtkWebWindow*);
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*);
     static gboolean on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow*);
     static gboolean on_page_message(WebKitWebView*, WebKitUserMessage*, GtkWebWindow*);
@@ -104,6 +105,8 @@ private:
     std::optional<PhysicalSize> m_last_size;
     guint m_settle_source = 0;
     OpenedBy m_opened_by;
+    // From the start of a page's load until it has replaced the shown page (or ended without doing so).
+    bool m_page_pending = false;
     // The features string of the page's window.open call under way, if one is.
     std::optional<std::string> m_open_features;
 };

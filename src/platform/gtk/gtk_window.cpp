@@ -102,6 +102,7 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     g_signal_connect(m_view, "create", G_CALLBACK(on_create), this);
     g_signal_connect(m_view, "close", G_CALLBACK(on_close), this);
     g_signal_connect(m_view, "notify::title", G_CALLBACK(on_title), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(m_view, "print", G_CALLBACK(on_print_requested), this);
     g_signal_connect(m_view, "user-message-received", G_CALLBACK(on_page_message), this);
@@ -191,11 +192,36 @@ void GtkWebWindow::on_close(WebKitWebView*, GtkWebWindow* self)
 
 void GtkWebWindow::on_title(WebKitWebView* view, GParamSpec*, GtkWebWindow* self)
 {
-    // WebKit clears the title while a new page starts loading; the window keeps its title until the
-    // new page names one.
+    // WebKit clears the title while a new page starts loading; the window keeps its title until the new
+    // page has replaced the old one, and from then on follows it, an untitled page included.
     const char* title = webkit_web_view_get_title(view);
-    if (title && *title)
-        self->m_options.on_title_changed(*self, title);
+    if ((!title || !*title) && self->m_page_pending)
+        return;
+    self->m_options.on_title_changed(*self, title ? title : "");
+}
+
+void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, GtkWebWindow* self)
+{
+    switch (event) {
+    case WEBKIT_LOAD_STARTED:
+        self->m_page_pending = true;
+        break;
+    case WEBKIT_LOAD_COMMITTED:
+        self->m_page_pending = false;
+        break;
+    case WEBKIT_LOAD_FINISHED:
+        // A page without a title may never change the title WebKit cleared before it committed; a load
+        // that failed or became a download ends here too, with the old page and its title still shown.
+        if (self->m_page_pending) {
+            self->m_page_pending = false;
+            break;
+        }
+        if (const char* title = webkit_web_view_get_title(view); !title || !*title)
+            self->m_options.on_title_changed(*self, "");
+        break;
+    case WEBKIT_LOAD_REDIRECTED:
+        break;
+    }
 }
 
 gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*)
