@@ -47,7 +47,12 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         // The web view hands over addresses it has already parsed; one that does not read as an
         // absolute URL is refused.
         auto url = Url::parse(address);
-        return url && decide_navigation(app, is_main_window ? WindowKind::Main : WindowKind::PopUp, *url);
+        return url && decide_navigation_start(app, is_main_window ? WindowKind::Main : WindowKind::PopUp, *url);
+    };
+    options.on_response = [](const std::string& address, bool view_can_show) {
+        // A response comes only for a navigation that was allowed, so its address has parsed before.
+        auto url = Url::parse(address);
+        return url ? decide_response(*url, view_can_show) : platform::ResponseHandling::Refuse;
     };
     options.on_new_window = [&app](platform::NewWindowRequest new_window) {
         return handle_new_window(app, std::move(new_window));
@@ -60,8 +65,9 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
                                               bool success) {
         on_download_finished(*book, app.file_viewer, url, path, success);
     };
-    options.on_title_changed = [](platform::Window& window, const std::string& title) {
-        (void)window.set_title(title);
+    // A page without a title of its own shows the window's first title, the product name.
+    options.on_title_changed = [&app](platform::Window& window, const std::string& title) {
+        (void)window.set_title(title.empty() ? std::string(app.settings.product_name) : title);
     };
 
     if (is_main_window) {

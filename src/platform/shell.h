@@ -37,6 +37,13 @@ struct DownloadHandlers {
     std::function<void(const std::string& url, const std::optional<std::string>& path, bool success)> finished;
 };
 
+// What the web view does with the response to a navigation it has started.
+enum class ResponseHandling {
+    Open,     // its own way: shown, or saved when the response declares itself an attachment
+    Download, // saved as a download
+    Refuse,   // dropped; the view stays where it was
+};
+
 struct WindowOptions {
     std::string label;
     std::string title;
@@ -48,6 +55,8 @@ struct WindowOptions {
     // Runs at the start of every document of the top-level frame, before the page's own scripts.
     std::string top_frame_script;
     std::function<bool(const std::string& url)> on_navigation;
+    // The response's address and whether the web view can show its type.
+    std::function<ResponseHandling(const std::string& url, bool view_can_show)> on_response;
     std::function<NewWindowResponse(NewWindowRequest request)> on_new_window;
     DownloadHandlers downloads;
     std::function<void(Window& window, const std::string& title)> on_title_changed;

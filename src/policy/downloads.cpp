@@ -74,7 +74,7 @@ std::string default_download_directory()
     return working;
 }
 
-std::string propose_download_destination(const std::string& directory, std::string suggested_name)
+std::optional<std::string> propose_download_destination(const std::string& directory, std::string suggested_name)
 {
     std::string name = file_name_only(std::move(suggested_name));
     std::size_t dot = name.find('.');
@@ -91,10 +91,11 @@ std::string propose_download_destination(const std::string& directory, std::stri
             ::close(fd);
             return candidate;
         }
-        // Any failure other than a taken name (a missing or read-only directory, a name too long) is the
-        // web view's to meet when it writes; numbering further would not help.
+        // Any failure other than a taken name (no descriptors or memory left, a missing or read-only
+        // directory, a name too long) says nothing of whether the name is free, and numbering further
+        // would not help.
         if (errno != EEXIST)
-            return candidate;
+            return std::nullopt;
         candidate = directory + "/" + stem + " (" + std::to_string(number) + ")" + extension;
     }
 }

@@ -30,7 +30,9 @@ std::string default_download_directory();
 // The destination the shell proposes for a download: the suggested name inside the directory, or the
 // first free name "stem (N).extension" when that is taken. The suggestion is used as a file name only,
 // so the file never lands outside the directory. The name is reserved by creating an empty file in its
-// place, which the web view must then be allowed to write over.
-std::string propose_download_destination(const std::string& directory, std::string suggested_name);
+// place, which the web view must then be allowed to write over. Nothing when no name could be reserved
+// for any reason but a taken name (no descriptors or memory left, a missing folder): the download must
+// then be cancelled, since the name proposed could be another file's.
+std::optional<std::string> propose_download_destination(const std::string& directory, std::string suggested_name);
 
 } // namespace kavetta

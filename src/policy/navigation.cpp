@@ -47,4 +47,18 @@ bool decide_navigation(App& app, WindowKind window, const Url& address)
     return false;
 }
 
+bool decide_navigation_start(App& app, WindowKind window, const Url& address)
+{
+    // The hand-off does nothing with a data: address, so deciding it first changes nothing for one.
+    return decide_navigation(app, window, address) || address.scheme() == "data";
+}
+
+platform::ResponseHandling decide_response(const Url& address, bool view_can_show)
+{
+    using platform::ResponseHandling;
+    if (address.scheme() == "data")
+        return ResponseHandling::Refuse;
+    return view_can_show ? ResponseHandling::Open : ResponseHandling::Download;
+}
+
 } // namespace kavetta

@@ -5,6 +5,8 @@
 #include "policy/hand_off.h"
 #include "policy/navigation.h"
 
+#include <algorithm>
+#include <map>
 #include <string>
 
 namespace kavetta {
@@ -16,6 +18,88 @@ namespace {
 bool may_have_window(const Url& target)
 {
     return is_site_origin(target) || target.scheme() == "blob" || target.scheme() == "about";
+}
+
+constexpr double smallest_window_side = 100;
+
+bool is_ascii_whitespace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\f' || c == '\r';
+}
+
+bool is_feature_separator(char c)
+{
+    return is_ascii_whitespace(c) || c == '=' || c == ',';
+}
+
+std::string ascii_lowercase(std::string_view text)
+{
+    std::string lower(text);
+    std::transform(lower.begin(), lower.end(), lower.begin(),
+                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
+    return lower;
+}
+
+// The features string as name-value pairs, tokenized the way the HTML standard's window.open does; a
+// later pair of the same name wins.
+std::map<std::string, std::string> tokenize_features(std::string_view features)
+{
+    static const std::map<std::string, std::string, std::less<>> synonyms {
+        { "screenx", "left" }, { "screeny", "top" }, { "innerwidth", "width" }, { "innerheight", "height" },
+    };
+    std::map<std::string, std::string> tokens;
+    std::size_t position = 0;
+    auto collect = [&](auto keep) {
+        std::size_t start = position;
+        while (position < features.size() && keep(features[position]))
+            ++position;
+        return features.substr(start, position - start);
+    };
+    while (position < features.size()) {
+        collect(is_feature_separator);
+        std::string name = ascii_lowercase(collect([](char c) { return !is_feature_separator(c); }));
+        if (auto synonym = synonyms.find(name); synonym != synonyms.end())
+            name = synonym->second;
+        while (position < features.size() && features[position] != '=') {
+            if (features[position] == ',' || !is_feature_separator(features[position]))
+                break;
+            ++position;
+        }
+        std::string value;
+        if (position < features.size() && is_feature_separator(features[position])) {
+            while (position < features.size() && is_feature_separator(features[position]) && features[position] != ',')
+                ++position;
+            value = ascii_lowercase(collect([](char c) { return !is_feature_separator(c); }));
+        }
+        if (!name.empty())
+            tokens[name] = value;
+    }
+    return tokens;
+}
+
+// The HTML standard's rules for parsing integers: leading whitespace, a sign, digits, anything after them
+// ignored; nothing when no digit comes.
+std::optional<double> parse_integer(std::string_view text)
+{
+    std::size_t position = 0;
+    while (position < text.size() && is_ascii_whitespace(text[position]))
+        ++position;
+    bool negative = false;
+    if (position < text.size() && (text[position] == '-' || text[position] == '+'))
+        negative = text[position++] == '-';
+    if (position >= text.size() || text[position] < '0' || text[position] > '9')
+        return std::nullopt;
+    double value = 0;
+    // Past a million the value means "as large as possible" and no longer grows, so it cannot overflow.
+    for (; position < text.size() && text[position] >= '0' && text[position] <= '9'; ++position)
+        value = std::min(value * 10 + (text[position] - '0'), 1e6);
+    return negative ? -value : value;
+}
+
+std::optional<double> feature(const std::map<std::string, std::string>& tokens, const std::string& name)
+{
+    auto token = tokens.find(name);
+    return token == tokens.end() ? std::nullopt : parse_integer(token->second);
 }
 
 platform::NewWindowResponse refuse()
@@ -46,6 +130,22 @@ platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowReque
     if (!window)
         return refuse();
     return { platform::NewWindowResponse::Kind::Create, *window };
+}
+
+RequestedGeometry parse_window_features(std::string_view features)
+{
+    auto tokens = tokenize_features(features);
+    RequestedGeometry requested;
+    auto width = feature(tokens, "width");
+    auto height = feature(tokens, "height");
+    if (width && height)
+        requested.size = platform::LogicalSize { std::max(*width, smallest_window_side),
+                                                 std::max(*height, smallest_window_side) };
+    auto left = feature(tokens, "left");
+    auto top = feature(tokens, "top");
+    if (left && top)
+        requested.position = platform::LogicalPosition { std::max(*left, 0.0), std::max(*top, 0.0) };
+    return requested;
 }
 
 } // namespace kavetta

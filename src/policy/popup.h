@@ -5,6 +5,8 @@
 
 #include <atomic>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 
 namespace kavetta {
 
@@ -15,5 +17,15 @@ extern std::atomic<std::uint64_t> page_counter;
 // Answers a page's request for a new window: a pop-up page window "page-N" for site, "about" and "blob"
 // targets; every other target is handed to the system and refused.
 platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowRequest request);
+
+// The geometry a page asked for in the features string of window.open ("width=500,height=400,left=0,
+// top=0"), read as browsers read it: names in any case, innerWidth and screenX as synonyms, numbers with
+// trailing text ignored. A size needs both its width and its height, a position both its coordinates;
+// sizes are at least 100 x 100 and positions never left of or above the screen, as browsers keep them.
+struct RequestedGeometry {
+    std::optional<platform::LogicalSize> size;
+    std::optional<platform::LogicalPosition> position;
+};
+RequestedGeometry parse_window_features(std::string_view features);
 
 } // namespace kavetta

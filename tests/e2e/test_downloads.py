@@ -1,8 +1,10 @@
 """Downloads: saved in the Downloads folder under a name no other file has, revealed in the file
 manager when they finish, and nothing revealed or harmed when they fail."""
 
+import json
 import os
 import threading
+import time
 import urllib.parse
 
 from harness import Response, wait_until
@@ -95,3 +97,125 @@ def test_a_failed_download_reveals_nothing_and_leaves_the_existing_file_alone(h)
     h.expect(_read(os.path.join(h.downloads, "report.pdf")) == existing, "the failed download changed report.pdf")
     h.expect(sorted(os.listdir(h.downloads)) == ["notes.txt", "report.pdf"],
              f"the failed download left {sorted(os.listdir(h.downloads))}")
+
+
+# Clicks the page's own links, one per click, built the way a page makes them: (address, download
+# attribute or None). A click after the last reports "alive" with the number of clicks this same document
+# counted, which only a page never left or reloaded can know.
+EXPORT_SCRIPT = """
+var links = %s;
+var clicks = 0;
+function e2eFollow() {
+  if (clicks >= links.length) { e2eReport('alive', {clicks: clicks}); return; }
+  var a = document.createElement('a');
+  a.href = links[clicks][0];
+  if (links[clicks][1] !== null) a.download = links[clicks][1];
+  clicks += 1;
+  document.body.appendChild(a);
+  a.click();
+}
+"""
+
+
+def _start_on_exports(h, links, title="Exports", path="/", host=None):
+    h.site.page(path, title=title, host=host, script=EXPORT_SCRIPT % json.dumps(links), on_click="e2eFollow();")
+
+
+def test_files_the_view_cannot_show_and_data_exports_are_saved_and_revealed(h):
+    csv = b"name,hours\nAda,37\n"
+    cases = [
+        # (what the case is, link, download attribute, the response, the file it must become)
+        ("a zip archive without Content-Disposition", h.url("/files/bundle.zip"), None,
+         Response(body=b"PK\x03\x04 an archive", content_type="application/zip"), "bundle.zip"),
+        ("an octet stream without Content-Disposition", h.url("/files/data.bin"), None,
+         Response(body=b"\x00\x01 raw bytes", content_type="application/octet-stream"), "data.bin"),
+        ("a script's data: export", "data:text/csv;charset=utf-8,name%2Chours%0AAda%2C37%0A", "hours.csv",
+         None, "hours.csv"),
+        # The name is taken by a file already there, which the export must leave alone.
+        ("a data: export whose name is taken", "data:text/csv,name%2Chours%0AAda%2C37%0A", "taken.csv", None,
+         "taken (1).csv"),
+    ]
+    existing = b"a table that was already here\n"
+    with open(os.path.join(h.downloads, "taken.csv"), "wb") as handle:
+        handle.write(existing)
+    for _, link, _, response, _ in cases:
+        if response is not None:
+            h.site.route(urllib.parse.urlsplit(link).path, response)
+    _start_on_exports(h, [[link, attribute] for _, link, attribute, _, _ in cases])
+    app, window = h.start_on_page("Exports")
+
+    for index, (what, link, _, response, name) in enumerate(cases):
+        h.step(f"downloading {what}, expecting {name}")
+        h.click_page(window)
+        path = os.path.join(h.downloads, name)
+        h.wait_for_show_items(match=lambda c, p=path: _revealed_path(c) == p)
+        h.expect(len(h.show_items()) == index + 1, f"the file manager was called {h.show_items()}")
+        h.expect(_read(path) == (response.body if response else csv), f"{name} holds {_read(path)!r}")
+
+    h.step("checking nothing else was written and the page stayed")
+    h.expect(_read(os.path.join(h.downloads, "taken.csv")) == existing, "the export changed taken.csv")
+    h.expect(sorted(os.listdir(h.downloads)) == sorted(["taken.csv"] + [c[4] for c in cases]),
+             f"the Downloads folder holds {sorted(os.listdir(h.downloads))}")
+    h.click_page(window)
+    alive = h.wait_for_report("alive")
+    h.expect(alive["data"]["clicks"] == len(cases), f"the page was replaced while downloading: {alive['data']}")
+    h.expect(h.window_name(window) == "Exports", f"the window's title became {h.window_name(window)!r}")
+
+
+def test_a_popup_saves_and_reveals_its_own_downloads(h):
+    h.site.page("/", title="Opener", on_click="window.open('/popup', 'files', 'width=600,height=400');")
+    _start_on_exports(h, [[h.url("/files/bundle.zip"), None], ["data:text/plain,from%20the%20pop-up", "note.txt"]],
+                      title="Popup files", path="/popup")
+    h.site.route("/files/bundle.zip", Response(body=b"PK\x03\x04 from the pop-up", content_type="application/zip"))
+    app, window = h.start_on_page("Opener")
+    h.click_page(window)
+    popup = h.wait_for_new_window(app, [window])
+    h.wait_for_title(popup, "Popup files")
+
+    for name, data in [("bundle.zip", b"PK\x03\x04 from the pop-up"), ("note.txt", b"from the pop-up")]:
+        h.step(f"downloading {name} in the pop-up")
+        h.click_page(popup)
+        path = os.path.join(h.downloads, name)
+        h.wait_for_show_items(match=lambda c, p=path: _revealed_path(c) == p)
+        h.expect(_read(path) == data, f"{name} holds {_read(path)!r}")
+    h.expect(h.is_viewable(popup), "the pop-up closed while downloading")
+
+
+def test_data_addresses_opened_as_pages_stay_refused_and_save_nothing(h):
+    # Each click is one attempt of the page to show a data: address, in the window itself or in a frame,
+    # with a type the view can show and with one it cannot. A frame that showed its data: document has an
+    # origin of its own, so the page can no longer read it.
+    script = """
+function e2eFrame(src) { var f = document.createElement('iframe'); f.src = src; document.body.appendChild(f); }
+var attempts = [
+  function () { location.href = 'data:text/html,<title>Data page</title>'; },
+  function () { location.href = 'data:application/octet-stream;base64,AAEC'; },
+  function () { e2eFrame('data:text/html,<title>Framed</title>'); },
+  function () { e2eFrame('data:application/zip;base64,UEsDBA=='); },
+];
+var next = 0;
+function e2eTry() {
+  if (next < attempts.length) { attempts[next](); e2eReport('tried', {index: next}); next += 1; return; }
+  var frames = Array.prototype.map.call(document.querySelectorAll('iframe'), function (f) {
+    try { return f.contentDocument.URL; } catch (error) { return 'unreadable'; }
+  });
+  e2eReport('alive', {clicks: next, frames: frames});
+}
+"""
+    h.site.page("/", title="Data", script=script, on_click="e2eTry();")
+    app, window = h.start_on_page("Data")
+
+    for index in range(4):
+        h.step(f"making attempt {index}")
+        h.click_page(window)
+        h.wait_for_report("tried", match=lambda r, i=index: r["data"]["index"] == i)
+    # The refusals are silent: the page's own click counter is the sign that they are over.
+    time.sleep(1)
+    h.click_page(window)
+    alive = h.wait_for_report("alive")
+    h.expect(alive["data"]["clicks"] == 4, f"the page was replaced: {alive['data']}")
+    h.expect(alive["data"]["frames"] == ["about:blank", "about:blank"], f"the frames show {alive['data']['frames']}")
+    h.expect(h.window_name(window) == "Data", f"the window's title became {h.window_name(window)!r}")
+    h.expect(not os.listdir(h.downloads), f"a data: page was saved: {os.listdir(h.downloads)}")
+    h.expect(not h.show_items(), f"the file manager was called {h.show_items()}")
+    h.expect(not h.launches(), f"the launcher ran with {h.launches()}")

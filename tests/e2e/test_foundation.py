@@ -127,3 +127,38 @@ def test_start_without_a_display_aborts_with_the_start_failure_message(h):
     # The failure comes while the application is built, before the set-up step chooses a site.
     h.expect(not os.path.exists(h.marker_path), "the set-up step ran although the app could not start")
     h.expect(not h.site.requests(), f"the app reached the site: {h.site.requests()}")
+
+
+def test_the_window_title_follows_each_page_back_to_the_product_name_for_an_untitled_page(h):
+    # The same walk in the main window and in a pop-up: a titled page, an untitled one that is slow to
+    # answer (the old title stays while it is on its way), then a page that names itself by script.
+    for where in ("main", "popup"):
+        h.step(f"walking through the pages in the {where} window")
+        prefix = f"/{where}"
+        h.site.link_page(f"{prefix}/titled", [h.url(f"{prefix}/untitled")], title=f"Titled {where}")
+        h.site.route(f"{prefix}/untitled", Response(
+            body=page_html("", body='<a id="next" href="%s/scripted" style="position: fixed; left: 0; top: 0; '
+                               'width: 100%%; height: 100%%; display: block">next</a>' % prefix),
+            delay=1.5))
+        h.site.page(f"{prefix}/scripted", title="", script="setTimeout(function () { document.title = 'Named late'; }, 300);")
+        if where == "main":
+            h.site.redirect("/", f"{prefix}/titled", host=h.primary_host)
+            app, window = h.start_on_page(f"Titled {where}")
+        else:
+            h.site.page("/", title="Opener", host=h.primary_host, on_click=f"window.open('{prefix}/titled', 'titles');")
+            app, opener = h.start_on_page("Opener")
+            h.click_page(opener)
+            window = h.wait_for_new_window(app, [opener])
+            h.wait_for_title(window, f"Titled {where}")
+        h.click_page(window)
+        h.wait_for_request(path=f"{prefix}/untitled")
+        h.expect(h.window_name(window) == f"Titled {where}",
+                 f"the title changed while the next page was on its way: {h.title_history(window)}")
+        h.wait_for_report("load", match=lambda r, p=prefix: r["href"].endswith(f"{p}/untitled"))
+        h.wait_for_title(window, "Kavetta")
+        h.click_page(window)
+        h.wait_for_title(window, "Named late")
+        titles = h.title_history(window)
+        h.expect("" not in titles, f"the window went without a title: {titles}")
+        # One copy runs at a time: the pop-up's walk starts a copy of its own.
+        h.end_test()

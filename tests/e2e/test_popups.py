@@ -39,8 +39,10 @@ def test_popup_gets_the_size_and_position_it_asked_for_and_the_opener_gets_the_w
 
     h.step("checking the pop-up's geometry")
     geometry = h.geometry(popup)
-    h.expect((geometry.width, geometry.height) == (500, 400), f"the pop-up's inner size is {geometry}")
-    h.expect(load["data"]["innerWidth"] == 500, f"the pop-up's page is {load['data']['innerWidth']} wide")
+    # The size asked for is the page's own; the window's menu bar comes on top of it.
+    viewport = (load["data"]["innerWidth"], load["data"]["innerHeight"])
+    h.expect(viewport == (500, 400), f"the pop-up's page is {viewport}")
+    h.expect(geometry.width == 500 and geometry.height > 400, f"the pop-up's inner size is {geometry}")
     position = h.frame_position(popup)
     h.expect(position == (300, 200), f"the pop-up is at {position}, client area {geometry}")
     # GTK always states its content's own floor (the menu bar's width) as a minimum; what must be absent
@@ -151,3 +153,46 @@ document.getElementById('link').addEventListener('click', function (event) {
     h.expect(sizes["Linked"] == sizes["Scripted"], f"the two pop-ups differ in size: {sizes}")
     h.expect(sizes["Linked"] not in ((100, 100), (1280, 800)),
              f"the pop-ups took the size WebKit reports for them rather than the toolkit's: {sizes}")
+
+
+def test_popup_pages_get_the_viewport_they_asked_for(h):
+    # (the features string, or None for a call without one; the viewport the page must get, or None for
+    # the toolkit's default window; the frame position it must get, or None). The opener's own window
+    # size, and a position at the screen's corner, are what WebKit reports for a call that asks for
+    # nothing, and asked for they must still be given.
+    opener_width, opener_height = 1280, 800
+    cases = [
+        ("width=500,height=400", (500, 400), None),
+        (f"width={opener_width},height={opener_height}", (opener_width, opener_height), None),
+        ("left=0,top=0,width=600,height=450", (600, 450), (0, 0)),
+        (" INNERWIDTH = 640 , innerHeight=480px", (640, 480), None),
+        (None, None, None),
+    ]
+    features = [c[0] for c in cases]
+    h.site.page("/", title="Opener", script=f"var features = {json.dumps(features)}; var next = 0;",
+                on_click="var f = features[next]; var path = '/viewport-' + next; next += 1;"
+                         "if (f === null) window.open(path, path); else window.open(path, path, f);")
+    for index in range(len(cases)):
+        h.site.page(f"/viewport-{index}", title=f"Viewport {index}")
+    app, window = h.start_on_page("Opener")
+    geometry = h.geometry(window)
+    h.expect((geometry.width, geometry.height) == (opener_width, opener_height), f"the opener is {geometry}")
+
+    known = [window]
+    for index, (asked, viewport, position) in enumerate(cases):
+        h.step(f"opening a pop-up with {asked!r}")
+        h.activate(window)
+        h.click_page(window)
+        popup = h.wait_for_new_window(app, known)
+        known.append(popup)
+        load = h.wait_for_report("load", match=lambda r, i=index: r["data"]["title"] == f"Viewport {i}")
+        h.wait_for_title(popup, f"Viewport {index}")
+        seen = (load["data"]["innerWidth"], load["data"]["innerHeight"])
+        geometry = h.geometry(popup)
+        if viewport is None:
+            h.expect((geometry.width, geometry.height) == (800, 600),
+                     f"the pop-up that asked for nothing is {geometry}, its page {seen}")
+        else:
+            h.expect(seen == viewport, f"the pop-up's page got {seen} for {asked!r}; the window is {geometry}")
+        if position is not None:
+            h.expect(h.frame_position(popup) == position, f"the pop-up is at {h.frame_position(popup)}")

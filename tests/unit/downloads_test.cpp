@@ -7,6 +7,8 @@
 #include <cstdlib>
 #include <glib.h>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -46,7 +48,7 @@ TEST(Downloads, RevealsEachFinishedFileAndForgetsItsEntry)
     DownloadBook book;
 
     for (const char* url : { "https://staff.example/files/report.pdf", "https://staff.example/files/report.pdf?v=2" }) {
-        std::string destination = propose_download_destination(downloads, "report.pdf");
+        std::string destination = propose_download_destination(downloads, "report.pdf").value();
         std::string proposed = destination;
         EXPECT_TRUE(on_download_requested(book, url, destination));
         EXPECT_EQ(destination, proposed) << "the destination is left as proposed";
@@ -163,7 +165,7 @@ TEST(Downloads, ProposesTheFirstFreeNameAndReservesIt)
         for (const auto& name : c.existing)
             create_file(dir / name, "kept");
 
-        std::string proposed = propose_download_destination(dir.path(), c.suggested);
+        std::string proposed = propose_download_destination(dir.path(), c.suggested).value_or("<none>");
 
         EXPECT_EQ(proposed, dir / c.proposed) << "suggested \"" << c.suggested << "\"";
         EXPECT_EQ(content_of(proposed), "") << "the proposed name is reserved by an empty file";
@@ -181,11 +183,61 @@ TEST(Downloads, CountsADanglingLinkAsTaken)
     EXPECT_NE(::stat((dir / "elsewhere").c_str(), &status), 0) << "the link's target was created";
 }
 
-TEST(Downloads, LeavesAnUnwritableFolderToTheWebView)
+// Holds the process's descriptors to those already open, so that opening any file fails with EMFILE, until
+// it goes out of scope.
+class NoFreeDescriptors {
+public:
+    NoFreeDescriptors()
+    {
+        ::getrlimit(RLIMIT_NOFILE, &m_saved);
+        int lowest_free = ::dup(0);
+        ::close(lowest_free);
+        rlimit held = m_saved;
+        held.rlim_cur = static_cast<rlim_t>(lowest_free);
+        ::setrlimit(RLIMIT_NOFILE, &held);
+    }
+    ~NoFreeDescriptors() { ::setrlimit(RLIMIT_NOFILE, &m_saved); }
+
+private:
+    rlimit m_saved {};
+};
+
+TEST(Downloads, ReservesNoNameWhenTheFailureIsNotATakenName)
 {
+    // The name asked for is taken each time, by a file the download must never write over.
+    struct Case {
+        const char* what;
+        std::string folder;
+        bool without_descriptors;
+    };
     fake::TemporaryDirectory dir;
-    // Nothing can be reserved in a folder that does not exist; the name is still the plain one.
-    EXPECT_EQ(propose_download_destination(dir / "missing", "report.pdf"), dir / "missing/report.pdf");
+    ASSERT_EQ(::mkdir((dir / "downloads").c_str(), 0700), 0);
+    create_file(dir / "downloads/report.pdf", "kept");
+    const Case cases[] = {
+        { "no descriptor left", dir / "downloads", true },
+        { "a folder that does not exist", dir / "missing", false },
+        { "a name that is a file's", dir / "downloads/report.pdf", false },
+    };
+    for (const auto& c : cases) {
+        std::optional<std::string> proposed;
+        {
+            std::optional<NoFreeDescriptors> held;
+            if (c.without_descriptors)
+                held.emplace();
+            proposed = propose_download_destination(c.folder, "report.pdf");
+        }
+        EXPECT_EQ(proposed, std::nullopt) << c.what;
+        EXPECT_EQ(content_of(dir / "downloads/report.pdf"), "kept") << c.what;
+    }
+    auto listing = [&] {
+        std::vector<std::string> names;
+        GDir* folder = g_dir_open((dir / "downloads").c_str(), 0, nullptr);
+        while (const char* name = g_dir_read_name(folder))
+            names.push_back(name);
+        g_dir_close(folder);
+        return names;
+    };
+    EXPECT_EQ(listing(), std::vector<std::string> { "report.pdf" }) << "a name was reserved after all";
 }
 
 } // namespace

@@ -229,5 +229,41 @@ TEST(Navigation, KnowsTheSiteOriginsAlone)
     }
 }
 
+TEST(Navigation, LetsDataAddressesStartOnlyToRefuseThemWhenTheyWouldBeShown)
+{
+    // (address, may start in either window, what its response becomes when the view can show it and when
+    // it cannot). A data: navigation starts so that a page's own export can become a download, which the
+    // web view does before any response; shown, a data: address is refused all the same.
+    using platform::ResponseHandling;
+    const std::string site = primary_site().href();
+    struct Case {
+        std::string address;
+        bool starts;
+        ResponseHandling shown;
+        ResponseHandling unshowable;
+    };
+    const Case cases[] = {
+        { site + "files/bundle.zip", true, ResponseHandling::Open, ResponseHandling::Download },
+        { "blob:" + site + "3f1d", true, ResponseHandling::Open, ResponseHandling::Download },
+        { "data:text/csv,a%2Cb", true, ResponseHandling::Refuse, ResponseHandling::Refuse },
+        { "data:,", true, ResponseHandling::Refuse, ResponseHandling::Refuse },
+        { "file:///etc/passwd", false, ResponseHandling::Open, ResponseHandling::Download },
+        { "javascript:alert(1)", false, ResponseHandling::Open, ResponseHandling::Download },
+    };
+    for (const auto& c : cases) {
+        auto address = Url::parse(c.address);
+        ASSERT_TRUE(address) << c.address;
+        for (auto window : { WindowKind::Main, WindowKind::PopUp }) {
+            fake::TemporaryDirectory home;
+            fake::FakePlatform platform;
+            platform.app.dirs.config_dir = home / "config";
+            EXPECT_EQ(decide_navigation_start(platform.app, window, *address), c.starts) << c.address;
+            EXPECT_TRUE(platform.launcher.runs.empty()) << c.address << " was handed off";
+        }
+        EXPECT_EQ(decide_response(*address, true), c.shown) << c.address;
+        EXPECT_EQ(decide_response(*address, false), c.unshowable) << c.address;
+    }
+}
+
 } // namespace
 } // namespace kavetta

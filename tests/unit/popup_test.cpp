@@ -127,5 +127,66 @@ TEST(PopUp, BuildsTheWindowWithThePrimarySiteAndTheRequestedGeometry)
     EXPECT_TRUE(platform.launcher.runs.empty());
 }
 
+TEST(PopUp, ReadsTheGeometryAFeaturesStringAsksFor)
+{
+    struct Case {
+        std::string features;
+        std::optional<std::pair<double, double>> size;
+        std::optional<std::pair<double, double>> position;
+    };
+    const Case cases[] = {
+        { "width=500,height=400", { { 500, 400 } }, std::nullopt },
+        { "left=0,top=0", std::nullopt, { { 0, 0 } } },
+        { "left=300,top=200,width=1280,height=800", { { 1280, 800 } }, { { 300, 200 } } },
+        { "  WIDTH = 640 ,\tHeight=480px,resizable", { { 640, 480 } }, std::nullopt },
+        { "innerWidth=320,innerHeight=240,screenX=10,screenY=20", { { 320, 240 } }, { { 10, 20 } } },
+        { "width=500 height=400 left=7 top=8", { { 500, 400 } }, { { 7, 8 } } },
+        { "width=500,height=400,width=600", { { 600, 400 } }, std::nullopt },
+        // Browsers keep a window at least 100 x 100 and never left of or above the screen.
+        { "width=5,height=-40,left=-300,top=-1", { { 100, 100 } }, { { 0, 0 } } },
+        { "width=99999999999999999999,height=400", { { 1e6, 400 } }, std::nullopt },
+        // Half a size or a position, or one that is no number, asks for nothing.
+        { "width=500", std::nullopt, std::nullopt },
+        { "left=10", std::nullopt, std::nullopt },
+        { "width=wide,height=400,left=,top=3", std::nullopt, std::nullopt },
+        { "width,height", std::nullopt, std::nullopt },
+        { "", std::nullopt, std::nullopt },
+        { "noopener", std::nullopt, std::nullopt },
+        { "=,=,==", std::nullopt, std::nullopt },
+    };
+    for (const auto& c : cases) {
+        auto requested = parse_window_features(c.features);
+        if (c.size) {
+            ASSERT_TRUE(requested.size) << c.features;
+            EXPECT_EQ(requested.size->width, c.size->first) << c.features;
+            EXPECT_EQ(requested.size->height, c.size->second) << c.features;
+        } else {
+            EXPECT_FALSE(requested.size) << c.features;
+        }
+        if (c.position) {
+            ASSERT_TRUE(requested.position) << c.features;
+            EXPECT_EQ(requested.position->x, c.position->first) << c.features;
+            EXPECT_EQ(requested.position->y, c.position->second) << c.features;
+        } else {
+            EXPECT_FALSE(requested.position) << c.features;
+        }
+    }
+}
+
+TEST(PopUp, AnUntitledPageGivesTheWindowTheProductName)
+{
+    fake::FakePlatform platform;
+    auto opener = std::make_shared<int>();
+    std::string label = next_label();
+    ASSERT_EQ(handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Create);
+    auto* window = platform.shell.find_fake_window(label);
+    ASSERT_NE(window, nullptr);
+    for (auto [page_title, window_title] : { std::pair { "Rota", "Rota" }, std::pair { "", "Kavetta" },
+                                             std::pair { " ", " " } }) {
+        window->options().on_title_changed(*window, page_title);
+        EXPECT_EQ(window->title, window_title) << "page title \"" << page_title << "\"";
+    }
+}
+
 } // namespace
 } // namespace kavetta

@@ -156,11 +156,16 @@ void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, 
 
     g_signal_connect(download, "decide-destination",
                      G_CALLBACK(+[](WebKitDownload* download, const char* suggested, Tracking* tracking) -> gboolean {
-                         std::string reserved = propose_download_destination(default_download_directory(),
-                                                                             suggested ? suggested : "");
-                         std::string destination = reserved;
+                         auto reserved = propose_download_destination(default_download_directory(),
+                                                                      suggested ? suggested : "");
+                         // Without a name of its own the download would write over whatever has the name.
+                         if (!reserved) {
+                             webkit_download_cancel(download);
+                             return TRUE;
+                         }
+                         std::string destination = *reserved;
                          if (!tracking->handlers.requested(tracking->url, destination)) {
-                             g_unlink(reserved.c_str());
+                             g_unlink(reserved->c_str());
                              webkit_download_cancel(download);
                              return TRUE;
                          }
@@ -190,15 +195,19 @@ void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, 
 Result<Window*> GtkShell::create_window(WindowOptions options)
 {
     WebKitWebContext* context = web_context();
-    GtkWebWindow* opener = options.configuration ? window_for_view(options.configuration->opener.get()) : nullptr;
+    // The opener is needed only to relate the new view to it; the window does not hold it afterwards.
+    std::shared_ptr<WebViewConfiguration> configuration = std::move(options.configuration);
+    auto opened_by = configuration ? GtkWebWindow::OpenedBy::Page : GtkWebWindow::OpenedBy::Application;
+    GtkWebWindow* opener = configuration ? window_for_view(configuration->opener.get()) : nullptr;
     GObject* view = opener ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener->web_view(), nullptr))
                            : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
-    m_windows.push_back(std::make_unique<GtkWebWindow>(*this, std::move(options), WEBKIT_WEB_VIEW(view)));
+    configuration.reset();
+    m_windows.push_back(std::make_unique<GtkWebWindow>(*this, std::move(options), WEBKIT_WEB_VIEW(view), opened_by));
     GtkWebWindow& window = *m_windows.back();
 
     for (auto& handler : m_window_created)
         handler(window);
-    if (window.options().configuration)
+    if (opened_by == GtkWebWindow::OpenedBy::Page)
         window.show_when_ready();
     else
         webkit_web_view_load_uri(window.web_view(), window.options().start_url.c_str());
@@ -207,7 +216,7 @@ Result<Window*> GtkShell::create_window(WindowOptions options)
     GVariant* script = g_variant_new("(s)", window.options().top_frame_script.c_str());
     webkit_web_view_send_message_to_page(window.web_view(), webkit_user_message_new(page_messages::script_message, script),
                                          nullptr, nullptr, nullptr);
-    if (!window.options().configuration)
+    if (opened_by == GtkWebWindow::OpenedBy::Application)
         (void)window.show();
     return static_cast<Window*>(&window);
 }

@@ -13,14 +13,9 @@
 
 namespace kavetta::platform {
 
-// On WebKitGTK the new view of a pop-up is created related to the view that opened it. WebKit reports a
-// geometry for every new window, asked for or not, so what the opener looked like is kept to tell them
-// apart.
+// On WebKitGTK the new view of a pop-up is created related to the view that opened it.
 struct WebViewConfiguration {
     gtk::GObjectPtr<WebKitWebView> opener;
-    bool opened_by_link = false; // or by a form: neither can ask for a geometry
-    int opener_width = 0;
-    int opener_height = 0;
 };
 
 } // namespace kavetta::platform
@@ -33,7 +28,11 @@ class GtkWebWindow;
 // A GtkWindow holding the application's menu bar and one WebKitWebView.
 class GtkWebWindow final : public Window {
 public:
-    GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view);
+    enum class OpenedBy {
+        Application, // the main window, which loads its start address itself
+        Page,        // a pop-up, whose view WebKit fills with the target once the window is built
+    };
+    GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view, OpenedBy opened_by);
     ~GtkWebWindow() override;
 
     const std::string& label() const override { return m_options.label; }
@@ -66,6 +65,7 @@ public:
     GtkWindow* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_view; }
     const WindowOptions& options() const { return m_options; }
+    OpenedBy opened_by() const { return m_opened_by; }
     // The calling page's address and window label decide whether a page command may run; refused with
     // the text the page's call fails with.
     Result<void> check_page_command(std::string_view command) const;
@@ -82,6 +82,7 @@ private:
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, GtkWebWindow*);
     static void on_close(WebKitWebView*, GtkWebWindow*);
     static void on_title(WebKitWebView*, GParamSpec*, GtkWebWindow*);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, GtkWebWindow*);
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*);
     static gboolean on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow*);
     static gboolean on_page_message(WebKitWebView*, WebKitUserMessage*, GtkWebWindow*);
@@ -103,6 +104,11 @@ private:
     std::optional<PhysicalPosition> m_last_position;
     std::optional<PhysicalSize> m_last_size;
     guint m_settle_source = 0;
+    OpenedBy m_opened_by;
+    // From the start of a page's load until it has replaced the shown page (or ended without doing so).
+    bool m_page_pending = false;
+    // The features string of the page's window.open call under way, if one is.
+    std::optional<std::string> m_open_features;
 };
 
 // The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only

@@ -3,6 +3,7 @@
 #include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
 #include "policy/permissions.h"
+#include "policy/popup.h"
 #include "policy/url.h"
 
 #include <cmath>
@@ -36,35 +37,28 @@ int to_logical(double physical, int scale)
     return static_cast<int>(std::lround(physical / scale));
 }
 
-struct RequestedGeometry {
-    std::optional<GdkRectangle> size;
-    std::optional<GdkPoint> position;
-};
-
-// WebKit reports a geometry for every new window: 100 x 100 for a target=_blank link (which cannot ask
-// for any), the opener's size at (0, 0) for window.open without features, and what the features ask for
-// otherwise. Only the last counts as requested; a page that asked for nothing gets the toolkit's defaults.
-RequestedGeometry requested_geometry(WebKitWindowProperties* properties, const WebViewConfiguration& opener)
+// The height of what the window shows above its web view: the menu bar.
+int chrome_height(GtkWidget* box, GtkWidget* view)
 {
-    RequestedGeometry requested;
-    if (opener.opened_by_link)
-        return requested;
-    GdkRectangle geometry {};
-    webkit_window_properties_get_geometry(properties, &geometry);
-    if (geometry.width > 0 && geometry.height > 0
-        && (geometry.width != opener.opener_width || geometry.height != opener.opener_height))
-        requested.size = geometry;
-    if (geometry.x != 0 || geometry.y != 0)
-        requested.position = GdkPoint { geometry.x, geometry.y };
-    return requested;
+    int height = 0;
+    g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(box));
+    for (GList* child = children; child; child = child->next) {
+        if (child->data == view)
+            continue;
+        int natural = 0;
+        gtk_widget_get_preferred_height(GTK_WIDGET(child->data), nullptr, &natural);
+        height += natural;
+    }
+    return height;
 }
 
 } // namespace
 
-GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view)
+GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view, OpenedBy opened_by)
     : m_shell(shell)
     , m_options(std::move(options))
     , m_view(view)
+    , m_opened_by(opened_by)
 {
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(m_window, m_options.title.c_str());
@@ -80,9 +74,6 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(m_window)), GTK_STYLE_PROVIDER(css.get()),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
 
-    if (m_options.inner_size)
-        gtk_window_set_default_size(m_window, static_cast<int>(m_options.inner_size->width),
-                                    static_cast<int>(m_options.inner_size->height));
     if (m_options.min_inner_size) {
         GdkGeometry hints {};
         hints.min_width = static_cast<int>(m_options.min_inner_size->width);
@@ -96,6 +87,14 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     gtk_container_add(GTK_CONTAINER(m_window), box);
     m_shell.attach_menu_bar(*this, box);
     gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(m_view), TRUE, TRUE, 0);
+    // A page's requested size is its own viewport's, so a pop-up's menu bar comes on top of it.
+    if (m_options.inner_size) {
+        int chrome = m_opened_by == OpenedBy::Page ? chrome_height(box, GTK_WIDGET(m_view)) : 0;
+        gtk_window_set_default_size(m_window, static_cast<int>(m_options.inner_size->width),
+                                    static_cast<int>(m_options.inner_size->height) + chrome);
+    } else if (m_opened_by == OpenedBy::Page) {
+        gtk_window_set_default_size(m_window, default_popup_size.width, default_popup_size.height);
+    }
 
     configure_web_view_settings(webkit_web_view_get_settings(m_view));
 
@@ -103,6 +102,7 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     g_signal_connect(m_view, "create", G_CALLBACK(on_create), this);
     g_signal_connect(m_view, "close", G_CALLBACK(on_close), this);
     g_signal_connect(m_view, "notify::title", G_CALLBACK(on_title), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(m_view, "print", G_CALLBACK(on_print_requested), this);
     g_signal_connect(m_view, "user-message-received", G_CALLBACK(on_page_message), this);
@@ -124,16 +124,8 @@ void GtkWebWindow::show_when_ready()
     g_signal_connect(m_view, "ready-to-show", G_CALLBACK(on_ready_to_show), this);
 }
 
-void GtkWebWindow::on_ready_to_show(WebKitWebView* view, GtkWebWindow* self)
+void GtkWebWindow::on_ready_to_show(WebKitWebView*, GtkWebWindow* self)
 {
-    // The geometry the opening page asked for is known only now.
-    auto requested = requested_geometry(webkit_web_view_get_window_properties(view), *self->m_options.configuration);
-    if (requested.size && !self->m_options.inner_size)
-        gtk_window_set_default_size(self->m_window, requested.size->width, requested.size->height);
-    else if (!self->m_options.inner_size)
-        gtk_window_set_default_size(self->m_window, default_popup_size.width, default_popup_size.height);
-    if (requested.position && !self->m_options.position)
-        gtk_window_move(self->m_window, requested.position->x, requested.position->y);
     (void)self->show();
     (void)self->focus();
 }
@@ -141,9 +133,22 @@ void GtkWebWindow::on_ready_to_show(WebKitWebView* view, GtkWebWindow* self)
 gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
                                         GtkWebWindow* self)
 {
-    // Responses keep WebKit's own handling: shown, or downloaded when they cannot be shown.
-    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE)
-        return FALSE;
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+        // WebKit's own handling drops a response it cannot show unless it declares itself an attachment.
+        switch (self->m_options.on_response(uri ? uri : "",
+                                            webkit_response_policy_decision_is_mime_type_supported(response))) {
+        case ResponseHandling::Open:
+            return FALSE;
+        case ResponseHandling::Download:
+            webkit_policy_decision_download(decision);
+            return TRUE;
+        case ResponseHandling::Refuse:
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        }
+    }
     // A request for a new window is decided when WebKit asks for the window itself.
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         webkit_policy_decision_use(decision);
@@ -164,16 +169,15 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* 
     NewWindowRequest request;
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     request.target = uri && *uri ? uri : "about:blank";
-    // WebKit reports the opener's window size, not its view's: with a menu bar above the view the two
-    // differ, and a pop-up that asked for nothing would take the whole opener's size.
-    int opener_width = 0;
-    int opener_height = 0;
-    gtk_window_get_size(self->m_window, &opener_width, &opener_height);
+    // Only a window.open call with features asks for a geometry; a link, a form or a call without
+    // features asks for none, whatever WebKit reports for the new window.
+    if (self->m_open_features) {
+        auto requested = parse_window_features(*self->m_open_features);
+        request.size = requested.size;
+        request.position = requested.position;
+    }
     request.configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration {
         .opener = GObjectPtr<WebKitWebView>::ref(view),
-        .opened_by_link = webkit_navigation_action_get_navigation_type(action) != WEBKIT_NAVIGATION_TYPE_OTHER,
-        .opener_width = opener_width,
-        .opener_height = opener_height,
     });
     auto response = self->m_options.on_new_window(std::move(request));
     if (response.kind != NewWindowResponse::Kind::Create || !response.window)
@@ -188,11 +192,36 @@ void GtkWebWindow::on_close(WebKitWebView*, GtkWebWindow* self)
 
 void GtkWebWindow::on_title(WebKitWebView* view, GParamSpec*, GtkWebWindow* self)
 {
-    // WebKit clears the title while a new page starts loading; the window keeps its title until the
-    // new page names one.
+    // WebKit clears the title while a new page starts loading; the window keeps its title until the new
+    // page has replaced the old one, and from then on follows it, an untitled page included.
     const char* title = webkit_web_view_get_title(view);
-    if (title && *title)
-        self->m_options.on_title_changed(*self, title);
+    if ((!title || !*title) && self->m_page_pending)
+        return;
+    self->m_options.on_title_changed(*self, title ? title : "");
+}
+
+void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, GtkWebWindow* self)
+{
+    switch (event) {
+    case WEBKIT_LOAD_STARTED:
+        self->m_page_pending = true;
+        break;
+    case WEBKIT_LOAD_COMMITTED:
+        self->m_page_pending = false;
+        break;
+    case WEBKIT_LOAD_FINISHED:
+        // A page without a title may never change the title WebKit cleared before it committed; a load
+        // that failed or became a download ends here too, with the old page and its title still shown.
+        if (self->m_page_pending) {
+            self->m_page_pending = false;
+            break;
+        }
+        if (const char* title = webkit_web_view_get_title(view); !title || !*title)
+            self->m_options.on_title_changed(*self, "");
+        break;
+    case WEBKIT_LOAD_REDIRECTED:
+        break;
+    }
 }
 
 gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*)
@@ -224,7 +253,22 @@ gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*,
 
 gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, GtkWebWindow* self)
 {
-    if (g_strcmp0(webkit_user_message_get_name(message), page_messages::command_message) != 0)
+    const char* name = webkit_user_message_get_name(message);
+    // WebKit delivers a page's messages in the order they were sent, and window.open asks for its window
+    // in between, so the features string is known when the window is created.
+    if (g_strcmp0(name, page_messages::open_started_message) == 0) {
+        GVariant* parameters = webkit_user_message_get_parameters(message);
+        const char* features = "";
+        if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")))
+            g_variant_get(parameters, "(&s)", &features);
+        self->m_open_features = features;
+        return TRUE;
+    }
+    if (g_strcmp0(name, page_messages::open_ended_message) == 0) {
+        self->m_open_features.reset();
+        return TRUE;
+    }
+    if (g_strcmp0(name, page_messages::command_message) != 0)
         return FALSE;
     // The message arrives on the view whose page sent it, so the check is that page's and that window's.
     const char* command = "";

@@ -14,5 +14,10 @@ inline constexpr char script_message[] = "kavetta.script";
 inline constexpr char command_message[] = "kavetta.command";
 // The answer to a command: (bs) — carried out, or refused with the text the page's call fails with.
 inline constexpr char command_reply[] = "kavetta.reply";
+// From a page, around each window.open call of any of its frames: the features string it passed, (s),
+// before the call, and an empty message after it. WebKit reports a geometry for every new window, asked
+// for or not; the features string alone tells what the page asked for.
+inline constexpr char open_started_message[] = "kavetta.open";
+inline constexpr char open_ended_message[] = "kavetta.opened";
 
 } // namespace kavetta::platform::gtk::page_messages

@@ -31,6 +31,58 @@ constexpr char channel_script[] = R"js((function (send) {
     Object.defineProperty(window, 'webkit', { value: Object.freeze({ messageHandlers: Object.freeze({ kavetta }) }) });
 }))js";
 
+// Tells the application which features string each window.open call of the frame passes, before the call
+// and its end after it, so that the window it creates gets the geometry the page asked for and nothing
+// else. The wrapper keeps the original's name, length and property flags; a page that tampers with it only
+// loses its own geometry.
+constexpr char open_script[] = R"js((function (tell) {
+    'use strict';
+    const descriptor = Object.getOwnPropertyDescriptor(window, 'open');
+    if (!descriptor || typeof descriptor.value !== 'function')
+        return;
+    const open = descriptor.value;
+    const apply = Reflect.apply;
+    const wrapper = { open() {
+        const features = arguments[2];
+        tell(features === undefined ? '' : String(features));
+        try {
+            return apply(open, this, arguments);
+        } finally {
+            tell(null);
+        }
+    } }.open;
+    Object.defineProperty(window, 'open', { ...descriptor, value: wrapper });
+}))js";
+
+void tell_open(JSCValue* features, gpointer page_id)
+{
+    WebKitWebPage* page = webkit_web_extension_get_page(the_extension, GPOINTER_TO_SIZE(page_id));
+    if (!page)
+        return;
+    WebKitUserMessage* message = nullptr;
+    if (jsc_value_is_string(features)) {
+        g_autofree char* text = jsc_value_to_string(features);
+        message = webkit_user_message_new(messages::open_started_message, g_variant_new("(s)", text));
+    } else {
+        message = webkit_user_message_new(messages::open_ended_message, nullptr);
+    }
+    webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);
+}
+
+void install_open_wrapper(JSCContext* context, guint64 page_id)
+{
+    JSCValue* install = jsc_context_evaluate(context, open_script, -1);
+    JSCValue* tell = jsc_value_new_function(context, nullptr, G_CALLBACK(tell_open), GSIZE_TO_POINTER(page_id), nullptr,
+                                            G_TYPE_NONE, 1, JSC_TYPE_VALUE);
+    if (jsc_value_is_function(install)) {
+        JSCValue* installed = jsc_value_function_call(install, JSC_TYPE_VALUE, tell, G_TYPE_NONE);
+        g_clear_object(&installed);
+    }
+    jsc_context_clear_exception(context);
+    g_object_unref(tell);
+    g_clear_object(&install);
+}
+
 struct PendingCall {
     JSCValue* resolve;
     JSCValue* reject;
@@ -96,10 +148,14 @@ void send_command(JSCValue* message, JSCValue* resolve, JSCValue* reject, gpoint
 
 void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer)
 {
-    if (!webkit_frame_is_main_frame(frame))
-        return;
     guint64 id = webkit_web_page_get_id(page);
     JSCContext* context = webkit_frame_get_js_context(frame);
+    // A frame of the page opens windows for the page as its top frame does.
+    install_open_wrapper(context, id);
+    if (!webkit_frame_is_main_frame(frame)) {
+        g_object_unref(context);
+        return;
+    }
     if (auto script = page_scripts.find(id); script != page_scripts.end()) {
         // The page's script may throw (a document written into an empty pop-up keeps its window, and with
         // it the object defined before); nothing of that reaches the page.
