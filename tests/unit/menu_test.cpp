@@ -97,6 +97,28 @@ TEST(AppMenu, HoldsExactlyTheFiveMenusWithEveryEntryInOrder)
     }
 }
 
+// An item whose identifier the handler does not read back would do nothing when chosen.
+TEST(AppMenu, EachApplicationItemNamesOneCommandAndEachCommandHasOneItem)
+{
+    fake::FakePlatform platform;
+    auto built = build_app_menu(platform.app);
+    ASSERT_TRUE(built);
+    std::vector<menu::Command> commands;
+    for (const auto& submenu : built->submenus) {
+        for (const auto& entry : submenu.entries) {
+            const auto* item = std::get_if<menu::ApplicationItem>(&entry);
+            if (!item)
+                continue;
+            auto command = menu::command_for_id(item->id);
+            ASSERT_TRUE(command) << item->id;
+            EXPECT_EQ(menu::command_id(*command), item->id);
+            commands.push_back(*command);
+        }
+    }
+    EXPECT_EQ(commands, (std::vector { menu::Command::Print, menu::Command::Reload, menu::Command::Back,
+                                       menu::Command::Forward }));
+}
+
 TEST(AppMenu, PrintLabelEndsInOneEllipsisCharacter)
 {
     fake::FakePlatform platform;
