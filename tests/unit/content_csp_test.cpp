@@ -1,4 +1,4 @@
-#include "content/policy.h"
+#include "content/csp.h"
 
 #include <gtest/gtest.h>
 
@@ -22,15 +22,15 @@ struct PolicyCase {
 HashSource script(std::string_view source) { return { HashKind::script, source }; }
 HashSource style(std::string_view source) { return { HashKind::style, source }; }
 
-class ContentPolicy : public testing::TestWithParam<PolicyCase> { };
+class ContentSecurityPolicy : public testing::TestWithParam<PolicyCase> { };
 
-TEST_P(ContentPolicy, BuildsTheHeader)
+TEST_P(ContentSecurityPolicy, BuildsTheHeader)
 {
     const PolicyCase& c = GetParam();
     EXPECT_EQ(build_policy(c.policy, c.hashes, c.merging), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ContentPolicy, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Cases, ContentSecurityPolicy, testing::Values(
     PolicyCase { "loader_page", loader_policy, { script("'sha256-L'") }, merge_both,
                  "default-src 'self'; script-src 'self' 'sha256-L'; style-src 'self'; img-src 'self' data:" },
     PolicyCase { "no_hashes_keeps_the_text", loader_policy, {}, merge_both, loader_policy },
