@@ -1,5 +1,7 @@
 #include "content/csp.h"
 
+#include "fake/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -17,6 +19,15 @@ struct PolicyCase {
     std::vector<HashSource> hashes;
     PolicyMerging merging;
     std::string_view expected;
+
+    friend void PrintTo(const PolicyCase& c, std::ostream* os)
+    {
+        *os << testing::PrintToString(c.policy) << " with";
+        for (const HashSource& hash : c.hashes)
+            *os << (hash.kind == HashKind::script ? " script " : " style ") << hash.source;
+        *os << (c.merging.scripts == HashMerge::merge ? ", scripts merged" : ", scripts kept")
+            << (c.merging.styles == HashMerge::merge ? ", styles merged" : ", styles kept");
+    }
 };
 
 HashSource script(std::string_view source) { return { HashKind::script, source }; }
@@ -60,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContentSecurityPolicy, testing::Values(
     PolicyCase { "empty_policy_without_hashes", "", {}, merge_both, "" },
     PolicyCase { "names_are_compared_exactly", "Script-Src 'none'", { script("'sha256-A'") }, merge_both,
                  "Script-Src 'none'; script-src 'self' 'sha256-A'" }),
-    [](const testing::TestParamInfo<PolicyCase>& info) { return std::string(info.param.name); });
+    fake::CaseName {});
 
 } // namespace
 } // namespace kavetta::content
