@@ -42,14 +42,10 @@ enum class Command {
 constexpr std::string_view command_id(Command command)
 {
     switch (command) {
-    case Command::Print:
-        return "print";
-    case Command::Reload:
-        return "reload";
-    case Command::Back:
-        return "back";
-    case Command::Forward:
-        return "forward";
+    case Command::Print: return "print";
+    case Command::Reload: return "reload";
+    case Command::Back: return "back";
+    case Command::Forward: return "forward";
     }
     return {};
 }

@@ -34,18 +34,10 @@ void handle_menu_event(App& app, std::string_view id)
     // Menu commands are best effort: a script that does not run, a failed reload or a web view that cannot
     // print leaves nothing to tell the user, so each outcome is dropped.
     switch (*command) {
-    case menu::Command::Back:
-        (void)target->evaluate_script("history.back()");
-        break;
-    case menu::Command::Forward:
-        (void)target->evaluate_script("history.forward()");
-        break;
-    case menu::Command::Reload:
-        (void)target->reload();
-        break;
-    case menu::Command::Print:
-        (void)target->print();
-        break;
+    case menu::Command::Back: (void)target->evaluate_script("history.back()"); break;
+    case menu::Command::Forward: (void)target->evaluate_script("history.forward()"); break;
+    case menu::Command::Reload: (void)target->reload(); break;
+    case menu::Command::Print: (void)target->print(); break;
     }
 }
 
