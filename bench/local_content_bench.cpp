@@ -3,7 +3,7 @@
 
 #include "app/settings.h"
 #include "content/assets.h"
-#include "content/policy.h"
+#include "content/csp.h"
 #include "content/responder.h"
 
 #include <benchmark/benchmark.h>

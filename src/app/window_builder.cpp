@@ -6,6 +6,7 @@
 #include "policy/downloads.h"
 #include "policy/navigation.h"
 #include "policy/popup.h"
+#include "policy/window_labels.h"
 
 #include <memory>
 
@@ -84,7 +85,7 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
 Result<void> setup(App& app)
 {
     const Url& site = choose_site(app);
-    auto window = build_window(app, "main", site.href(), std::nullopt);
+    auto window = build_window(app, std::string(main_window_label), site.href(), std::nullopt);
     if (!window)
         return window.error();
     return {};

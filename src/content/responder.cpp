@@ -3,7 +3,7 @@
 #include "app/utf8.h"
 
 #include "app/settings.h"
-#include "content/policy.h"
+#include "content/csp.h"
 #include "policy/url.h"
 
 #include <gio/gio.h>

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <variant>
 #include <vector>
 
@@ -27,7 +29,39 @@ enum class StandardRole {
     Zoom,
 };
 
+// The commands of the application's own items, which act on the focused window's web view.
+enum class Command {
+    Print,
+    Reload,
+    Back,
+    Forward,
+};
+
+// The identifier an item carries for its command in the menu model, and the one a chosen item reports
+// back: "print", "reload", "back" or "forward".
+constexpr std::string_view command_id(Command command)
+{
+    switch (command) {
+    case Command::Print: return "print";
+    case Command::Reload: return "reload";
+    case Command::Back: return "back";
+    case Command::Forward: return "forward";
+    }
+    return {};
+}
+
+// The command an identifier names, matched byte for byte and as a whole; none for any other text.
+constexpr std::optional<Command> command_for_id(std::string_view id)
+{
+    for (Command command : std::array { Command::Print, Command::Reload, Command::Back, Command::Forward }) {
+        if (command_id(command) == id)
+            return command;
+    }
+    return std::nullopt;
+}
+
 struct ApplicationItem {
+    // One of the command identifiers above for the application's own menu.
     std::string id;
     std::string label;
     bool enabled = true;

@@ -7,6 +7,7 @@ namespace kavetta {
 namespace {
 
 using menu::ApplicationItem;
+using menu::Command;
 using menu::MenuEntry;
 using menu::Separator;
 using menu::StandardItem;
@@ -18,9 +19,9 @@ MenuEntry standard(StandardRole role)
     return StandardItem { role };
 }
 
-MenuEntry application_item(std::string id, std::string label, std::string accelerator)
+MenuEntry application_item(Command command, std::string label, std::string accelerator)
 {
-    return ApplicationItem { std::move(id), std::move(label), true, std::move(accelerator) };
+    return ApplicationItem { std::string(menu::command_id(command)), std::move(label), true, std::move(accelerator) };
 }
 
 } // namespace
@@ -51,7 +52,7 @@ Result<menu::Menu> build_app_menu(const App& app)
         "File",
         true,
         {
-            application_item("print", "Print\u2026", "CmdOrCtrl+P"),
+            application_item(Command::Print, "Print\u2026", "CmdOrCtrl+P"),
             Separator {},
             standard(StandardRole::CloseWindow),
         },
@@ -75,9 +76,9 @@ Result<menu::Menu> build_app_menu(const App& app)
         "View",
         true,
         {
-            application_item("reload", "Reload", "CmdOrCtrl+R"),
-            application_item("back", "Back", "CmdOrCtrl+["),
-            application_item("forward", "Forward", "CmdOrCtrl+]"),
+            application_item(Command::Reload, "Reload", "CmdOrCtrl+R"),
+            application_item(Command::Back, "Back", "CmdOrCtrl+["),
+            application_item(Command::Forward, "Forward", "CmdOrCtrl+]"),
             Separator {},
             standard(StandardRole::ToggleFullScreen),
         },

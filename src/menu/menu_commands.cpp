@@ -1,5 +1,6 @@
 #include "menu/menu_commands.h"
 
+#include "menu/menu.h"
 #include "platform/window.h"
 
 namespace kavetta {
@@ -26,16 +27,18 @@ void handle_menu_event(App& app, std::string_view id)
     if (!target)
         return;
 
+    auto command = menu::command_for_id(id);
+    if (!command)
+        return;
+
     // Menu commands are best effort: a script that does not run, a failed reload or a web view that cannot
     // print leaves nothing to tell the user, so each outcome is dropped.
-    if (id == "back")
-        (void)target->evaluate_script("history.back()");
-    else if (id == "forward")
-        (void)target->evaluate_script("history.forward()");
-    else if (id == "reload")
-        (void)target->reload();
-    else if (id == "print")
-        (void)target->print();
+    switch (*command) {
+    case menu::Command::Back: (void)target->evaluate_script("history.back()"); break;
+    case menu::Command::Forward: (void)target->evaluate_script("history.forward()"); break;
+    case menu::Command::Reload: (void)target->reload(); break;
+    case menu::Command::Print: (void)target->print(); break;
+    }
 }
 
 } // namespace kavetta

@@ -1,6 +1,7 @@
 #include "policy/permissions.h"
 
 #include "app/site.h"
+#include "policy/window_labels.h"
 
 #include <algorithm>
 #include <glib.h>
@@ -39,6 +40,12 @@ bool grant_permits(const CommandGrant& grant, std::string_view window_label, con
     return context && label;
 }
 
+// Both kinds of window, as label globs.
+std::vector<std::string> app_window_labels()
+{
+    return { std::string(main_window_label), std::string(page_window_label_prefix) + "*" };
+}
+
 std::vector<PageContext> page_contexts()
 {
     return {
@@ -53,8 +60,8 @@ std::vector<PageContext> page_contexts()
 const std::vector<CommandGrant>& command_grants()
 {
     static const std::vector<CommandGrant> grants {
-        { "print_page", { "main", "page-*" }, page_contexts() },
-        { "set_page_zoom", { "main", "page-*" }, page_contexts() },
+        { "print_page", app_window_labels(), page_contexts() },
+        { "set_page_zoom", app_window_labels(), page_contexts() },
     };
     return grants;
 }

@@ -4,6 +4,7 @@
 #include "app/window_builder.h"
 #include "policy/hand_off.h"
 #include "policy/navigation.h"
+#include "policy/window_labels.h"
 
 #include <algorithm>
 #include <map>
@@ -126,7 +127,7 @@ platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowReque
     }
 
     std::uint64_t number = page_counter.fetch_add(1, std::memory_order_seq_cst);
-    auto window = build_window(app, "page-" + std::to_string(number), primary_site().href(), std::move(request));
+    auto window = build_window(app, page_window_label(number), primary_site().href(), std::move(request));
     if (!window)
         return refuse();
     return { platform::NewWindowResponse::Kind::Create, *window };

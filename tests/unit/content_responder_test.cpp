@@ -2,6 +2,8 @@
 
 #include "app/settings.h"
 
+#include "fake/case_name.h"
+
 #include <glib.h>
 #include <gtest/gtest.h>
 
@@ -81,9 +83,15 @@ TEST(ContentResponder, TheGlobalScriptHashIsTheStoredScriptsDigest)
 }
 
 struct RequestCase {
+    std::string_view name;
     std::string_view url;
     std::string_view served_key;
     std::string_view content_type;
+
+    friend void PrintTo(const RequestCase& c, std::ostream* os)
+    {
+        *os << testing::PrintToString(c.url) << " serves " << c.served_key << " as " << c.content_type;
+    }
 };
 
 class ContentResponderRequest : public testing::TestWithParam<RequestCase> { };
@@ -107,34 +115,35 @@ TEST_P(ContentResponderRequest, AnswersFromTheTable)
 }
 
 INSTANTIATE_TEST_SUITE_P(Requests, ContentResponderRequest, testing::Values(
-    RequestCase { "app://localhost/", "/index.html", "text/html" },
-    RequestCase { "app://localhost", "/index.html", "text/html" },
-    RequestCase { "app://localhost/index.html", "/index.html", "text/html" },
-    RequestCase { "app://localhost/index", "/index.html", "text/html" },
-    RequestCase { "app://localhost/loader.js?x=1#y", "/loader.js", "text/javascript" },
-    RequestCase { "app://localhost/loader.css#a?b", "/loader.css", "text/css" },
-    RequestCase { "app://localhost/loader", "/index.html", "text/html" },
-    RequestCase { "app://localhost/missing.css", "/index.html", "text/css" },
-    RequestCase { "app://localhost/loader.css/", "/loader.css", "text/css" },
-    RequestCase { "app://localhost//loader.js", "/loader.js", "text/javascript" },
-    RequestCase { "app://localhost/%6Coader.js", "/loader.js", "text/javascript" },
-    RequestCase { "app://localhost/%6coader%2Ejs", "/loader.js", "text/javascript" },
+    RequestCase { "root", "app://localhost/", "/index.html", "text/html" },
+    RequestCase { "no_path", "app://localhost", "/index.html", "text/html" },
+    RequestCase { "index_page", "app://localhost/index.html", "/index.html", "text/html" },
+    RequestCase { "index_without_extension", "app://localhost/index", "/index.html", "text/html" },
+    RequestCase { "query_and_fragment_ignored", "app://localhost/loader.js?x=1#y", "/loader.js", "text/javascript" },
+    RequestCase { "fragment_before_question_mark", "app://localhost/loader.css#a?b", "/loader.css", "text/css" },
+    RequestCase { "key_without_extension", "app://localhost/loader", "/index.html", "text/html" },
+    RequestCase { "missing_file_typed_by_extension", "app://localhost/missing.css", "/index.html", "text/css" },
+    RequestCase { "trailing_slash", "app://localhost/loader.css/", "/loader.css", "text/css" },
+    RequestCase { "doubled_slash", "app://localhost//loader.js", "/loader.js", "text/javascript" },
+    RequestCase { "percent_encoded_letter", "app://localhost/%6Coader.js", "/loader.js", "text/javascript" },
+    RequestCase { "percent_encoded_dot_in_lower_case", "app://localhost/%6coader%2Ejs", "/loader.js", "text/javascript" },
     // Keys are case-sensitive, while the extension that picks the type is not.
-    RequestCase { "app://localhost/LOADER.JS", "/index.html", "text/javascript" },
+    RequestCase { "key_in_capitals", "app://localhost/LOADER.JS", "/index.html", "text/javascript" },
     // Bytes that are not UTF-8 become U+FFFD, which names no file; the page's own signature gives its type.
-    RequestCase { "app://localhost/%ff", "/index.html", "text/html" },
-    RequestCase { "app://localhost/%C0%AF", "/index.html", "text/html" },
+    RequestCase { "byte_that_is_not_utf8", "app://localhost/%ff", "/index.html", "text/html" },
+    RequestCase { "overlong_utf8_slash", "app://localhost/%C0%AF", "/index.html", "text/html" },
     // A "%" without two hex digits is kept as it is.
-    RequestCase { "app://localhost/%zz.css", "/index.html", "text/css" },
-    RequestCase { "app://localhost/loader.js%", "/index.html", "text/html" },
-    RequestCase { "app://localhost/loader.js%00", "/index.html", "text/html" },
+    RequestCase { "percent_without_hex_digits", "app://localhost/%zz.css", "/index.html", "text/css" },
+    RequestCase { "lone_trailing_percent", "app://localhost/loader.js%", "/index.html", "text/html" },
+    RequestCase { "encoded_nul", "app://localhost/loader.js%00", "/index.html", "text/html" },
     // Paths only ever name keys of the table, so climbing out of it leads nowhere but the loader page.
-    RequestCase { "app://localhost/../loader.js", "/index.html", "text/javascript" },
-    RequestCase { "app://localhost/%2e%2e/%2e%2e/etc/passwd", "/index.html", "text/html" },
+    RequestCase { "dot_dot_segment", "app://localhost/../loader.js", "/index.html", "text/javascript" },
+    RequestCase { "encoded_dot_dot_segments", "app://localhost/%2e%2e/%2e%2e/etc/passwd", "/index.html", "text/html" },
     // Addresses outside the local origin are answered as the base URL.
-    RequestCase { "https://evil.example/loader.js", "/index.html", "text/html" },
-    RequestCase { "APP://LOCALHOST/loader.js", "/index.html", "text/html" },
-    RequestCase { "", "/index.html", "text/html" }));
+    RequestCase { "other_origin", "https://evil.example/loader.js", "/index.html", "text/html" },
+    RequestCase { "scheme_and_host_in_capitals", "APP://LOCALHOST/loader.js", "/index.html", "text/html" },
+    RequestCase { "empty_address", "", "/index.html", "text/html" }),
+    fake::CaseName {});
 
 TEST(ContentResponder, NamesTheCreatingViewsOriginOnEveryResponse)
 {
@@ -184,9 +193,15 @@ TEST(ContentResponder, AnEmptyTableAnswersWithTheFailure)
 }
 
 struct TypeCase {
+    std::string_view name;
     std::string_view path;
     std::string_view body;
     std::string_view type;
+
+    friend void PrintTo(const TypeCase& c, std::ostream* os)
+    {
+        *os << testing::PrintToString(c.path) << " holding " << testing::PrintToString(c.body) << " is " << c.type;
+    }
 };
 
 constexpr std::string_view png = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"sv;
@@ -201,36 +216,37 @@ TEST_P(ContentType, FollowsTheRequestedPathThenTheBody)
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, ContentType, testing::Values(
-    TypeCase { "a.css", png, "text/css" },
-    TypeCase { "dir/a.LESS", text, "text/css" },
-    TypeCase { "a.sass", text, "text/css" },
-    TypeCase { "a.styl", text, "text/css" },
-    TypeCase { "a.csv", text, "text/csv" },
-    TypeCase { "a.HTML", png, "text/html" },
-    TypeCase { "a.js", text, "text/javascript" },
-    TypeCase { "a.mjs", text, "text/javascript" },
-    TypeCase { "a.json", text, "application/json" },
-    TypeCase { "a.jsonld", text, "application/ld+json" },
-    TypeCase { "a.svg", text, "image/svg+xml" },
-    TypeCase { "notes.txt", png, "text/plain" },
+    TypeCase { "css_over_a_png_body", "a.css", png, "text/css" },
+    TypeCase { "less_in_capitals_below_a_folder", "dir/a.LESS", text, "text/css" },
+    TypeCase { "sass", "a.sass", text, "text/css" },
+    TypeCase { "stylus", "a.styl", text, "text/css" },
+    TypeCase { "csv", "a.csv", text, "text/csv" },
+    TypeCase { "html_in_capitals_over_a_png_body", "a.HTML", png, "text/html" },
+    TypeCase { "javascript", "a.js", text, "text/javascript" },
+    TypeCase { "javascript_module", "a.mjs", text, "text/javascript" },
+    TypeCase { "json", "a.json", text, "application/json" },
+    TypeCase { "json_ld", "a.jsonld", text, "application/ld+json" },
+    TypeCase { "svg", "a.svg", text, "image/svg+xml" },
+    TypeCase { "text_over_a_png_body", "notes.txt", png, "text/plain" },
     // With no known extension the signature decides, ahead of the fallbacks.
-    TypeCase { "picture.unknown", png, "image/png" },
-    TypeCase { "picture", png, "image/png" },
-    TypeCase { "file.bin", png, "image/png" },
-    TypeCase { "run.x", "#!/bin/sh\necho hi\n", "application/x-shellscript" },
-    TypeCase { "index", "<!doctype html>\n<html lang=\"ar\">", "text/html" },
+    TypeCase { "png_signature_with_an_unknown_extension", "picture.unknown", png, "image/png" },
+    TypeCase { "png_signature_without_an_extension", "picture", png, "image/png" },
+    TypeCase { "png_signature_over_the_binary_fallback", "file.bin", png, "image/png" },
+    TypeCase { "shell_script_signature", "run.x", "#!/bin/sh\necho hi\n", "application/x-shellscript" },
+    TypeCase { "html_signature", "index", "<!doctype html>\n<html lang=\"ar\">", "text/html" },
     // A body with no signature leaves it to the extension.
-    TypeCase { "file.bin", text, "application/octet-stream" },
-    TypeCase { "favicon.ICO", text, "image/vnd.microsoft.icon" },
-    TypeCase { "clip.mp4", binary, "video/mp4" },
-    TypeCase { "letter.rtf", text, "application/rtf" },
-    TypeCase { "page.unknown", text, "text/html" },
-    TypeCase { "page.unknown", binary, "text/html" },
-    TypeCase { "page.unknown", "", "text/html" },
-    TypeCase { "", "", "text/html" },
-    TypeCase { "a.css/", "", "text/html" },
-    TypeCase { "odd.name.", text, "text/html" },
-    TypeCase { "\xEF\xBF\xBD", text, "text/html" }));
+    TypeCase { "bin_extension_without_a_signature", "file.bin", text, "application/octet-stream" },
+    TypeCase { "icon_in_capitals", "favicon.ICO", text, "image/vnd.microsoft.icon" },
+    TypeCase { "mp4", "clip.mp4", binary, "video/mp4" },
+    TypeCase { "rtf", "letter.rtf", text, "application/rtf" },
+    TypeCase { "unknown_extension_over_text", "page.unknown", text, "text/html" },
+    TypeCase { "unknown_extension_over_binary", "page.unknown", binary, "text/html" },
+    TypeCase { "unknown_extension_over_nothing", "page.unknown", "", "text/html" },
+    TypeCase { "empty_path_and_body", "", "", "text/html" },
+    TypeCase { "trailing_slash", "a.css/", "", "text/html" },
+    TypeCase { "trailing_dot", "odd.name.", text, "text/html" },
+    TypeCase { "replacement_character", "\xEF\xBF\xBD", text, "text/html" }),
+    fake::CaseName {});
 
 } // namespace
 } // namespace kavetta::content

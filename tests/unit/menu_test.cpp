@@ -2,6 +2,7 @@
 #include "menu/menu_commands.h"
 #include "menu/menu_rendering.h"
 
+#include "fake/case_name.h"
 #include "fake/fake_platform.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +98,28 @@ TEST(AppMenu, HoldsExactlyTheFiveMenusWithEveryEntryInOrder)
     }
 }
 
+// An item whose identifier the handler does not read back would do nothing when chosen.
+TEST(AppMenu, EachApplicationItemNamesOneCommandAndEachCommandHasOneItem)
+{
+    fake::FakePlatform platform;
+    auto built = build_app_menu(platform.app);
+    ASSERT_TRUE(built);
+    std::vector<menu::Command> commands;
+    for (const auto& submenu : built->submenus) {
+        for (const auto& entry : submenu.entries) {
+            const auto* item = std::get_if<menu::ApplicationItem>(&entry);
+            if (!item)
+                continue;
+            auto command = menu::command_for_id(item->id);
+            ASSERT_TRUE(command) << item->id;
+            EXPECT_EQ(menu::command_id(*command), item->id);
+            commands.push_back(*command);
+        }
+    }
+    EXPECT_EQ(commands, (std::vector { menu::Command::Print, menu::Command::Reload, menu::Command::Back,
+                                       menu::Command::Forward }));
+}
+
 TEST(AppMenu, PrintLabelEndsInOneEllipsisCharacter)
 {
     fake::FakePlatform platform;
@@ -142,6 +165,14 @@ struct MenuEventCase {
     std::vector<std::string> main_scripts;
     std::vector<std::string> popup_calls;
     std::vector<std::string> popup_scripts;
+
+    friend void PrintTo(const MenuEventCase& c, std::ostream* os)
+    {
+        static constexpr std::string_view focus_names[] { "no window", "the main window", "the pop-up" };
+        *os << testing::PrintToString(c.id) << " with " << focus_names[static_cast<int>(c.focus)] << " focused";
+        if (!c.failing_on_main.empty())
+            *os << " and failing on the main window: " << testing::PrintToString(c.failing_on_main);
+    }
 };
 
 class MenuEvent : public testing::TestWithParam<MenuEventCase> { };
@@ -171,30 +202,30 @@ const std::vector<std::string> none;
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuEvent,
     testing::Values(
-        MenuEventCase { "MainBack", Focus::Main, "back", {}, { "evaluate_script" }, { "history.back()" }, none, none },
-        MenuEventCase { "MainForward", Focus::Main, "forward", {}, { "evaluate_script" }, { "history.forward()" }, none, none },
-        MenuEventCase { "MainReload", Focus::Main, "reload", {}, { "reload" }, none, none, none },
-        MenuEventCase { "MainPrint", Focus::Main, "print", {}, { "print" }, none, none, none },
-        MenuEventCase { "PopupBack", Focus::Popup, "back", {}, none, none, { "evaluate_script" }, { "history.back()" } },
-        MenuEventCase { "PopupPrint", Focus::Popup, "print", {}, none, none, { "print" }, none },
-        MenuEventCase { "NoneFocusedPrint", Focus::None, "print", {}, none, none, none, none },
-        MenuEventCase { "NoneFocusedBack", Focus::None, "back", {}, none, none, none, none },
+        MenuEventCase { "main_back", Focus::Main, "back", {}, { "evaluate_script" }, { "history.back()" }, none, none },
+        MenuEventCase { "main_forward", Focus::Main, "forward", {}, { "evaluate_script" }, { "history.forward()" }, none, none },
+        MenuEventCase { "main_reload", Focus::Main, "reload", {}, { "reload" }, none, none, none },
+        MenuEventCase { "main_print", Focus::Main, "print", {}, { "print" }, none, none, none },
+        MenuEventCase { "popup_back", Focus::Popup, "back", {}, none, none, { "evaluate_script" }, { "history.back()" } },
+        MenuEventCase { "popup_print", Focus::Popup, "print", {}, none, none, { "print" }, none },
+        MenuEventCase { "none_focused_print", Focus::None, "print", {}, none, none, none, none },
+        MenuEventCase { "none_focused_back", Focus::None, "back", {}, none, none, none, none },
         // A window whose focus query fails counts as unfocused, even when it is in fact the focused one.
-        MenuEventCase { "FailedQueryIsSkipped", Focus::Popup, "reload", { "is_focused" }, none, none, { "reload" }, none },
-        MenuEventCase { "FailedQueryCountsAsNo", Focus::Main, "reload", { "is_focused" }, none, none, none, none },
+        MenuEventCase { "failed_query_is_skipped", Focus::Popup, "reload", { "is_focused" }, none, none, { "reload" }, none },
+        MenuEventCase { "failed_query_counts_as_no", Focus::Main, "reload", { "is_focused" }, none, none, none, none },
         // A failing action is dropped without touching another window.
-        MenuEventCase { "FailedPrintIsDropped", Focus::Main, "print", { "print" }, { "print" }, none, none, none },
-        MenuEventCase { "FailedScriptIsDropped", Focus::Main, "back", { "evaluate_script" }, { "evaluate_script" }, none, none, none },
+        MenuEventCase { "failed_print_is_dropped", Focus::Main, "print", { "print" }, { "print" }, none, none, none },
+        MenuEventCase { "failed_script_is_dropped", Focus::Main, "back", { "evaluate_script" }, { "evaluate_script" }, none, none, none },
         // Identifiers match byte for byte and as a whole.
-        MenuEventCase { "Empty", Focus::Main, "", {}, none, none, none, none },
-        MenuEventCase { "OtherCase", Focus::Main, "Print", {}, none, none, none, none },
-        MenuEventCase { "TrailingSpace", Focus::Main, "reload ", {}, none, none, none, none },
-        MenuEventCase { "Prefix", Focus::Main, "bac", {}, none, none, none, none },
-        MenuEventCase { "EmbeddedNul", Focus::Main, "back\0x"sv, {}, none, none, none, none },
-        MenuEventCase { "ScriptText", Focus::Main, "history.back()", {}, none, none, none, none },
-        MenuEventCase { "StandardItemEvent", Focus::Main, "about", {}, none, none, none, none },
-        MenuEventCase { "ZoomIsNotAMenuCommand", Focus::Main, "zoom", {}, none, none, none, none }),
-    [](const testing::TestParamInfo<MenuEventCase>& info) { return std::string(info.param.name); });
+        MenuEventCase { "empty", Focus::Main, "", {}, none, none, none, none },
+        MenuEventCase { "other_case", Focus::Main, "Print", {}, none, none, none, none },
+        MenuEventCase { "trailing_space", Focus::Main, "reload ", {}, none, none, none, none },
+        MenuEventCase { "prefix", Focus::Main, "bac", {}, none, none, none, none },
+        MenuEventCase { "embedded_nul", Focus::Main, "back\0x"sv, {}, none, none, none, none },
+        MenuEventCase { "script_text", Focus::Main, "history.back()", {}, none, none, none, none },
+        MenuEventCase { "standard_item_event", Focus::Main, "about", {}, none, none, none, none },
+        MenuEventCase { "zoom_is_not_a_menu_command", Focus::Main, "zoom", {}, none, none, none, none }),
+    fake::CaseName {});
 
 TEST(MenuEventWithoutWindows, DoesNothing)
 {
@@ -220,8 +251,14 @@ TEST(MenuEventAmongWindows, FindsTheFocusedOne)
 }
 
 struct AcceleratorCase {
+    std::string_view name;
     std::string_view text;
     std::optional<std::string> gtk;
+
+    friend void PrintTo(const AcceleratorCase& c, std::ostream* os)
+    {
+        *os << testing::PrintToString(c.text) << " as " << testing::PrintToString(c.gtk);
+    }
 };
 
 class GtkAccelerator : public testing::TestWithParam<AcceleratorCase> { };
@@ -233,32 +270,34 @@ TEST_P(GtkAccelerator, MapsTheShellSyntax)
 
 INSTANTIATE_TEST_SUITE_P(
     Valid, GtkAccelerator,
-    testing::Values(AcceleratorCase { "CmdOrCtrl+P", "<Control>p" }, AcceleratorCase { "CmdOrCtrl+R", "<Control>r" },
-                    AcceleratorCase { "CmdOrCtrl+[", "<Control>bracketleft" },
-                    AcceleratorCase { "CmdOrCtrl+]", "<Control>bracketright" },
-                    AcceleratorCase { "CmdOrCtrl+Shift+Z", "<Shift><Control>z" },
-                    AcceleratorCase { "shift+cmdorctrl+z", "<Shift><Control>z" },
-                    AcceleratorCase { "CommandOrControl+Q", "<Control>q" }, AcceleratorCase { "Ctrl+0", "<Control>0" },
-                    AcceleratorCase { "Alt+F4", "<Alt>F4" }, AcceleratorCase { "Option+Cmd+H", "<Alt><Super>h" },
-                    AcceleratorCase { "F11", "F11" }, AcceleratorCase { "f24", "F24" }, AcceleratorCase { "F", "f" },
-                    AcceleratorCase { "CmdOrCtrl+Plus", "<Control>plus" },
-                    AcceleratorCase { "CmdOrCtrl+-", "<Control>minus" },
-                    AcceleratorCase { "CmdOrCtrl+PageDown", "<Control>Page_Down" },
-                    AcceleratorCase { "Ctrl+Ctrl+W", "<Control>w" }));
+    testing::Values(AcceleratorCase { "command_or_control_letter", "CmdOrCtrl+P", "<Control>p" }, AcceleratorCase { "command_or_control_other_letter", "CmdOrCtrl+R", "<Control>r" },
+                    AcceleratorCase { "left_bracket", "CmdOrCtrl+[", "<Control>bracketleft" },
+                    AcceleratorCase { "right_bracket", "CmdOrCtrl+]", "<Control>bracketright" },
+                    AcceleratorCase { "shift_before_control", "CmdOrCtrl+Shift+Z", "<Shift><Control>z" },
+                    AcceleratorCase { "modifiers_in_lower_case", "shift+cmdorctrl+z", "<Shift><Control>z" },
+                    AcceleratorCase { "long_command_or_control", "CommandOrControl+Q", "<Control>q" }, AcceleratorCase { "control_digit", "Ctrl+0", "<Control>0" },
+                    AcceleratorCase { "alt_function_key", "Alt+F4", "<Alt>F4" }, AcceleratorCase { "option_and_command", "Option+Cmd+H", "<Alt><Super>h" },
+                    AcceleratorCase { "function_key_alone", "F11", "F11" }, AcceleratorCase { "highest_function_key_in_lower_case", "f24", "F24" }, AcceleratorCase { "letter_alone", "F", "f" },
+                    AcceleratorCase { "plus_by_name", "CmdOrCtrl+Plus", "<Control>plus" },
+                    AcceleratorCase { "minus", "CmdOrCtrl+-", "<Control>minus" },
+                    AcceleratorCase { "page_down", "CmdOrCtrl+PageDown", "<Control>Page_Down" },
+                    AcceleratorCase { "repeated_modifier", "Ctrl+Ctrl+W", "<Control>w" }),
+    fake::CaseName {});
 
 INSTANTIATE_TEST_SUITE_P(
     Unparsable, GtkAccelerator,
-    testing::Values(AcceleratorCase { "", std::nullopt }, AcceleratorCase { "+", std::nullopt },
-                    AcceleratorCase { "CmdOrCtrl+", std::nullopt }, AcceleratorCase { "CmdOrCtrl++", std::nullopt },
-                    AcceleratorCase { "+P", std::nullopt }, AcceleratorCase { "CmdOrCtrl", std::nullopt },
-                    AcceleratorCase { "CmdOrCtrl+Shift", std::nullopt }, AcceleratorCase { "Hyper+P", std::nullopt },
-                    AcceleratorCase { "CmdOrCtrl+PP", std::nullopt }, AcceleratorCase { "CmdOrCtrl + P", std::nullopt },
-                    AcceleratorCase { " CmdOrCtrl+P", std::nullopt }, AcceleratorCase { "CmdOrCtrl+P\n", std::nullopt },
-                    AcceleratorCase { "F0", std::nullopt }, AcceleratorCase { "F25", std::nullopt },
-                    AcceleratorCase { "F01", std::nullopt }, AcceleratorCase { "F1x", std::nullopt },
-                    AcceleratorCase { "F-1", std::nullopt }, AcceleratorCase { "CmdOrCtrl+\xC3\xA9", std::nullopt },
-                    AcceleratorCase { "CmdOrCtrl+\0"sv, std::nullopt }, AcceleratorCase { "<Control>p", std::nullopt },
-                    AcceleratorCase { "CmdOrCtrl+<", std::nullopt }));
+    testing::Values(AcceleratorCase { "empty", "", std::nullopt }, AcceleratorCase { "plus_sign_alone", "+", std::nullopt },
+                    AcceleratorCase { "missing_key", "CmdOrCtrl+", std::nullopt }, AcceleratorCase { "doubled_plus_sign", "CmdOrCtrl++", std::nullopt },
+                    AcceleratorCase { "missing_modifier", "+P", std::nullopt }, AcceleratorCase { "modifier_alone", "CmdOrCtrl", std::nullopt },
+                    AcceleratorCase { "modifiers_only", "CmdOrCtrl+Shift", std::nullopt }, AcceleratorCase { "unknown_modifier", "Hyper+P", std::nullopt },
+                    AcceleratorCase { "unknown_key", "CmdOrCtrl+PP", std::nullopt }, AcceleratorCase { "spaces_around_plus_sign", "CmdOrCtrl + P", std::nullopt },
+                    AcceleratorCase { "leading_space", " CmdOrCtrl+P", std::nullopt }, AcceleratorCase { "trailing_newline", "CmdOrCtrl+P\n", std::nullopt },
+                    AcceleratorCase { "function_key_zero", "F0", std::nullopt }, AcceleratorCase { "function_key_beyond_the_last", "F25", std::nullopt },
+                    AcceleratorCase { "function_key_with_leading_zero", "F01", std::nullopt }, AcceleratorCase { "function_key_with_trailing_letter", "F1x", std::nullopt },
+                    AcceleratorCase { "negative_function_key", "F-1", std::nullopt }, AcceleratorCase { "letter_beyond_ascii", "CmdOrCtrl+\xC3\xA9", std::nullopt },
+                    AcceleratorCase { "nul_key", "CmdOrCtrl+\0"sv, std::nullopt }, AcceleratorCase { "gtk_syntax", "<Control>p", std::nullopt },
+                    AcceleratorCase { "less_than_sign", "CmdOrCtrl+<", std::nullopt }),
+    fake::CaseName {});
 
 // The standard roles a desktop without an application-wide menu cannot offer.
 bool available_on_gtk(StandardRole role)
@@ -284,6 +323,8 @@ struct ShownCase {
     std::string_view name;
     std::vector<MenuEntry> entries;
     std::vector<std::string> shown;
+
+    friend void PrintTo(const ShownCase& c, std::ostream* os) { *os << testing::PrintToString(describe(c.entries)); }
 };
 
 class ShownEntries : public testing::TestWithParam<ShownCase> { };
@@ -302,16 +343,16 @@ const MenuEntry reload = menu::ApplicationItem { "reload", "Reload", false, std:
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShownEntries,
     testing::Values(
-        ShownCase { "Empty", {}, {} }, ShownCase { "OnlySeparators", { separator, separator }, {} },
-        ShownCase { "OnlyMissingRoles", { hide, separator, hide }, {} },
-        ShownCase { "LeadingAndTrailing", { separator, about, separator }, { "standard: About" } },
-        ShownCase { "Doubled", { about, separator, separator, quit }, { "standard: About", "separator", "standard: Quit" } },
-        ShownCase { "GroupLeftEmpty", { about, separator, hide, separator, quit },
+        ShownCase { "empty", {}, {} }, ShownCase { "only_separators", { separator, separator }, {} },
+        ShownCase { "only_missing_roles", { hide, separator, hide }, {} },
+        ShownCase { "leading_and_trailing", { separator, about, separator }, { "standard: About" } },
+        ShownCase { "doubled", { about, separator, separator, quit }, { "standard: About", "separator", "standard: Quit" } },
+        ShownCase { "group_left_empty", { about, separator, hide, separator, quit },
                     { "standard: About", "separator", "standard: Quit" } },
-        ShownCase { "MissingBeforeSeparator", { hide, separator, about }, { "standard: About" } },
-        ShownCase { "ApplicationItemsStay", { reload, separator, hide },
+        ShownCase { "missing_before_separator", { hide, separator, about }, { "standard: About" } },
+        ShownCase { "application_items_stay", { reload, separator, hide },
                     { "item reload | Reload | (no shortcut) | disabled" } }),
-    [](const testing::TestParamInfo<ShownCase>& info) { return std::string(info.param.name); });
+    fake::CaseName {});
 
 } // namespace
 } // namespace kavetta

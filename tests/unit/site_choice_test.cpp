@@ -1,6 +1,7 @@
 #include "app/site.h"
 #include "app/user_dirs.h"
 
+#include "fake/case_name.h"
 #include "fake/fake_platform.h"
 #include "fake/temporary_directory.h"
 
@@ -32,6 +33,12 @@ struct SiteChoiceCase {
     void (*prepare)(const fake::TemporaryDirectory& home, App& app);
     Chosen chosen;
     bool marker_afterwards;
+
+    friend void PrintTo(const SiteChoiceCase& c, std::ostream* os)
+    {
+        *os << "the " << (c.chosen == Chosen::Primary ? "primary" : "alternate") << " site, "
+            << (c.marker_afterwards ? "with" : "without") << " a marker afterwards";
+    }
 };
 
 void nothing(const fake::TemporaryDirectory&, App&) { }
@@ -99,7 +106,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SiteChoiceCase { "configuration_directory_cannot_be_created", configuration_directory_cannot_be_created,
                                      Chosen::Primary, false },
                     SiteChoiceCase { "no_configuration_directory", no_configuration_directory, Chosen::Primary, false }),
-    [](const testing::TestParamInfo<SiteChoiceCase>& info) { return std::string(info.param.name); });
+    fake::CaseName {});
 
 TEST(SiteChoice, NothingOnDiskCreatesAnEmptyMarkerAndItsDirectory)
 {
@@ -146,6 +153,12 @@ struct UserDirsCase {
     std::map<std::string, std::string> environment;
     std::optional<std::string> user_database_home;
     std::optional<std::string> home, config, data, cache;
+
+    friend void PrintTo(const UserDirsCase& c, std::ostream* os)
+    {
+        *os << "environment " << testing::PrintToString(c.environment) << ", user database home "
+            << testing::PrintToString(c.user_database_home);
+    }
 };
 
 class UserDirectories : public testing::TestWithParam<UserDirsCase> { };
@@ -184,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "/h/.config/org.example.staff", "/h/.local/share/org.example.staff", "/h/.cache/org.example.staff" },
         UserDirsCase { "base_directories_without_a_home", { { "XDG_CONFIG_HOME", "/c" } }, std::nullopt, std::nullopt,
                        "/c/org.example.staff", std::nullopt, std::nullopt }),
-    [](const testing::TestParamInfo<UserDirsCase>& info) { return std::string(info.param.name); });
+    fake::CaseName {});
 
 } // namespace
 } // namespace kavetta

@@ -3,7 +3,7 @@
 // up to the first newline, then one hash source a line, whose first byte names its kind (odd: script,
 // even: style). Whatever the input, the header names each directive once, never holds an empty part, and
 // carries every merged hash in order after "'self'" in its directive, and reads back as itself.
-#include "content/policy.h"
+#include "content/csp.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "content/policy.h"
+#include "content/csp.h"
 
 #include <algorithm>
 #include <vector>

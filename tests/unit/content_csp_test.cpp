@@ -1,4 +1,6 @@
-#include "content/policy.h"
+#include "content/csp.h"
+
+#include "fake/case_name.h"
 
 #include <gtest/gtest.h>
 
@@ -17,20 +19,29 @@ struct PolicyCase {
     std::vector<HashSource> hashes;
     PolicyMerging merging;
     std::string_view expected;
+
+    friend void PrintTo(const PolicyCase& c, std::ostream* os)
+    {
+        *os << testing::PrintToString(c.policy) << " with";
+        for (const HashSource& hash : c.hashes)
+            *os << (hash.kind == HashKind::script ? " script " : " style ") << hash.source;
+        *os << (c.merging.scripts == HashMerge::merge ? ", scripts merged" : ", scripts kept")
+            << (c.merging.styles == HashMerge::merge ? ", styles merged" : ", styles kept");
+    }
 };
 
 HashSource script(std::string_view source) { return { HashKind::script, source }; }
 HashSource style(std::string_view source) { return { HashKind::style, source }; }
 
-class ContentPolicy : public testing::TestWithParam<PolicyCase> { };
+class ContentSecurityPolicy : public testing::TestWithParam<PolicyCase> { };
 
-TEST_P(ContentPolicy, BuildsTheHeader)
+TEST_P(ContentSecurityPolicy, BuildsTheHeader)
 {
     const PolicyCase& c = GetParam();
     EXPECT_EQ(build_policy(c.policy, c.hashes, c.merging), c.expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ContentPolicy, testing::Values(
+INSTANTIATE_TEST_SUITE_P(Cases, ContentSecurityPolicy, testing::Values(
     PolicyCase { "loader_page", loader_policy, { script("'sha256-L'") }, merge_both,
                  "default-src 'self'; script-src 'self' 'sha256-L'; style-src 'self'; img-src 'self' data:" },
     PolicyCase { "no_hashes_keeps_the_text", loader_policy, {}, merge_both, loader_policy },
@@ -60,7 +71,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContentPolicy, testing::Values(
     PolicyCase { "empty_policy_without_hashes", "", {}, merge_both, "" },
     PolicyCase { "names_are_compared_exactly", "Script-Src 'none'", { script("'sha256-A'") }, merge_both,
                  "Script-Src 'none'; script-src 'self' 'sha256-A'" }),
-    [](const testing::TestParamInfo<PolicyCase>& info) { return std::string(info.param.name); });
+    fake::CaseName {});
 
 } // namespace
 } // namespace kavetta::content
