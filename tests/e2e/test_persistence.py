@@ -90,9 +90,17 @@ def _maximised_record(prev_x, prev_y):
             "visible": True, "decorated": True, "fullscreen": False}
 
 
+def _expect_maximised_record(h, prev, when):
+    record = _main_record(h)
+    seen = {name: record[name] for name in ("maximized", "prev_x", "prev_y")}
+    h.expect(seen == {"maximized": True, "prev_x": prev[0], "prev_y": prev[1]}, f"{when} the record holds {record}")
+
+
 def _start_on_alternate(h):
     # A window-state file without the moved marker selects the alternate site.
-    return h.start_on_page("Staff home", host=h.alternate_host)
+    app, window = h.start_on_page("Staff home", host=h.alternate_host)
+    wait_until("the window to be maximised", lambda: h.is_maximized(window))
+    return app, window
 
 
 def _untouched_maximised_run(h, run):
@@ -100,7 +108,6 @@ def _untouched_maximised_run(h, run):
     everything it will about it, and quits without touching the window."""
     h.step(f"run {run}: starting with the saved maximised window and leaving it alone")
     app, window = _start_on_alternate(h)
-    wait_until("the window to be maximised", lambda: h.is_maximized(window))
     # The window system's reports of the restore's placement arrive late, after the settling time of the
     # program's geometry reports; this leaves them ample time to be (wrongly) recorded.
     time.sleep(1.5)
@@ -111,14 +118,10 @@ def test_untouched_maximised_window_keeps_where_it_stood_before_over_restarts(h)
     h.write_window_state({"main": _maximised_record(300, 200)})
     for run in (1, 2):
         _untouched_maximised_run(h, run)
-        record = _main_record(h)
-        seen = {name: record[name] for name in ("maximized", "prev_x", "prev_y")}
-        h.expect(seen == {"maximized": True, "prev_x": 300, "prev_y": 200},
-                 f"after run {run} the record holds {record}")
+        _expect_maximised_record(h, (300, 200), f"after run {run}")
 
     h.step("run 3: unmaximising puts the window back where it stood before it was maximised")
     app, window = _start_on_alternate(h)
-    wait_until("the window to be maximised", lambda: h.is_maximized(window))
     h.unmaximize(window)
     _wait_for_size(h, window, 1000, 700)
     wait_until("the frame back at (300, 200)", lambda: h.frame_position(window) == (300, 200))
@@ -128,7 +131,6 @@ def test_untouched_maximised_window_keeps_where_it_stood_before_over_restarts(h)
 def test_user_moves_right_after_a_maximised_restore_are_recorded(h):
     h.write_window_state({"main": _maximised_record(300, 200)})
     app, window = _start_on_alternate(h)
-    wait_until("the window to be maximised", lambda: h.is_maximized(window))
 
     h.step("unmaximising, moving the window elsewhere at once and maximising it again")
     h.unmaximize(window)
@@ -143,13 +145,10 @@ def test_user_moves_right_after_a_maximised_restore_are_recorded(h):
     h.maximize(window)
     wait_until("the window to be maximised", lambda: h.is_maximized(window))
     _quit(h, app, window)
-    record = _main_record(h)
-    seen = {name: record[name] for name in ("maximized", "prev_x", "prev_y")}
-    h.expect(seen == {"maximized": True, "prev_x": 560, "prev_y": 320}, f"the record holds {record}")
+    _expect_maximised_record(h, (560, 320), "after the run")
 
     h.step("starting again and unmaximising: the window goes to the place the user gave it")
     app, window = _start_on_alternate(h)
-    wait_until("the window to be maximised", lambda: h.is_maximized(window))
     h.unmaximize(window)
     wait_until("the frame back at (560, 320)", lambda: h.frame_position(window) == (560, 320))
     _quit(h, app, window)
@@ -158,13 +157,10 @@ def test_user_moves_right_after_a_maximised_restore_are_recorded(h):
 def test_maximised_window_saved_on_no_monitor_keeps_that_place_and_opens_on_screen(h):
     h.write_window_state({"main": _maximised_record(5000, 5000)})
     _untouched_maximised_run(h, 1)
-    record = _main_record(h)
-    seen = {name: record[name] for name in ("maximized", "prev_x", "prev_y")}
-    h.expect(seen == {"maximized": True, "prev_x": 5000, "prev_y": 5000}, f"the record holds {record}")
+    _expect_maximised_record(h, (5000, 5000), "after the run")
 
     h.step("starting again and unmaximising: the window manager places it on the screen")
     app, window = _start_on_alternate(h)
-    wait_until("the window to be maximised", lambda: h.is_maximized(window))
     h.unmaximize(window)
     geometry = _wait_for_size(h, window, 1000, 700)
     h.expect(0 <= geometry.x < SCREEN[0] and 0 <= geometry.y < SCREEN[1],
