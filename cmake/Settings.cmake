@@ -5,13 +5,12 @@ set(KAVETTA_PRIMARY_SITE "https://staff.kavetta.com/" CACHE STRING "Primary site
 set(KAVETTA_ALTERNATE_SITE "https://staff.kavetta.net/" CACHE STRING "Alternate site address (https://HOST/)")
 set(KAVETTA_APP_ID "com.kavetta.desktop" CACHE STRING "Application identifier (reverse-domain, lower case)")
 
-# A host of lower-case DNS labels; the address must be exactly scheme, host and the path "/", which is
-# also the address's serialized form, so the text can be compared with what the web view reports.
-set(_label "[a-z0-9]([a-z0-9-]*[a-z0-9])?")
+include(${CMAKE_CURRENT_LIST_DIR}/SiteAddress.cmake)
 function(kavetta_check_site name value)
-  if(NOT value MATCHES "^https://${_label}(\\.${_label})*/$")
-    message(FATAL_ERROR "${name} must be an address of the form https://HOST/ with a lower-case host and "
-                        "no port, path, query or fragment; got \"${value}\"")
+  kavetta_site_address_problem("${value}" problem)
+  if(problem)
+    message(FATAL_ERROR "${name} must be an address of the form https://HOST/, written as the web view "
+                        "writes it; got \"${value}\": ${problem}")
   endif()
 endfunction()
 kavetta_check_site(KAVETTA_PRIMARY_SITE "${KAVETTA_PRIMARY_SITE}")

@@ -9,8 +9,9 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 build="${1:-$root/build/default}"
 log="$build/clang-tidy.log"
 
+# The default build is made with GCC, whose command lines may turn off warnings that clang does not know.
 if run-clang-tidy-14 -clang-tidy-binary clang-tidy-14 -p "$build" -quiet -j "$(nproc)" \
-        "^$root/(src|tools)/" >"$log" 2>&1; then
+        -extra-arg=-Wno-unknown-warning-option "^$root/(src|tools)/" >"$log" 2>&1; then
     echo "clang-tidy: no findings"
 else
     # run-clang-tidy always asks for colour; drop it, the per-file command lines and the counts of

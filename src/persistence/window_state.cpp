@@ -337,8 +337,15 @@ void WindowStatePersistence::load_window_states(const App& app)
     m_window_state_cache = std::move(states);
 }
 
-Result<void> WindowStatePersistence::apply_saved_state(App& app, Window& window, const SavedWindowRecord& record)
+bool RestoreRequest::explains(PhysicalPosition moved_to, bool now_maximized) const
 {
+    return (maximized && now_maximized) || (position && *position == moved_to);
+}
+
+RestoreRequest WindowStatePersistence::apply_saved_state(App& app, Window& window, const SavedWindowRecord& record)
+{
+    // What was asked so far; a failed request ends the restore there and asks nothing more.
+    RestoreRequest asked;
     // A maximised window is placed where it stood before it was maximised, so that leaving the
     // maximised state later puts it back there.
     const PhysicalPosition candidate = record.maximized ? PhysicalPosition { record.prev_x, record.prev_y }
@@ -346,17 +353,18 @@ Result<void> WindowStatePersistence::apply_saved_state(App& app, Window& window,
     const PhysicalSize size { record.width, record.height };
     auto monitors = app.shell.monitors();
     if (!monitors)
-        return monitors.error();
+        return asked;
     // A position on a screen that is no longer there is left to the system; the size still applies.
     if (any_corner_on_a_monitor(*monitors, candidate, size)) {
-        if (auto moved = window.set_outer_position(candidate); !moved)
-            return moved;
+        if (!window.set_outer_position(candidate))
+            return asked;
+        asked.position = candidate;
     }
-    if (auto resized = window.set_content_size(size); !resized)
-        return resized;
-    if (record.maximized)
-        return window.maximize();
-    return {};
+    if (!window.set_content_size(size))
+        return asked;
+    if (record.maximized && window.maximize())
+        asked.maximized = true;
+    return asked;
 }
 
 void WindowStatePersistence::restore_window_state(App& app, Window& window)
@@ -369,10 +377,13 @@ void WindowStatePersistence::restore_window_state(App& app, Window& window)
         // Always restore_lock first, then the cache: the event handler relies on that order.
         std::lock_guard restoring(m_restore_lock);
         std::lock_guard cache(m_cache_mutex);
+        m_pending_restores.erase(label);
         auto saved = m_window_state_cache.find(label);
         if (saved != m_window_state_cache.end() && saved->second != SavedWindowRecord {}) {
             // A failed request ends the restore where it is; the window keeps what was applied.
-            (void)apply_saved_state(app, window, saved->second);
+            const RestoreRequest asked = apply_saved_state(app, window, saved->second);
+            if (asked.position || asked.maximized)
+                m_pending_restores.emplace(label, asked);
         } else if (auto current = record_from_window(window)) {
             m_window_state_cache.insert_or_assign(label, *current);
         }
@@ -411,6 +422,13 @@ void WindowStatePersistence::on_window_state_event(Window& window, const platfor
         auto record = m_window_state_cache.find(window.label());
         if (record == m_window_state_cache.end())
             return;
+        // The window system reports the restore's own placement only after the restore is over. The
+        // first move that the restore does not explain is someone else's, and from then on every move is.
+        if (auto pending = m_pending_restores.find(window.label()); pending != m_pending_restores.end()) {
+            if (pending->second.explains(moved->position, answers_yes(window.is_maximized())))
+                return;
+            m_pending_restores.erase(pending);
+        }
         record->second.prev_x = record->second.x;
         record->second.prev_y = record->second.y;
         record->second.x = moved->position.x;

@@ -57,6 +57,21 @@ struct WindowStateRegistration {
     std::function<bool(std::string_view label)> is_tracked;
 };
 
+// What a restore asked of a window. The window system carries a restore out after the restore itself is
+// over: it places the window when it maps it, maximises it when the window manager gets to it, and the
+// toolkit reports the outcome later still. Until a report shows something the restore did not ask for,
+// the window's moves are the restore's own and are not recorded as the user's.
+struct RestoreRequest {
+    // The outer position asked for; none when the saved place lies on no monitor and is left to the system.
+    std::optional<platform::PhysicalPosition> position;
+    bool maximized = false;
+
+    // Whether the window's move to `moved_to`, reported while it is or is not maximised, is this
+    // request's outcome: the maximised window's own place, wherever the window manager puts it, or the
+    // place asked for, which is also where the restored window goes back to when it is unmaximised.
+    bool explains(platform::PhysicalPosition moved_to, bool now_maximized) const;
+};
+
 // A lock that may be tested by the thread that holds it. Window events can be delivered while a restore
 // on the same thread holds the lock (a backend may emit them from inside a window request), and testing
 // a std::mutex from its owning thread is undefined; here it simply reports the lock as held.
@@ -91,12 +106,14 @@ public:
     WindowStateMap window_states() const;
 
 private:
-    Result<void> apply_saved_state(App& app, platform::Window& window, const SavedWindowRecord& record);
+    RestoreRequest apply_saved_state(App& app, platform::Window& window, const SavedWindowRecord& record);
 
     WindowStateRegistration m_registration;
     RestoreLock m_restore_lock;
     mutable std::mutex m_cache_mutex;
     WindowStateMap m_window_state_cache;
+    // The restores whose outcome the window system has not yet reported, by label; under the cache lock.
+    std::map<std::string, RestoreRequest> m_pending_restores;
 };
 
 } // namespace kavetta

@@ -3,6 +3,7 @@
 import os
 import signal
 import stat
+import time
 
 from harness import wait_until
 
@@ -81,6 +82,90 @@ def test_maximised_main_window_comes_back_maximised(h):
     h.unmaximize(window)
     _wait_for_size(h, window, first.width, first.height)
     wait_until(f"the frame back at {place}", lambda: h.frame_position(window) == place)
+
+
+def _maximised_record(prev_x, prev_y):
+    # A maximised window's own frame stands at the screen's corner; where it stood before is kept apart.
+    return {"width": 1000, "height": 700, "x": 0, "y": 0, "prev_x": prev_x, "prev_y": prev_y, "maximized": True,
+            "visible": True, "decorated": True, "fullscreen": False}
+
+
+def _expect_maximised_record(h, prev, when):
+    record = _main_record(h)
+    seen = {name: record[name] for name in ("maximized", "prev_x", "prev_y")}
+    h.expect(seen == {"maximized": True, "prev_x": prev[0], "prev_y": prev[1]}, f"{when} the record holds {record}")
+
+
+def _start_on_alternate(h):
+    # A window-state file without the moved marker selects the alternate site.
+    app, window = h.start_on_page("Staff home", host=h.alternate_host)
+    wait_until("the window to be maximised", lambda: h.is_maximized(window))
+    return app, window
+
+
+def _untouched_maximised_run(h, run):
+    """Starts the program, waits until the window manager has placed the maximised window and reported
+    everything it will about it, and quits without touching the window."""
+    h.step(f"run {run}: starting with the saved maximised window and leaving it alone")
+    app, window = _start_on_alternate(h)
+    # The window system's reports of the restore's placement arrive late, after the settling time of the
+    # program's geometry reports; this leaves them ample time to be (wrongly) recorded.
+    time.sleep(1.5)
+    _quit(h, app, window)
+
+
+def test_untouched_maximised_window_keeps_where_it_stood_before_over_restarts(h):
+    h.write_window_state({"main": _maximised_record(300, 200)})
+    for run in (1, 2):
+        _untouched_maximised_run(h, run)
+        _expect_maximised_record(h, (300, 200), f"after run {run}")
+
+    h.step("run 3: unmaximising puts the window back where it stood before it was maximised")
+    app, window = _start_on_alternate(h)
+    h.unmaximize(window)
+    _wait_for_size(h, window, 1000, 700)
+    wait_until("the frame back at (300, 200)", lambda: h.frame_position(window) == (300, 200))
+    _quit(h, app, window)
+
+
+def test_user_moves_right_after_a_maximised_restore_are_recorded(h):
+    h.write_window_state({"main": _maximised_record(300, 200)})
+    app, window = _start_on_alternate(h)
+
+    h.step("unmaximising, moving the window elsewhere at once and maximising it again")
+    h.unmaximize(window)
+    wait_until("the frame back at (300, 200)", lambda: h.frame_position(window) == (300, 200))
+    # Far enough from the screen's bottom edge that the window manager, which keeps a window it places
+    # on the screen, takes the place as it is on the next start.
+    h.move(window, 560, 320)
+    wait_until("the frame at (560, 320)", lambda: h.frame_position(window) == (560, 320))
+    # A user takes longer than this between a move and the next action; the program reports a place
+    # only once the window has stood still for a moment.
+    time.sleep(0.5)
+    h.maximize(window)
+    wait_until("the window to be maximised", lambda: h.is_maximized(window))
+    _quit(h, app, window)
+    _expect_maximised_record(h, (560, 320), "after the run")
+
+    h.step("starting again and unmaximising: the window goes to the place the user gave it")
+    app, window = _start_on_alternate(h)
+    h.unmaximize(window)
+    wait_until("the frame back at (560, 320)", lambda: h.frame_position(window) == (560, 320))
+    _quit(h, app, window)
+
+
+def test_maximised_window_saved_on_no_monitor_keeps_that_place_and_opens_on_screen(h):
+    h.write_window_state({"main": _maximised_record(5000, 5000)})
+    _untouched_maximised_run(h, 1)
+    _expect_maximised_record(h, (5000, 5000), "after the run")
+
+    h.step("starting again and unmaximising: the window manager places it on the screen")
+    app, window = _start_on_alternate(h)
+    h.unmaximize(window)
+    geometry = _wait_for_size(h, window, 1000, 700)
+    h.expect(0 <= geometry.x < SCREEN[0] and 0 <= geometry.y < SCREEN[1],
+             f"the window was put off the screen: {geometry}")
+    _quit(h, app, window)
 
 
 def test_saved_position_on_no_monitor_keeps_the_size_and_the_systems_placement(h):

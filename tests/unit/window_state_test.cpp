@@ -371,6 +371,103 @@ TEST_F(WindowStatePersistenceTest, EventsCausedByTheRestoreItselfAreNotRecorded)
     EXPECT_EQ(main_record().x, 999);
 }
 
+// A move as the toolkit reports it, with whether the window is maximised at that moment.
+struct ReportedMove {
+    PhysicalPosition position;
+    bool maximized;
+};
+
+struct LateMoveCase {
+    const char* name;
+    SavedWindowRecord saved;
+    // The moves reported after the restore is over, in order.
+    std::vector<ReportedMove> moves;
+    PhysicalPosition expected_position;
+    PhysicalPosition expected_previous;
+};
+
+std::ostream& operator<<(std::ostream& out, const LateMoveCase& c)
+{
+    return out << c.name;
+}
+
+class WindowStateLateMoves : public WindowStatePersistenceTest, public testing::WithParamInterface<LateMoveCase> { };
+
+TEST_P(WindowStateLateMoves, TheRestoresOwnPlacementIsNotRecordedButTheUsersMovesAre)
+{
+    const LateMoveCase& c = GetParam();
+    start_with({ { "main", c.saved } });
+    FakeWindow& window = open_window();
+    for (const ReportedMove& move : c.moves) {
+        window.maximized = move.maximized;
+        window.position = move.position;
+        window.emit(WindowMoved { move.position });
+    }
+    const SavedWindowRecord record = main_record();
+    EXPECT_EQ((PhysicalPosition { record.x, record.y }), c.expected_position);
+    EXPECT_EQ((PhysicalPosition { record.prev_x, record.prev_y }), c.expected_previous);
+}
+
+// Saved maximised, having stood at (300, 200) before; the maximised frame stands at the screen's corner.
+const SavedWindowRecord saved_maximised { 1000, 700, 0, 0, 300, 200, true, true, true, false };
+// Saved at (300, 200), having stood at (10, 10) before.
+const SavedWindowRecord saved_normal { 1000, 700, 300, 200, 10, 10, false, true, true, false };
+// Saved maximised, having stood on a screen that is no longer there.
+const SavedWindowRecord saved_maximised_off_screen { 1000, 700, 0, 0, 5000, 5000, true, true, true, false };
+
+INSTANTIATE_TEST_SUITE_P(
+    Sequences, WindowStateLateMoves,
+    testing::Values(
+        LateMoveCase { "maximised_placement", saved_maximised, { { { 0, 0 }, true } }, { 0, 0 }, { 300, 200 } },
+        // The window manager may shift a maximised frame again, say when a panel appears.
+        LateMoveCase { "maximised_placement_reported_twice", saved_maximised,
+                       { { { 0, 0 }, true }, { { 0, 24 }, true } }, { 0, 0 }, { 300, 200 } },
+        LateMoveCase { "requested_place_reported_before_the_maximise", saved_maximised,
+                       { { { 300, 200 }, false }, { { 0, 0 }, true } }, { 0, 0 }, { 300, 200 } },
+        LateMoveCase { "unmaximised_back_to_the_requested_place_and_maximised_again", saved_maximised,
+                       { { { 0, 0 }, true }, { { 300, 200 }, false }, { { 0, 0 }, true } }, { 0, 0 }, { 300, 200 } },
+        LateMoveCase { "unmaximised_moved_and_maximised_again", saved_maximised,
+                       { { { 0, 0 }, true }, { { 300, 200 }, false }, { { 600, 400 }, false }, { { 0, 0 }, true } },
+                       { 0, 0 }, { 600, 400 } },
+        LateMoveCase { "maximised_placement_of_a_place_on_no_monitor", saved_maximised_off_screen,
+                       { { { 0, 0 }, true } }, { 0, 0 }, { 5000, 5000 } },
+        LateMoveCase { "unmaximised_where_the_system_puts_it_after_a_place_on_no_monitor", saved_maximised_off_screen,
+                       { { { 0, 0 }, true }, { { 460, 190 }, false } }, { 460, 190 }, { 0, 0 } },
+        LateMoveCase { "normal_placement", saved_normal, { { { 300, 200 }, false } }, { 300, 200 }, { 10, 10 } },
+        LateMoveCase { "user_moves_right_after_the_placement", saved_normal,
+                       { { { 300, 200 }, false }, { { 600, 400 }, false } }, { 600, 400 }, { 300, 200 } },
+        // The toolkit reports a place once the window has stood still; a move that quick comes alone.
+        LateMoveCase { "user_moves_before_the_placement_is_reported", saved_normal, { { { 650, 450 }, false } },
+                       { 650, 450 }, { 300, 200 } },
+        LateMoveCase { "user_moves_back_to_the_restored_place", saved_normal,
+                       { { { 300, 200 }, false }, { { 600, 400 }, false }, { { 300, 200 }, false } }, { 300, 200 },
+                       { 600, 400 } },
+        LateMoveCase { "user_maximises_the_restored_window", saved_normal,
+                       { { { 300, 200 }, false }, { { 0, 0 }, true } }, { 0, 0 }, { 300, 200 } }),
+    [](const testing::TestParamInfo<LateMoveCase>& info) { return std::string(info.param.name); });
+
+TEST_F(WindowStatePersistenceTest, UntouchedMaximisedWindowKeepsWhereItStoodBeforeOverRestarts)
+{
+    start_with({ { "main", saved_maximised } });
+    for (int run = 1; run <= 2; ++run) {
+        SCOPED_TRACE(run);
+        WindowStatePersistence next { { ".window-state.json", [](std::string_view label) { return label == "main"; } } };
+        FakePlatform platform_of_run;
+        platform_of_run.app.dirs.config_dir = platform.app.dirs.config_dir;
+        next.install(platform_of_run.app);
+        platform::WindowOptions options;
+        options.label = "main";
+        ASSERT_TRUE(platform_of_run.shell.create_window(std::move(options)));
+        FakeWindow& window = *platform_of_run.shell.find_fake_window("main");
+        EXPECT_EQ(window.position, (PhysicalPosition { 300, 200 }));
+        // The window manager maximises the window and the toolkit reports its new place afterwards.
+        window.position = { 0, 0 };
+        window.emit(WindowMoved { { 0, 0 } });
+        platform_of_run.shell.exit();
+        EXPECT_EQ(parse_window_states(read_file(state_file())), (WindowStateMap { { "main", saved_maximised } }));
+    }
+}
+
 struct ResizeCase {
     const char* name;
     bool decorated;

@@ -1,0 +1,11 @@
+# Runs the site address check on one address: cmake -DADDRESS=... -DVERDICT=accepted|refused -P this file.
+include(${CMAKE_CURRENT_LIST_DIR}/../cmake/SiteAddress.cmake)
+kavetta_site_address_problem("${ADDRESS}" problem)
+if(problem)
+  set(seen refused)
+else()
+  set(seen accepted)
+endif()
+if(NOT seen STREQUAL VERDICT)
+  message(FATAL_ERROR "\"${ADDRESS}\" was ${seen}, expected ${VERDICT} (${problem})")
+endif()
