@@ -44,8 +44,10 @@ TEST(HandoverMessage, JoinsDirectoryAndArgumentsWithZeroBytes)
 
 TEST(HandoverMessage, ReplacesInvalidBytesWithTheReplacementCharacter)
 {
-    EXPECT_EQ(build_handover_message("/tmp/\xFF", { "a\xC3", "\xED\xA0\x80" }),
-              "/tmp/\xEF\xBF\xBD\0\0a\xEF\xBF\xBD\0\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"s);
+    // One U+FFFD for each maximal invalid subpart: a sequence cut short counts once, a surrogate's
+    // three bytes three times.
+    EXPECT_EQ(build_handover_message("/tmp/\xFF", { "a\xC3", "\xED\xA0\x80", "\xF0\x9F\x98.txt" }),
+              "/tmp/\xEF\xBF\xBD\0\0a\xEF\xBF\xBD\0\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\0\xEF\xBF\xBD.txt"s);
 }
 
 TEST(HandoverMessage, WhatIsBuiltParsesBack)
