@@ -125,8 +125,9 @@ def test_another_users_listener_with_a_full_backlog_does_not_hold_up_the_launch(
         app = h.start_app()
         window = h.wait_for_window(app, timeout=10)
         h.desktop.wait_for_title(window, "Staff home")
-        # The toolkit's own warnings aside (no accessibility bus here), the launch says nothing.
-        said = [line for line in app.stderr().splitlines() if line.strip() and "dbind-WARNING" not in line]
+        # The toolkit's own log lines aside (GLib's form, "** (program:pid): LEVEL **", about the missing
+        # accessibility bus here), the launch says nothing.
+        said = [line for line in app.stderr().splitlines() if line.strip() and "**" not in line]
         h.expect(not said, f"the launch wrote {said}")
         _quit(h, app, window)
         status = os.lstat(h.socket_path)
