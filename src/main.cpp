@@ -4,6 +4,7 @@
 
 #include "app/fatal.h"
 #include "app/instance.h"
+#include "app/quit_requests.h"
 #include "app/settings.h"
 #include "app/user_dirs.h"
 #include "app/window_builder.h"
@@ -24,8 +25,14 @@ int main(int argc, char** argv)
     // 1. The build-time settings.
     const AppSettings& settings = app_settings;
 
+    // The system's quit requests are held back from the first moment: one that arrives before the event
+    // loop runs (while the socket path is taken, or the backend loads) still ends the run through the
+    // exit path.
+    SystemQuitRequests quit_requests;
+
     // 2. The single-instance guard, before anything else starts: a second launch hands over to the
-    //    running copy and ends here, before the toolkit is initialised and before any window exists.
+    //    running copy and ends here, before the toolkit is initialised and before any window exists. The
+    //    running copy has taken the socket path by the time the probe returns.
     auto guard = SingleInstanceGuard::probe(settings.app_id, argc, argv);
     if (guard.handed_over())
         return 0;
@@ -42,22 +49,30 @@ int main(int argc, char** argv)
     auto shell = platform::load_application_shell(settings, dirs, content::embedded_assets());
     if (!shell)
         fail_fatally("Kavetta could not start: " + shell.error().description);
+    quit_requests.deliver_to([&shell] { (*shell)->quit(); });
     PosixLauncher launcher;
     FreedesktopFileViewer file_viewer(launcher);
     App app { settings, **shell, launcher, file_viewer, dirs };
 
-    guard.listen([&app](const std::vector<std::string>& arguments, const std::string& working_directory) {
-        bring_main_forward(app, arguments, working_directory);
-    });
     window_state.install(app);
+    // The instance lock goes at the exit event, after the window state is saved and while the
+    // application its callback reaches still exists; releasing it removes the socket file.
+    (*shell)->on_exit([&guard] { guard.release(); });
     auto menu = build_app_menu(app);
     if (!menu)
         fail_fatally("Kavetta could not start: " + menu.error().description);
     (*shell)->set_menu(std::move(menu.value()), [&app](std::string_view id) { handle_menu_event(app, id); });
 
-    (*shell)->run([&app] { return setup(app); });
-    // The instance lock goes first, while the application its callback reaches still exists; releasing
-    // it removes the socket file.
-    guard.release();
+    (*shell)->run([&app, &guard] {
+        auto result = setup(app);
+        // Launches that handed over while this copy was starting have waited in the socket's backlog
+        // for a main window to bring forward.
+        if (result) {
+            guard.listen([&app](const std::vector<std::string>& arguments, const std::string& working_directory) {
+                bring_main_forward(app, arguments, working_directory);
+            });
+        }
+        return result;
+    });
     return 0;
 }

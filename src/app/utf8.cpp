@@ -1,27 +1,71 @@
 #include "app/utf8.h"
 
-#include <glib.h>
+#include <cstdint>
 
 namespace kavetta {
 
+namespace {
+
+// How many bytes a well-formed sequence that starts with `lead` has (0: the byte starts none), and the
+// range its second byte must lie in; every later byte is a plain continuation byte (0x80 to 0xBF). The
+// narrower second-byte ranges keep out overlong forms, surrogates and code points beyond U+10FFFF.
+struct SequenceForm {
+    std::size_t length;
+    std::uint8_t second_min;
+    std::uint8_t second_max;
+};
+
+constexpr SequenceForm form_of(std::uint8_t lead)
+{
+    if (lead < 0x80)
+        return { 1, 0, 0 };
+    if (lead >= 0xC2 && lead <= 0xDF)
+        return { 2, 0x80, 0xBF };
+    if (lead == 0xE0)
+        return { 3, 0xA0, 0xBF };
+    if (lead == 0xED)
+        return { 3, 0x80, 0x9F };
+    if (lead >= 0xE1 && lead <= 0xEF)
+        return { 3, 0x80, 0xBF };
+    if (lead == 0xF0)
+        return { 4, 0x90, 0xBF };
+    if (lead == 0xF4)
+        return { 4, 0x80, 0x8F };
+    if (lead >= 0xF1 && lead <= 0xF3)
+        return { 4, 0x80, 0xBF };
+    return { 0, 0, 0 };
+}
+
+} // namespace
+
 std::string make_valid_utf8(std::string_view text)
 {
-    // GLib's repair treats a NUL byte as invalid, so the stretches between NUL bytes are repaired one by
-    // one and the NUL bytes themselves kept.
+    // Each maximal invalid subpart becomes one U+FFFD: the bytes that begin a well-formed sequence but
+    // stop short of its end count as one, and a byte that begins none counts alone. The next sequence
+    // is read from the first byte that could not continue the broken one.
     std::string valid_text;
     valid_text.reserve(text.size());
-    while (true) {
-        auto nul = text.find('\0');
-        std::string_view stretch = text.substr(0, nul);
-        if (!stretch.empty()) {
-            g_autofree char* valid = g_utf8_make_valid(stretch.data(), static_cast<gssize>(stretch.size()));
-            valid_text += valid;
+    std::size_t index = 0;
+    while (index < text.size()) {
+        const SequenceForm form = form_of(static_cast<std::uint8_t>(text[index]));
+        std::size_t length = form.length == 0 ? 0 : 1;
+        while (length < form.length && index + length < text.size()) {
+            const auto byte = static_cast<std::uint8_t>(text[index + length]);
+            const std::uint8_t min = length == 1 ? form.second_min : 0x80;
+            const std::uint8_t max = length == 1 ? form.second_max : 0xBF;
+            if (byte < min || byte > max)
+                break;
+            ++length;
         }
-        if (nul == std::string_view::npos)
-            return valid_text;
-        valid_text += '\0';
-        text.remove_prefix(nul + 1);
+        if (length != 0 && length == form.length) {
+            valid_text.append(text.substr(index, length));
+            index += length;
+        } else {
+            valid_text += "\xEF\xBF\xBD";
+            index += length == 0 ? 1 : length;
+        }
     }
+    return valid_text;
 }
 
 } // namespace kavetta

@@ -11,8 +11,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstddef>
 #include <chrono>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
 #include <poll.h>
 #include <thread>
@@ -27,10 +30,11 @@ namespace {
 // systems the program runs on, so that every build agrees on which paths can be used.
 constexpr std::size_t max_socket_path_bytes = 103;
 constexpr std::size_t io_buffer_bytes = 8192;
-// A hand-over is a directory and a command line. A peer that sends far more, or never closes its end,
-// is dropped so that it cannot hold up the hand-overs queued behind it.
-constexpr std::size_t max_handover_bytes = 1 << 20;
+// A peer that never closes its end is dropped so that it cannot hold up the hand-overs queued behind it.
 constexpr auto handover_read_deadline = std::chrono::seconds(2);
+// How long a launch waits for a listener to take its connection, and for its turn to take the path.
+constexpr auto connect_deadline = std::chrono::seconds(1);
+constexpr auto retry_interval = std::chrono::milliseconds(5);
 
 class UniqueFd {
 public:
@@ -105,6 +109,38 @@ std::string current_directory_bytes()
     return error ? std::string() : directory.native();
 }
 
+// Connects within the deadline. A Unix socket whose listener's backlog is full refuses a non-blocking
+// connect with EAGAIN rather than queueing it, so the attempt is repeated until the deadline.
+bool connect_within_deadline(int fd, const sockaddr_un& address)
+{
+    const auto deadline = std::chrono::steady_clock::now() + connect_deadline;
+    while (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+        if (errno == EINPROGRESS) {
+            // Where the system completes the connection later, wait for it and read its outcome.
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+            pollfd wait { fd, POLLOUT, 0 };
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (left.count() <= 0 || poll(&wait, 1, static_cast<int>(left.count())) <= 0) {
+                errno = ETIMEDOUT;
+                return false;
+            }
+            if (getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) != 0)
+                return false;
+            errno = error;
+            return error == 0;
+        }
+        if (errno != EAGAIN && errno != EINTR)
+            return false;
+        if (std::chrono::steady_clock::now() + retry_interval >= deadline) {
+            errno = ETIMEDOUT;
+            return false;
+        }
+        std::this_thread::sleep_for(retry_interval);
+    }
+    return true;
+}
+
 } // namespace
 
 std::string instance_socket_path(std::string_view app_id)
@@ -161,16 +197,27 @@ std::optional<Handover> parse_handover_message(std::string_view message)
     return handover;
 }
 
+std::size_t max_handover_message_bytes()
+{
+    const long argument_limit = sysconf(_SC_ARG_MAX);
+    // POSIX guarantees at least 4096 bytes; a system that reports no limit gets the common 2 MiB.
+    const std::size_t arguments = argument_limit > 0 ? static_cast<std::size_t>(argument_limit) : std::size_t { 2 } << 20;
+    return 3 * (arguments + PATH_MAX) + 2;
+}
+
 NotifyOutcome notify_running_instance(const std::string& socket_path, std::string_view message)
 {
     if (!usable_socket_path(socket_path))
         return NotifyOutcome::Unreachable;
-    UniqueFd socket_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+    UniqueFd socket_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket_fd)
         return outcome_of_error(errno);
     const sockaddr_un address = socket_address(socket_path);
-    if (connect(socket_fd.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    if (!connect_within_deadline(socket_fd.get(), address))
         return outcome_of_error(errno);
+    // The message itself is written as before, waiting for the running copy to read it.
+    if (fcntl(socket_fd.get(), F_SETFL, fcntl(socket_fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)
+        return NotifyOutcome::Unreachable;
     // A listener of another user is not this program's running copy: it is told nothing.
     if (!peer_is_this_user(socket_fd.get()))
         return NotifyOutcome::Unreachable;
@@ -191,26 +238,35 @@ NotifyOutcome notify_running_instance(const std::string& socket_path, std::strin
 
 class InstanceListener {
 public:
-    InstanceListener(std::string socket_path, UniqueFd listening, UniqueFd wake, SecondInstanceCallback callback)
+    InstanceListener(std::string socket_path, UniqueFd listening, UniqueFd wake)
         : m_socket_path(std::move(socket_path))
         , m_listening(std::move(listening))
         , m_wake(std::move(wake))
-        , m_callback(std::move(callback))
-        , m_thread([this] { run(); })
     {
     }
 
     ~InstanceListener()
     {
-        const std::uint64_t one = 1;
-        // The thread wakes from any wait on the event; only a callback still running delays the join.
-        [[maybe_unused]] auto written = write(m_wake.get(), &one, sizeof one);
-        m_thread.join();
+        if (m_thread.joinable()) {
+            const std::uint64_t one = 1;
+            // The thread wakes from any wait on the event; only a callback still running delays the join.
+            [[maybe_unused]] auto written = write(m_wake.get(), &one, sizeof one);
+            m_thread.join();
+        }
+        // Still this process's own file: nobody else removes the file of a socket that listens.
         unlink(m_socket_path.c_str());
     }
 
     InstanceListener(const InstanceListener&) = delete;
     InstanceListener& operator=(const InstanceListener&) = delete;
+
+    void serve(SecondInstanceCallback callback)
+    {
+        m_callback = std::move(callback);
+        m_thread = std::thread([this] { run(); });
+    }
+
+    bool serving() const { return m_thread.joinable(); }
 
 private:
     enum class Read { Complete, Dropped, Stopping };
@@ -250,6 +306,7 @@ private:
     Read read_to_end(int connection, std::string& message)
     {
         const auto deadline = std::chrono::steady_clock::now() + handover_read_deadline;
+        const std::size_t limit = max_handover_message_bytes();
         char buffer[io_buffer_bytes];
         while (true) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -272,7 +329,7 @@ private:
                 return Read::Dropped;
             }
             message.append(buffer, static_cast<std::size_t>(count));
-            if (message.size() > max_handover_bytes)
+            if (message.size() > limit)
                 return Read::Dropped;
         }
     }
@@ -281,14 +338,15 @@ private:
     UniqueFd m_listening;
     UniqueFd m_wake;
     SecondInstanceCallback m_callback;
-    // Declared last so that everything it uses exists before it starts.
     std::thread m_thread;
 };
 
-std::unique_ptr<InstanceListener> listen_for_instances(const std::string& socket_path, SecondInstanceCallback callback)
+namespace {
+
+// Binds the path and listens on it at once, so that a launch never finds the file of a copy that is
+// about to listen and mistakes it for a stale one. Null when the path cannot be bound.
+std::unique_ptr<InstanceListener> bind_instance_socket(const std::string& socket_path)
 {
-    if (!usable_socket_path(socket_path))
-        return nullptr;
     UniqueFd listening(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!listening)
         return nullptr;
@@ -301,12 +359,51 @@ std::unique_ptr<InstanceListener> listen_for_instances(const std::string& socket
         unlink(socket_path.c_str());
         return nullptr;
     }
-    return std::make_unique<InstanceListener>(socket_path, std::move(listening), std::move(wake), std::move(callback));
+    return std::make_unique<InstanceListener>(socket_path, std::move(listening), std::move(wake));
 }
 
-SingleInstanceGuard::SingleInstanceGuard(Role role, std::string socket_path)
+// Serialises the launches that found no listener, while one of them clears a stale file and binds:
+// without it, two launches that both saw the same stale file could each delete the other's new socket.
+// The lock is a socket in Linux's abstract namespace under the socket path's own name: it is no file,
+// and it goes with the process that holds it, even when that process crashes.
+class TakeOverLock {
+public:
+    // Waits about a second for the lock; held() tells whether it was had.
+    explicit TakeOverLock(const std::string& socket_path)
+    {
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        // A leading zero byte names an abstract address; the path fits, being at most 103 bytes.
+        std::memcpy(address.sun_path + 1, socket_path.data(), socket_path.size());
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + socket_path.size());
+        const auto deadline = std::chrono::steady_clock::now() + connect_deadline;
+        while (true) {
+            UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
+            if (!fd)
+                return;
+            if (bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0) {
+                m_fd = std::move(fd);
+                return;
+            }
+            // Held by another launch, which keeps it for a moment only. Anyone else who keeps it (another
+            // user can) leaves this launch unguarded after the wait.
+            if (errno != EADDRINUSE || std::chrono::steady_clock::now() + retry_interval >= deadline)
+                return;
+            std::this_thread::sleep_for(retry_interval);
+        }
+    }
+
+    bool held() const { return bool(m_fd); }
+
+private:
+    UniqueFd m_fd;
+};
+
+} // namespace
+
+SingleInstanceGuard::SingleInstanceGuard(Role role, std::unique_ptr<InstanceListener> listener)
     : m_role(role)
-    , m_socket_path(std::move(socket_path))
+    , m_listener(std::move(listener))
 {
 }
 
@@ -326,26 +423,42 @@ SingleInstanceGuard SingleInstanceGuard::probe(std::string_view app_id, int argc
 SingleInstanceGuard SingleInstanceGuard::probe_at(std::string socket_path, std::string_view cwd_bytes,
                                                   const std::vector<std::string>& argv_bytes)
 {
-    switch (notify_running_instance(socket_path, build_handover_message(cwd_bytes, argv_bytes))) {
+    const std::string message = build_handover_message(cwd_bytes, argv_bytes);
+    // A running copy is usually there: handing over needs no lock.
+    switch (notify_running_instance(socket_path, message)) {
     case NotifyOutcome::HandedOver:
-        return SingleInstanceGuard(Role::HandedOver, std::move(socket_path));
-    case NotifyOutcome::NoRunningCopy:
-        if (take_over_path(socket_path))
-            return SingleInstanceGuard(Role::RunningCopy, std::move(socket_path));
-        break;
+        return SingleInstanceGuard(Role::HandedOver);
     case NotifyOutcome::Unreachable:
+        return SingleInstanceGuard(Role::Unguarded);
+    case NotifyOutcome::NoRunningCopy:
         break;
     }
-    return SingleInstanceGuard(Role::Unguarded, std::move(socket_path));
+
+    TakeOverLock lock(socket_path);
+    if (!lock.held())
+        return SingleInstanceGuard(Role::Unguarded);
+    // Another launch may have taken the path since the first look; it listens by now.
+    switch (notify_running_instance(socket_path, message)) {
+    case NotifyOutcome::HandedOver:
+        return SingleInstanceGuard(Role::HandedOver);
+    case NotifyOutcome::Unreachable:
+        return SingleInstanceGuard(Role::Unguarded);
+    case NotifyOutcome::NoRunningCopy:
+        break;
+    }
+    if (!take_over_path(socket_path))
+        return SingleInstanceGuard(Role::Unguarded);
+    auto listener = bind_instance_socket(socket_path);
+    if (!listener)
+        return SingleInstanceGuard(Role::Unguarded);
+    return SingleInstanceGuard(Role::RunningCopy, std::move(listener));
 }
 
 void SingleInstanceGuard::listen(SecondInstanceCallback callback)
 {
-    if (m_role != Role::RunningCopy || m_listener)
+    if (m_role != Role::RunningCopy || !m_listener || m_listener->serving())
         return;
-    m_listener = listen_for_instances(m_socket_path, std::move(callback));
-    if (!m_listener)
-        m_role = Role::Unguarded;
+    m_listener->serve(std::move(callback));
 }
 
 void SingleInstanceGuard::release()

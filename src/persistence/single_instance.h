@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -38,26 +39,31 @@ enum class NotifyOutcome {
 };
 
 // Connects to the running copy and sends it the message, but only when the listening peer runs as this
-// process's own user.
+// process's own user. The connection is given about a second: a listener that never takes it (another
+// user's, with a full backlog) counts as unreachable.
 NotifyOutcome notify_running_instance(const std::string& socket_path, std::string_view message);
+
+// The largest hand-over the running copy reads: the biggest command line the system lets a launch have,
+// with its working directory, each byte of which may have become a three-byte U+FFFD.
+std::size_t max_handover_message_bytes();
 
 using SecondInstanceCallback = std::function<void(std::vector<std::string> args, std::string cwd)>;
 
+// The running copy's socket, bound and listening from the probe on, so that every later launch finds
+// it; connections wait in its backlog until `serve` starts a background thread that reads each
+// connection from this user to its end (within a size and time bound), parses it and hands it to the
+// callback, one after another. Destroying it stops the thread and deletes the socket file.
 class InstanceListener;
 
-// Serves the socket path on a background thread: each connection from this user is read to its end
-// (within a size and time bound), parsed, and handed to the callback, one after another. Absent when the
-// path cannot be bound. Destroying the listener stops its thread and deletes the socket file.
-std::unique_ptr<InstanceListener> listen_for_instances(const std::string& socket_path, SecondInstanceCallback callback);
-
 // Keeps the application to one running copy per user. Probe before the toolkit is initialised; a
-// process that handed over must end at once with status 0:
+// process that handed over must end at once with status 0. The running copy takes the socket path
+// during the probe, so that of any number of launches at the same moment exactly one runs:
 //
 //     auto guard = SingleInstanceGuard::probe(app_settings.app_id, argc, argv);
 //     if (guard.handed_over())
 //         return 0;
 //     ...
-//     guard.listen(callback); // once the shell exists
+//     guard.listen(callback); // once the main window exists; hand-overs wait until then
 //
 // The guard's destruction at shutdown stops the listener and removes the socket file.
 class SingleInstanceGuard {
@@ -80,18 +86,17 @@ public:
     Role role() const { return m_role; }
     bool handed_over() const { return m_role == Role::HandedOver; }
 
-    // Starts serving later launches. Only the running copy listens; otherwise, or when the path cannot be
-    // bound, the callback is dropped and the application goes on unguarded.
+    // Starts serving the launches that handed over since the probe and those still to come. Only the
+    // running copy serves; otherwise the callback is dropped and the application goes on unguarded.
     void listen(SecondInstanceCallback callback);
 
     // Stops the listener and removes the socket file; done by the destructor too.
     void release();
 
 private:
-    SingleInstanceGuard(Role role, std::string socket_path);
+    SingleInstanceGuard(Role role, std::unique_ptr<InstanceListener> listener = nullptr);
 
     Role m_role;
-    std::string m_socket_path;
     std::unique_ptr<InstanceListener> m_listener;
 };
 

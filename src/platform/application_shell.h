@@ -21,6 +21,10 @@ public:
     // Runs the set-up step once the event loop is ready, then the loop until the last window has closed
     // or a quit arrives; then the exit event.
     virtual void run(std::function<Result<void>()> setup) = 0;
+    // Ends the run the way the menu's Quit does. A quit that comes before the set-up step has run (a
+    // request of the system during start-up) is carried out right after it, so that the main window's
+    // state and the site's marker are written as on any other quit.
+    virtual void quit() = 0;
 };
 
 // Loads the desktop backend, which sits beside the program, and initialises the toolkit; the program's

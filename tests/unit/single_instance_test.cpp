@@ -9,11 +9,15 @@
 #include <sys/un.h>
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <poll.h>
+#include <signal.h>
 #include <mutex>
 #include <unistd.h>
 
@@ -44,8 +48,10 @@ TEST(HandoverMessage, JoinsDirectoryAndArgumentsWithZeroBytes)
 
 TEST(HandoverMessage, ReplacesInvalidBytesWithTheReplacementCharacter)
 {
-    EXPECT_EQ(build_handover_message("/tmp/\xFF", { "a\xC3", "\xED\xA0\x80" }),
-              "/tmp/\xEF\xBF\xBD\0\0a\xEF\xBF\xBD\0\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"s);
+    // One U+FFFD for each maximal invalid subpart: a sequence cut short counts once, a surrogate's
+    // three bytes three times.
+    EXPECT_EQ(build_handover_message("/tmp/\xFF", { "a\xC3", "\xED\xA0\x80", "\xF0\x9F\x98.txt" }),
+              "/tmp/\xEF\xBF\xBD\0\0a\xEF\xBF\xBD\0\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\0\xEF\xBF\xBD.txt"s);
 }
 
 TEST(HandoverMessage, WhatIsBuiltParsesBack)
@@ -217,6 +223,105 @@ TEST_F(SingleInstanceGuardTest, ReleaseRemovesTheSocketFileAndFreesThePath)
     EXPECT_EQ(SingleInstanceGuard::probe_at(path(), "/a", { "a" }).role(), SingleInstanceGuard::Role::RunningCopy);
 }
 
+TEST_F(SingleInstanceGuardTest, TheLargestCommandLineTheSystemAllowsIsHandedOver)
+{
+    auto first = running_copy();
+    // As many arguments of the longest length one may have as fit the system's argument limit, every
+    // byte invalid so that each becomes a three-byte U+FFFD, from a directory of the longest name.
+    const std::size_t argument_limit = static_cast<std::size_t>(sysconf(_SC_ARG_MAX));
+    const std::size_t longest_argument = 128 * 1024 - 1;
+    std::vector<std::string> arguments(argument_limit / (longest_argument + 1), std::string(longest_argument, '\xFF'));
+    const std::string directory(PATH_MAX - 1, '\xFF');
+    const std::string message = build_handover_message(directory, arguments);
+    ASSERT_GT(message.size(), std::size_t { 1 } << 20);
+
+    int sender = connected_socket(path());
+    ASSERT_GE(sender, 0);
+    for (std::size_t sent = 0; sent < message.size();) {
+        const ssize_t written = send(sender, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+        ASSERT_GT(written, 0);
+        sent += static_cast<std::size_t>(written);
+    }
+    close(sender);
+    const std::vector<Handover> received = deliveries.wait_for(1);
+    ASSERT_EQ(received.size(), 1u);
+    EXPECT_EQ(received[0].args.size(), arguments.size());
+    EXPECT_EQ(received[0].cwd.size(), 3 * directory.size());
+}
+
+TEST_F(SingleInstanceGuardTest, AMessageBeyondTheLimitIsDroppedAndListeningGoesOn)
+{
+    auto first = running_copy();
+    const std::string message = "/big\0\0"s + std::string(max_handover_message_bytes(), 'a');
+    int sender = connected_socket(path());
+    ASSERT_GE(sender, 0);
+    // The running copy stops reading once it is over the limit, so the rest of the message may not go.
+    for (std::size_t sent = 0; sent < message.size();) {
+        const ssize_t written = send(sender, message.data() + sent, message.size() - sent, MSG_NOSIGNAL);
+        if (written <= 0)
+            break;
+        sent += static_cast<std::size_t>(written);
+    }
+    close(sender);
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/after", { "after" }).handed_over());
+    EXPECT_EQ(deliveries.wait_for(1), (std::vector<Handover> { { { "after" }, "/after" } }));
+}
+
+// Launches that probe at the same moment, each in a process of its own: exactly one becomes the
+// running copy, and every other one hands over to it, also when they all find the same stale file.
+TEST_F(SingleInstanceGuardTest, OfManyLaunchesAtOnceExactlyOneRuns)
+{
+    for (const bool stale : { false, true }) {
+        SCOPED_TRACE(stale ? "over a stale socket file" : "with nothing at the path");
+        // The running copy of the round before ended without removing its file, as a crash does.
+        std::filesystem::remove(path());
+        if (stale)
+            leave_stale_socket(path());
+        constexpr int launches = 10;
+        int start[2];
+        int finish[2];
+        int results[2];
+        ASSERT_EQ(pipe(start), 0);
+        ASSERT_EQ(pipe(finish), 0);
+        ASSERT_EQ(pipe(results), 0);
+        std::vector<pid_t> children;
+        for (int index = 0; index < launches; ++index) {
+            pid_t child = fork();
+            if (child == 0) {
+                char go = 0;
+                close(start[1]);
+                close(finish[1]);
+                (void)!read(start[0], &go, 1);
+                auto guard = SingleInstanceGuard::probe_at(path(), "/" + std::to_string(index), { "k" });
+                const char role = guard.role() == SingleInstanceGuard::Role::RunningCopy ? 'R'
+                    : guard.handed_over()                                                 ? 'H'
+                                                                                          : 'U';
+                (void)!write(results[1], &role, 1);
+                // The running copy keeps its socket until every launch has had its answer.
+                if (role == 'R')
+                    (void)!read(finish[0], &go, 1);
+                _exit(0);
+            }
+            children.push_back(child);
+        }
+        close(start[0]);
+        // Closing the write end releases every launch at once.
+        close(start[1]);
+        std::string roles;
+        char role = 0;
+        while (roles.size() < launches && read(results[0], &role, 1) == 1)
+            roles += role;
+        close(finish[1]);
+        close(finish[0]);
+        for (pid_t child : children)
+            waitpid(child, nullptr, 0);
+        close(results[0]);
+        close(results[1]);
+        std::sort(roles.begin(), roles.end());
+        EXPECT_EQ(roles, "HHHHHHHHHR");
+    }
+}
+
 // The tests below need a second user, which only root can act as.
 constexpr uid_t nobody = 65534;
 
@@ -315,6 +420,71 @@ TEST_F(OtherUserTest, ConnectionOfAnotherUserIsDroppedUnread)
     ASSERT_EQ(exit_status(child), 0);
     EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/own", { "own" }).handed_over());
     EXPECT_EQ(deliveries.wait_for(1), (std::vector<Handover> { { { "own" }, "/own" } }));
+}
+
+TEST_F(OtherUserTest, ListenerOfAnotherUserWithAFullBacklogDoesNotHoldUpTheLaunch)
+{
+    // The other user listens with the smallest backlog and never accepts; connections fill it up.
+    int ready[2];
+    int finish[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(finish), 0);
+    const std::string socket_path = path();
+    // As in the test above, the child binds as root and listens as the other user.
+    pid_t listener = fork();
+    if (listener == 0) {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, socket_path.data(), socket_path.size());
+        // The other user fills the backlog itself, so it must be able to connect.
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0
+            || chmod(socket_path.c_str(), 0777) != 0 || setresuid(nobody, nobody, nobody) != 0 || listen(fd, 0) != 0)
+            _exit(1);
+        // Fill the backlog from inside, so that every later connection finds it full.
+        int queued = 0;
+        while (queued < 64) {
+            int connection = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+            if (connect(connection, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+                break;
+            ++queued;
+        }
+        if (queued == 0 || errno != EAGAIN)
+            _exit(2);
+        char byte = 1;
+        (void)!write(ready[1], &byte, 1);
+        (void)!read(finish[0], &byte, 1);
+        _exit(0);
+    }
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+
+    // The probe runs in a process of its own, so that a probe that hangs fails the test instead of the
+    // suite.
+    int answer[2];
+    ASSERT_EQ(pipe(answer), 0);
+    pid_t launch = fork();
+    if (launch == 0) {
+        const char role = SingleInstanceGuard::probe_at(socket_path, "/a", { "a" }).role() == SingleInstanceGuard::Role::Unguarded ? 'U' : '?';
+        (void)!write(answer[1], &role, 1);
+        _exit(0);
+    }
+    pollfd wait { answer[0], POLLIN, 0 };
+    const bool answered = poll(&wait, 1, 10'000) == 1;
+    char role = 0;
+    if (answered)
+        (void)!read(answer[0], &role, 1);
+    else
+        kill(launch, SIGKILL);
+    waitpid(launch, nullptr, 0);
+    EXPECT_TRUE(answered) << "the probe was still waiting after 10 s";
+    EXPECT_EQ(role, 'U');
+
+    (void)!write(finish[1], &byte, 1);
+    EXPECT_EQ(exit_status(listener), 0);
+    for (int fd : { ready[0], finish[0], finish[1], answer[0], answer[1] })
+        close(fd);
 }
 
 } // namespace

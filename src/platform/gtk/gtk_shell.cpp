@@ -8,12 +8,16 @@
 #include "policy/downloads.h"
 
 #include <gdk/gdk.h>
+#include <gdk/gdkx.h>
 #include <glib/gstdio.h>
 #include <unistd.h>
 
 namespace kavetta::platform::gtk {
 
 namespace {
+
+// The one shell of the process, for the display's error handler, which has no data of its own.
+GtkShell* the_shell = nullptr;
 
 // The web-process extension is installed beside the program, at the same place relative to it in the
 // build tree and in an installation.
@@ -33,10 +37,29 @@ GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs, const cont
     , m_dirs(dirs)
     , m_local_content(local_content)
 {
+    the_shell = this;
+    // Without a handler of the program's own, losing the X display ends the process inside the
+    // toolkit, and nothing of the session's window state is kept.
+    if (GDK_IS_X11_DISPLAY(gdk_display_get_default()))
+        XSetIOErrorHandler(on_display_lost);
+}
+
+int GtkShell::on_display_lost(Display*)
+{
+    // The display has gone (the session ended, the X server stopped): the exit event sees no open
+    // window, since none can be asked where it is any more, and so the state last recorded of each is
+    // written; then the socket file is removed. Xlib allows no return from here.
+    if (the_shell) {
+        the_shell->m_display_lost = true;
+        for (auto& handler : the_shell->m_exit)
+            handler();
+    }
+    _exit(1);
 }
 
 GtkShell::~GtkShell()
 {
+    the_shell = nullptr;
     // Windows still open at exit are destroyed here, after the exit event has seen them.
     while (!m_windows.empty())
         gtk_widget_destroy(GTK_WIDGET(m_windows.back()->gtk_window()));
@@ -223,6 +246,8 @@ Result<Window*> GtkShell::create_window(WindowOptions options)
 
 std::vector<Window*> GtkShell::windows()
 {
+    if (m_display_lost)
+        return {};
     std::vector<Window*> list;
     for (auto& window : m_windows)
         list.push_back(window.get());
@@ -323,16 +348,23 @@ void GtkShell::attach_menu_bar(GtkWebWindow& window, GtkWidget* box)
 
 void GtkShell::run(std::function<Result<void>()> setup)
 {
-    auto* step = new std::function<Result<void>()>(std::move(setup));
+    struct SetUp {
+        GtkShell* shell;
+        std::function<Result<void>()> step;
+    };
     g_idle_add_full(
         G_PRIORITY_DEFAULT,
         [](gpointer data) -> gboolean {
-            auto result = (*static_cast<std::function<Result<void>()>*>(data))();
+            auto* set_up = static_cast<SetUp*>(data);
+            auto result = set_up->step();
             if (!result)
                 fail_fatally("Failed to setup app: " + result.error().description);
+            set_up->shell->m_set_up = true;
+            if (set_up->shell->m_quit_requested)
+                set_up->shell->quit();
             return G_SOURCE_REMOVE;
         },
-        step, [](gpointer data) { delete static_cast<std::function<Result<void>()>*>(data); });
+        new SetUp { this, std::move(setup) }, [](gpointer data) { delete static_cast<SetUp*>(data); });
     m_running = true;
     gtk_main();
     m_running = false;
@@ -344,7 +376,8 @@ void GtkShell::run(std::function<Result<void>()> setup)
 
 void GtkShell::quit()
 {
-    if (gtk_main_level() > 0)
+    m_quit_requested = true;
+    if (m_set_up && gtk_main_level() > 0)
         gtk_main_quit();
 }
 

@@ -11,6 +11,8 @@
 #include <vector>
 #include <webkit2/webkit2.h>
 
+typedef struct _XDisplay Display;
+
 namespace kavetta::platform {
 
 // On WebKitGTK the new view of a pop-up is created related to the view that opened it.
@@ -131,7 +133,7 @@ public:
     // The menu bar is shown in every window.
     void set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event) override;
     void run(std::function<Result<void>()> setup) override;
-    void quit();
+    void quit() override;
 
     const std::vector<std::unique_ptr<GtkWebWindow>>& web_windows() const { return m_windows; }
     GtkWebWindow* window_for_view(WebKitWebView* view) const;
@@ -144,6 +146,7 @@ private:
     static void on_app_scheme_request(WebKitURISchemeRequest*, GtkShell*);
     static void on_download_started(WebKitWebContext*, WebKitDownload*, GtkShell*);
     static void on_initialize_web_extensions(WebKitWebContext*, GtkShell*);
+    static int on_display_lost(Display*);
 
     const AppSettings& m_settings;
     UserDirs m_dirs;
@@ -155,6 +158,10 @@ private:
     menu::Menu m_menu;
     std::function<void(std::string_view)> m_on_menu_event;
     bool m_running = false;
+    bool m_set_up = false;
+    bool m_quit_requested = false;
+    // Set once the display has gone: from then on no window can be asked anything.
+    bool m_display_lost = false;
 };
 
 } // namespace kavetta::platform::gtk

@@ -1,0 +1,172 @@
+"""One running copy however the launches come, and how the system ends the run: launches at the same
+moment, a launch while the first copy is still starting, another user's socket, and the system's quit
+requests."""
+
+import os
+import signal
+import socket
+import stat
+import time
+
+from harness import E2EFailure, wait_until
+
+OTHER_USER = 65534
+
+
+def configure(h):
+    h.site.page("/", title="Staff home")
+
+
+def _expect_own_socket(h):
+    h.expect(os.path.lexists(h.socket_path), f"no socket file at {h.socket_path}")
+    status = os.lstat(h.socket_path)
+    h.expect(stat.S_ISSOCK(status.st_mode) and status.st_uid == os.getuid(),
+             f"{h.socket_path} is not a socket of this user: {status}")
+
+
+def _windows_of(h, apps):
+    return [window for app in apps for window in h.windows(pid=app.pid)]
+
+
+def _survivor(h, apps):
+    """Waits until all but one of `apps` have ended, expects each of those to have ended with status 0,
+    and returns the one still running."""
+    wait_until("all but one launch to end", lambda: sum(app.running() for app in apps) <= 1)
+    ended = [app for app in apps if not app.running()]
+    statuses = [app.returncode for app in ended]
+    h.expect(statuses == [0] * len(ended), f"the launches that handed over ended with {statuses}")
+    running = [app for app in apps if app.running()]
+    h.expect(len(running) == 1, f"{len(running)} launches are running copies")
+    return running[0]
+
+
+def _quit(h, app, window):
+    h.key(window, "ctrl+q")
+    status = app.wait()
+    h.expect(status == 0, f"the app ended with status {status}")
+
+
+def test_of_launches_at_the_same_moment_exactly_one_runs(h):
+    for count in (3, 10):
+        h.step(f"launching {count} copies at once with nothing running")
+        apps = [h.start_app() for _ in range(count)]
+        running = _survivor(h, apps)
+        window = h.wait_for_window(running)
+        h.desktop.wait_for_title(window, "Staff home")
+        h.expect(_windows_of(h, apps) == [window], f"the launches have the windows {_windows_of(h, apps)}")
+
+        h.step("a later launch hands over to the running copy, which brings its window forward")
+        h.minimize(window)
+        wait_until("the window to be minimised", lambda: h.is_minimized(window))
+        later = h.start_app()
+        status = later.wait()
+        h.expect(status == 0, f"the later launch ended with status {status}")
+        wait_until("the window to be shown and active",
+                   lambda: not h.is_minimized(window) and h.active_window() == window)
+        h.expect(h.windows(pid=running.pid) == [window], f"the running copy has {h.windows(pid=running.pid)}")
+        _quit(h, running, window)
+
+
+def test_a_launch_while_the_first_copy_is_still_starting_hands_over(h):
+    first = h.start_app()
+    h.step("launching again while the first copy is still loading the desktop backend")
+    time.sleep(0.1)
+    h.expect(not h.windows(pid=first.pid, visible=None), "the first copy had a window already")
+    second = h.start_app()
+    status = second.wait()
+    h.expect(status == 0, f"the second launch ended with status {status}")
+
+    h.step("the first copy goes on to show its one main window")
+    window = h.wait_for_window(first)
+    h.desktop.wait_for_title(window, "Staff home")
+    h.expect(first.running() and h.windows(pid=first.pid) == [window],
+             f"the first copy has the windows {h.windows(pid=first.pid)}")
+    _quit(h, first, window)
+
+
+def _other_users_listener(h, path):
+    """A child process that binds the path, becomes another user, listens without ever accepting and
+    fills its own backlog, so that every later connection finds it full. Returns its pid."""
+    ready_read, ready_write = os.pipe()
+    child = os.fork()
+    if child == 0:
+        try:
+            listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            listener.bind(path)
+            os.chmod(path, 0o777)
+            os.setresuid(OTHER_USER, OTHER_USER, OTHER_USER)
+            listener.listen(0)
+            queued = []
+            while True:
+                connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+                connection.setblocking(False)
+                try:
+                    connection.connect(path)
+                except BlockingIOError:
+                    break
+                queued.append(connection)
+            os.write(ready_write, b"1")
+            while True:
+                time.sleep(60)
+        finally:
+            os._exit(1)
+    os.close(ready_write)
+    answer = os.read(ready_read, 1)
+    os.close(ready_read)
+    if answer != b"1":
+        raise E2EFailure("the other user's listener did not start")
+    return child
+
+
+def test_another_users_listener_with_a_full_backlog_does_not_hold_up_the_launch(h):
+    listener = _other_users_listener(h, h.socket_path)
+    try:
+        h.step("launching next to another user's listener that takes no connection")
+        app = h.start_app()
+        window = h.wait_for_window(app, timeout=10)
+        h.desktop.wait_for_title(window, "Staff home")
+        # The toolkit's own log lines aside (GLib's form, "** (program:pid): LEVEL **", about the missing
+        # accessibility bus here), the launch says nothing.
+        said = [line for line in app.stderr().splitlines() if line.strip() and "**" not in line]
+        h.expect(not said, f"the launch wrote {said}")
+        _quit(h, app, window)
+        status = os.lstat(h.socket_path)
+        h.expect(status.st_uid == 0 and stat.S_ISSOCK(status.st_mode),
+                 "the other user's socket file was changed")
+    finally:
+        os.kill(listener, signal.SIGKILL)
+        os.waitpid(listener, 0)
+
+
+def test_a_quit_request_of_the_system_ends_the_run_as_quit_does(h):
+    for index, signal_number in enumerate((signal.SIGTERM, signal.SIGINT, signal.SIGHUP)):
+        name = signal.Signals(signal_number).name
+        app, window = h.start_on_page("Staff home")
+        place = (300 + 40 * index, 200)
+        h.step(f"moving the main window to {place}, then sending {name}")
+        h.move(window, *place)
+        wait_until(f"the frame at {place}", lambda: h.frame_position(window) == place)
+        os.kill(app.pid, signal_number)
+        status = app.wait()
+        h.expect(status == 0, f"after {name} the app ended with status {status}")
+        state = h.read_window_state()
+        h.expect(state is not None and (state["main"]["x"], state["main"]["y"]) == place,
+                 f"after {name} the window-state file holds {state}")
+        h.expect(not os.path.lexists(h.socket_path), f"after {name} the socket file is still there")
+
+
+def test_a_quit_request_during_start_up_ends_the_run_as_quit_does(h):
+    app = h.start_app()
+    h.step("sending SIGTERM once the socket path is taken, before any window exists")
+    wait_until("the socket file", lambda: os.path.lexists(h.socket_path), interval=0.005)
+    _expect_own_socket(h)
+    os.kill(app.pid, signal.SIGTERM)
+    status = app.wait()
+    h.expect(status == 0, f"the app ended with status {status}")
+    h.expect(not os.path.lexists(h.socket_path), "the socket file is still there")
+    # The run ended as a quit right after start-up does: the site's marker and the window's state agree,
+    # so the next start stays on the primary site.
+    state = h.read_window_state()
+    h.expect(state is not None and "main" in state, f"the window-state file holds {state}")
+    h.expect(os.path.exists(h.marker_path), "the marker was not written")
+    h.start_on_page("Staff home")
