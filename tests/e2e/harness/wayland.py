@@ -26,6 +26,9 @@ _PROTOCOL_LINE = re.compile(r"\[proto\] client (0x[0-9a-f]+) (rq|ev) ([a-z_0-9]+
 class WaylandDesktop(Desktop):
     """Runs where Desktop would; `env` gives the program WAYLAND_DISPLAY, and DISPLAY for Xwayland."""
 
+    # The output's scale factor; a subclass with 2 stands for a high-density screen.
+    scale = 1
+
     def __init__(self, directory):
         os.makedirs(directory, exist_ok=True)
         self.directory = directory
@@ -40,8 +43,14 @@ class WaylandDesktop(Desktop):
         # A name, not a path, as on a desktop: WebKit shows its sandboxed web process the socket of that
         # name in the program's runtime folder, and finds nothing there for a full path.
         self.env = {"WAYLAND_DISPLAY": SOCKET, "PATH": "/usr/local/bin:/usr/bin:/bin", "LANG": "C.UTF-8"}
+        self._x_connection = None
         try:
             self._start_compositor()
+            # Weston ends Xwayland when its last X client leaves and starts it again for the next one; a
+            # program that connects while it is going away finds no display. One connection held for the
+            # module's life keeps the X server up, as the other X clients of a desktop session do.
+            from Xlib import display
+            self._x_connection = display.Display(self.env["DISPLAY"])
             self._start_bus()
             self._start_file_manager()
         except BaseException:
@@ -53,7 +62,7 @@ class WaylandDesktop(Desktop):
         os.makedirs(X_SOCKET_DIR, exist_ok=True)
         os.chmod(X_SOCKET_DIR, 0o1777)
         command = ["weston", "--backend=headless-backend.so", f"--width={SCREEN_WIDTH}", f"--height={SCREEN_HEIGHT}",
-                   "--use-pixman", f"--socket={SOCKET}", "--no-config", "--xwayland",
+                   f"--scale={self.scale}", "--use-pixman", f"--socket={SOCKET}", "--no-config", "--xwayland",
                    # The debug extension lets weston-screenshooter take the screen.
                    "--debug", f"--log={self.log_path}", "--logger-scopes=log,proto"]
         output = open(os.path.join(self.directory, "weston.out"), "w")
@@ -78,16 +87,47 @@ class WaylandDesktop(Desktop):
         except FileNotFoundError:
             return ""
 
+    def shutdown(self):
+        if self._x_connection:
+            self._x_connection.close()
+            self._x_connection = None
+        super().shutdown()
+
     def prepare_runtime_dir(self, path):
         # A second name for the compositor's socket (a hard link: the sandbox's bind mount of a symbolic
         # link would show the link, not the socket).
         os.link(self.socket_path, os.path.join(path, SOCKET))
+
+    def window_pid(self, window):
+        """The process that owns the X window, as the X server knows it: Weston's X window manager does
+        not announce _NET_WM_PID, so GTK does not set it."""
+        from Xlib.ext import res
+        try:
+            answer = self._x_connection.res_query_client_ids([{"client": window, "mask": res.LocalClientPIDMask}])
+        except Exception:  # The window has gone.
+            return None
+        return next((entry.value[0] for entry in answer.ids if entry.value), None)
 
     def client_windows(self):
         """The X clients' top-level windows on Xwayland. Weston's X window manager keeps no client list,
         and it puts each window inside a frame of its own: the windows that name a class are the clients'."""
         tree = self._x("xwininfo", "-root", "-tree", check=False)
         return [int(found, 16) for found in re.findall(r"^\s*(0x[0-9a-f]+) .*\(\"[^\"]*\" \"[^\"]*\"\)", tree, re.M)]
+
+    def close(self, window):
+        """Asks an X client to close its window (WM_DELETE_WINDOW), as a frame's close button does:
+        Weston's X window manager takes no close request from other clients."""
+        from Xlib import X, display, protocol
+        connection = display.Display(self.env["DISPLAY"])
+        try:
+            target = connection.create_resource_object("window", window)
+            message = protocol.event.ClientMessage(
+                window=target, client_type=connection.intern_atom("WM_PROTOCOLS"),
+                data=(32, [connection.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
+            target.send_event(message, event_mask=0)
+            connection.flush()
+        finally:
+            connection.close()
 
     # Observations through the protocol log.
 
