@@ -108,9 +108,8 @@ def measure_once(h, index, way, env, samples, options):
             app.process.send_signal(signal.SIGTERM)
         status = app.wait(15)
         saved = (h.read_window_state() or {}).get("main")
-        samples["saved"] = (f"status {status}, file holds x, y = ({saved['x']}, {saved['y']})"
-                            if status == 0 and saved != SAVED["main"] else
-                            f"status {status}, file unchanged")
+        samples["saved"] = (f"status {status}, the file holds x, y = ({saved['x']}, {saved['y']})" if status == 0
+                            else f"status {status}, nothing saved")
     finally:
         h.end_test()
         _sweep_strays({1} | h.desktop.pids())
