@@ -60,7 +60,7 @@ def _name(pid):
         return None
 
 
-def measure_once(h, index, way, env, samples, options):
+def measure_once(h, index, env, samples, options):
     from harness.runner import _sweep_strays
     from harness.util import wait_until
     h.begin_test(index, f"{index:02d}")
@@ -128,7 +128,7 @@ def run_inside(options):
             for label, env in WAYS:
                 index += 1
                 print(f"run {run + 1}/{options.runs}: {label}", flush=True)
-                measure_once(h, index, label, env, results[label], options)
+                measure_once(h, index, env, results[label], options)
     finally:
         h.shutdown()
     print(f"\n| On Weston 10, headless, output scale {options.scale}, {options.runs} runs each | "

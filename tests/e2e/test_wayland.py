@@ -10,7 +10,7 @@ protocol log.
 import signal
 
 from harness.util import E2ESkip, wait_until
-from harness.wayland import SCREEN_WIDTH, WaylandDesktop
+from harness.wayland import SCREEN_HEIGHT, SCREEN_WIDTH, WaylandDesktop
 
 DESKTOP = WaylandDesktop
 
@@ -114,7 +114,8 @@ QUIT_CASES = [
     # A first start has no position to keep: the window is recorded centred on the screen, so that a
     # later start on an X11 session opens it there.
     ("first_start_is_recorded_centred", None,
-     record(1280, 800, (SCREEN_WIDTH - 1280) // 2, (1080 - 800) // 2, (SCREEN_WIDTH - 1280) // 2, (1080 - 800) // 2,
+     record(1280, 800, (SCREEN_WIDTH - 1280) // 2, (SCREEN_HEIGHT - 800) // 2, (SCREEN_WIDTH - 1280) // 2,
+            (SCREEN_HEIGHT - 800) // 2,
             False)),
 ]
 
