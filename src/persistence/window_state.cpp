@@ -151,22 +151,49 @@ Result<PhysicalSize> measure_content_size(const Window& window)
     return window.inner_size();
 }
 
-Result<SavedWindowRecord> record_from_window(const Window& window)
+// Where the window system keeps a window's place to itself, a first start records the content area
+// centred on the first monitor: a later start on a session that does apply positions (X11) then opens the
+// window in the middle of the primary screen, where a window manager would put a new window, rather than
+// in its top-left corner. Without a monitor list the default record's (0, 0) stays.
+PhysicalPosition first_position_for_unobserved(const Result<std::vector<Monitor>>& monitors, PhysicalSize size)
+{
+    if (!monitors || monitors->empty())
+        return {};
+    const Monitor& first = monitors->front();
+    auto centred = [](std::int32_t origin, std::uint32_t extent, std::uint32_t length) {
+        return wrapping_add(origin, extent > length ? (extent - length) / 2 : 0);
+    };
+    return { centred(first.position.x, first.size.width, size.width),
+             centred(first.position.y, first.size.height, size.height) };
+}
+
+Result<SavedWindowRecord> record_from_window(App& app, const Window& window)
 {
     auto size = measure_content_size(window);
     if (!size)
         return size.error();
-    auto position = window.outer_position();
-    if (!position)
-        return position.error();
+    PhysicalPosition position;
+    if (window.reports_position()) {
+        auto observed = window.outer_position();
+        if (!observed)
+            return observed.error();
+        position = *observed;
+    } else {
+        position = first_position_for_unobserved(app.shell.monitors(), *size);
+    }
     auto maximized = window.is_maximized();
     if (!maximized)
         return maximized.error();
     SavedWindowRecord record;
     record.width = size->width;
     record.height = size->height;
-    record.x = position->x;
-    record.y = position->y;
+    record.x = position.x;
+    record.y = position.y;
+    if (!window.reports_position()) {
+        // A window saved maximised comes back at the previous position: it is the same chosen place.
+        record.prev_x = position.x;
+        record.prev_y = position.y;
+    }
     record.maximized = *maximized;
     return record;
 }
@@ -274,6 +301,9 @@ Result<void> refresh_window_state(const Window& window, SavedWindowRecord& recor
         record.width = size->width;
         record.height = size->height;
     }
+    // A position the window system does not report is not known; the one on record stays.
+    if (!window.reports_position())
+        return {};
     auto position = window.outer_position();
     if (!position)
         return position.error();
@@ -384,7 +414,7 @@ void WindowStatePersistence::restore_window_state(App& app, Window& window)
             const RestoreRequest asked = apply_saved_state(app, window, saved->second);
             if (asked.position || asked.maximized)
                 m_pending_restores.emplace(label, asked);
-        } else if (auto current = record_from_window(window)) {
+        } else if (auto current = record_from_window(app, window)) {
             m_window_state_cache.insert_or_assign(label, *current);
         }
     }
@@ -416,7 +446,8 @@ void WindowStatePersistence::on_window_state_event(Window& window, const platfor
     }
 
     if (const auto* moved = std::get_if<platform::WindowMoved>(&event)) {
-        if (restoring() || answers_yes(window.is_minimized()))
+        // A window system that keeps positions to itself reports a passing (0, 0) for every window.
+        if (restoring() || !window.reports_position() || answers_yes(window.is_minimized()))
             return;
         std::lock_guard cache(m_cache_mutex);
         auto record = m_window_state_cache.find(window.label());

@@ -46,7 +46,7 @@ std::optional<WindowStateMap> parse_window_states(std::string_view text);
 std::string serialize_window_states(const WindowStateMap& states);
 
 // Updates a record from a live window: the maximised state always, the size and position only when the
-// window is neither maximised nor minimised.
+// window is neither maximised nor minimised, and the position only where the window system reports it.
 Result<void> refresh_window_state(const platform::Window& window, SavedWindowRecord& record);
 
 // The choices the application makes when it registers window-state persistence.

@@ -47,6 +47,9 @@ public:
     virtual Result<PhysicalPosition> inner_position() const = 0;
     // The content area's size, where the toolkit reports it directly.
     virtual Result<PhysicalSize> inner_size() const = 0;
+    // Whether the window system tells a client where its window is. A Wayland compositor does not: there
+    // the outer position reads as (0, 0) whatever the window's place, and moves are never reported.
+    virtual bool reports_position() const = 0;
 
     // Move, resize and close-request events; one subscriber per window is enough for this program.
     virtual void subscribe(std::function<void(const WindowEvent&)> handler) = 0;

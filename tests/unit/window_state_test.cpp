@@ -13,6 +13,7 @@ namespace kavetta {
 namespace {
 
 using fake::FakePlatform;
+using fake::FakeShell;
 using fake::FakeWindow;
 using platform::Monitor;
 using platform::PhysicalPosition;
@@ -271,6 +272,114 @@ INSTANTIATE_TEST_SUITE_P(
                         { 1000, 10 }, true },
         PlacementCase { "huge_size_far_away", one_screen, { 100000, 100000 }, { 4294967295u, 4294967295u }, false }),
     [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+
+// A window system that keeps positions to itself (a Wayland compositor): every position the toolkit reads
+// is (0, 0), and the same user's next start may be on an X11 session, which does apply positions.
+struct UnreportedPositionRun {
+    const char* name;
+    // What the window does during the run, after the restore.
+    std::function<void(FakeWindow&, FakeShell&)> run;
+    SavedWindowRecord expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnreportedPositionRun& c)
+{
+    return out << c.name;
+}
+
+class WindowStateUnreportedPosition : public WindowStatePersistenceTest,
+                                      public testing::WithParamInterface<UnreportedPositionRun> { };
+
+TEST_P(WindowStateUnreportedPosition, KeepsThePositionsOnRecordAndRecordsSizeAndMaximisedState)
+{
+    platform.shell.windows_report_positions = false;
+    start_with({ { "main", { 1000, 700, 2000, 100, 5, 6, false, true, true, false } } });
+    FakeWindow& window = open_window();
+    GetParam().run(window, platform.shell);
+    platform.shell.exit();
+    EXPECT_EQ(parse_window_states(read_file(state_file())), (WindowStateMap { { "main", GetParam().expected } }));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, WindowStateUnreportedPosition,
+    testing::Values(
+        UnreportedPositionRun { "quit_at_once", [](FakeWindow&, FakeShell&) {},
+                                { 1000, 700, 2000, 100, 5, 6, false, true, true, false } },
+        // The toolkit reports the first configure of the mapped window as a move to (0, 0).
+        UnreportedPositionRun { "moved_to_the_passing_origin_and_resized",
+                                [](FakeWindow& window, FakeShell&) {
+                                    window.emit(WindowMoved { { 0, 0 } });
+                                    window.size = { 1100, 750 };
+                                    window.emit(WindowResized { window.size });
+                                },
+                                { 1100, 750, 2000, 100, 5, 6, false, true, true, false } },
+        UnreportedPositionRun { "quit_while_maximised",
+                                [](FakeWindow& window, FakeShell&) {
+                                    window.maximized = true;
+                                    window.size = { 1920, 1040 };
+                                },
+                                { 1000, 700, 2000, 100, 5, 6, true, true, true, false } },
+        UnreportedPositionRun { "closed_by_the_user",
+                                [](FakeWindow& window, FakeShell& shell) {
+                                    window.size = { 900, 600 };
+                                    window.emit(WindowCloseRequested {});
+                                    shell.close_window("main");
+                                },
+                                { 900, 600, 2000, 100, 5, 6, false, true, true, false } }),
+    [](const testing::TestParamInfo<UnreportedPositionRun>& info) { return std::string(info.param.name); });
+
+struct UnreportedFirstStart {
+    const char* name;
+    std::optional<std::vector<Monitor>> monitors;
+    PhysicalPosition expected;
+};
+
+std::ostream& operator<<(std::ostream& out, const UnreportedFirstStart& c)
+{
+    return out << c.name;
+}
+
+class WindowStateUnreportedFirstStart : public WindowStatePersistenceTest,
+                                        public testing::WithParamInterface<UnreportedFirstStart> { };
+
+TEST_P(WindowStateUnreportedFirstStart, RecordsTheWindowCentredOnTheFirstMonitorForALaterX11Start)
+{
+    const UnreportedFirstStart& c = GetParam();
+    platform.shell.windows_report_positions = false;
+    platform.shell.monitor_list = c.monitors;
+    persistence.install(platform.app);
+    open_window();
+    platform.shell.exit();
+    const SavedWindowRecord expected { 1280, 800, c.expected.x, c.expected.y, c.expected.x, c.expected.y, false, true, true, false };
+    EXPECT_EQ(parse_window_states(read_file(state_file())), (WindowStateMap { { "main", expected } }));
+
+    // The next start, on a session that applies positions, opens the window there.
+    FakePlatform x11;
+    x11.app.dirs.config_dir = platform.app.dirs.config_dir;
+    x11.shell.monitor_list = c.monitors;
+    WindowStatePersistence later { { ".window-state.json", [](std::string_view label) { return label == "main"; } } };
+    later.install(x11.app);
+    platform::WindowOptions options;
+    options.label = "main";
+    options.inner_size = platform::LogicalSize { 1280, 800 };
+    ASSERT_TRUE(x11.shell.create_window(std::move(options)));
+    EXPECT_EQ(x11.shell.find_fake_window("main")->position, c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Monitors, WindowStateUnreportedFirstStart,
+    testing::Values(
+        UnreportedFirstStart { "one_screen", one_screen, { 320, 140 } },
+        // The first monitor listed is the primary one, wherever it lies.
+        UnreportedFirstStart { "primary_listed_first_right_of_origin",
+                               std::vector<Monitor> { { { 1920, 0 }, { 2560, 1440 } }, { { 0, 0 }, { 1920, 1080 } } },
+                               { 2560, 320 } },
+        UnreportedFirstStart { "screen_smaller_than_the_window", std::vector<Monitor> { { { 0, 0 }, { 1024, 768 } } },
+                               { 0, 0 } },
+        // Without a monitor list the default record's origin stays; an X11 start then puts the window
+        // at the top-left corner, which is still on the primary screen.
+        UnreportedFirstStart { "no_monitor_list", std::nullopt, { 0, 0 } }),
+    [](const testing::TestParamInfo<UnreportedFirstStart>& info) { return std::string(info.param.name); });
 
 TEST_F(WindowStatePersistenceTest, DefaultRecordCountsAsNoSavedStateAndIsReplaced)
 {

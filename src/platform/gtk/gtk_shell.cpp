@@ -9,6 +9,9 @@
 
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/gdkwayland.h>
+#endif
 #include <glib/gstdio.h>
 #include <unistd.h>
 
@@ -28,6 +31,21 @@ std::string web_extensions_directory()
     // Canonical, because the sandbox of the web process shows it the directory by that name.
     g_autofree char* extensions = g_canonicalize_filename(KAVETTA_WEB_EXTENSIONS_FROM_PROGRAM, directory);
     return extensions;
+}
+
+// A Wayland launcher gives the program it starts an activation token, with which the first window may
+// take the focus. GTK 3 takes it from DESKTOP_STARTUP_ID only (and reads that before the program runs);
+// launchers that follow the activation protocol alone pass XDG_ACTIVATION_TOKEN. The token is spent by
+// the first window and is not handed on to the programs this one starts.
+void take_activation_token()
+{
+#ifdef GDK_WINDOWING_WAYLAND
+    const char* token = g_getenv("XDG_ACTIVATION_TOKEN");
+    GdkDisplay* display = gdk_display_get_default();
+    if (token && *token && GDK_IS_WAYLAND_DISPLAY(display))
+        gdk_wayland_display_set_startup_notification_id(display, token);
+#endif
+    g_unsetenv("XDG_ACTIVATION_TOKEN");
 }
 
 } // namespace
@@ -79,6 +97,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, 
     g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
     if (!gtk_init_check(nullptr, nullptr))
         return Error { "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)" };
+    take_activation_token();
 
     GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(settings.window_icon_rgba, GDK_COLORSPACE_RGB, TRUE, 8,
                                                         static_cast<int>(settings.window_icon_size),

@@ -56,6 +56,7 @@ public:
     Result<PhysicalSize> outer_size() const override;
     Result<PhysicalPosition> inner_position() const override;
     Result<PhysicalSize> inner_size() const override;
+    bool reports_position() const override;
 
     void subscribe(std::function<void(const WindowEvent&)> handler) override;
 

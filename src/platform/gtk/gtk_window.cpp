@@ -490,6 +490,16 @@ Result<PhysicalSize> GtkWebWindow::inner_size() const
     return PhysicalSize { to_physical(width, scale()), to_physical(height, scale()) };
 }
 
+bool GtkWebWindow::reports_position() const
+{
+    // Only an X server tells a client where its window is; on Wayland every position reads as (0, 0).
+#ifdef GDK_WINDOWING_X11
+    return GDK_IS_X11_DISPLAY(gtk_widget_get_display(GTK_WIDGET(m_window)));
+#else
+    return false;
+#endif
+}
+
 Result<void> GtkWebWindow::evaluate_script(std::string_view script)
 {
     webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,

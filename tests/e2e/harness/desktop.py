@@ -141,6 +141,9 @@ class Desktop:
         if manager.stdout.readline().strip() != "ready":
             raise E2EFailure("the fake file manager did not take its bus name; see fm.log")
 
+    def prepare_runtime_dir(self, path):
+        """Called with each test's fresh runtime folder; an X display needs nothing in it."""
+
     def pids(self):
         return {process.pid for process in self.processes}
 

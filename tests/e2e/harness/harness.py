@@ -35,8 +35,11 @@ def _host(site):
 
 
 class Harness:
-    def __init__(self, settings):
+    def __init__(self, settings, desktop=Desktop):
+        """`desktop` is the class of the desktop the module's tests run on: Desktop (X11) unless the
+        module names another as DESKTOP."""
         self.settings = settings
+        self._desktop_class = desktop
         self.binary = settings.binary
         self.primary_site = settings.primary_site
         self.alternate_site = settings.alternate_site
@@ -71,7 +74,7 @@ class Harness:
         sandbox.install_launcher_recorder(os.path.join(WORLD, "gio"), self.launcher_record,
                                           self._launcher_status)
         self.site = Site(pki.server_cert, pki.server_key, self.hosts)
-        self.desktop = Desktop(os.path.join(WORLD, "desktop"))
+        self.desktop = self._desktop_class(os.path.join(WORLD, "desktop"))
 
     def shutdown(self):
         self.end_test()
@@ -86,7 +89,8 @@ class Harness:
         self.test_name = name
         self.current_step = "starting"
         self.site.reset()
-        self.desktop.titles.reset()
+        if self.desktop.titles:
+            self.desktop.titles.reset()
         for record in (self.launcher_record, self.desktop.file_manager_record, self._launcher_status):
             if os.path.exists(record):
                 os.remove(record)
@@ -102,6 +106,7 @@ class Harness:
         for directory in (self.config_home, self.data_home, self.cache_home, self.downloads):
             os.makedirs(directory)
         os.makedirs(self.runtime_dir, mode=0o700)
+        self.desktop.prepare_runtime_dir(self.runtime_dir)
         # GLib reads the download folder from here.
         with open(os.path.join(self.config_home, "user-dirs.dirs"), "w") as dirs:
             dirs.write('XDG_DOWNLOAD_DIR="$HOME/Downloads"\n')

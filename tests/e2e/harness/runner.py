@@ -7,6 +7,7 @@ import signal
 import time
 import traceback
 
+from .desktop import Desktop
 from .harness import Harness
 from .util import E2ESkip, tail
 
@@ -94,7 +95,7 @@ def run_module(settings, module_path, selection=None):
         tests = [test for test in tests if selection in test.__name__]
     configure = getattr(module, "configure", None)
     print(f"{os.path.basename(module_path)}: {len(tests)} test(s) against {settings.binary}", flush=True)
-    h = Harness(settings)
+    h = Harness(settings, getattr(module, "DESKTOP", Desktop))
     failures = 0
     skipped = 0
     try:

@@ -76,7 +76,9 @@ Result<void> FakeWindow::set_outer_position(platform::PhysicalPosition new_posit
 {
     auto result = request("set_outer_position");
     if (result) {
-        position = new_position;
+        // Where positions are not reported, the request may place the window, but it still reads (0, 0).
+        if (position_reported)
+            position = new_position;
         if (on_request)
             on_request("set_outer_position");
     }
@@ -212,6 +214,10 @@ Result<platform::Window*> FakeShell::create_window(platform::WindowOptions optio
     if (fail_create_window)
         return fake_failure("create_window");
     auto& window = *m_windows.emplace_back(std::make_unique<FakeWindow>(std::move(options)));
+    if (!windows_report_positions) {
+        window.position_reported = false;
+        window.position = {};
+    }
     for (auto& handler : m_created_handlers)
         handler(window);
     return static_cast<platform::Window*>(&window);

@@ -44,6 +44,7 @@ public:
     Result<platform::PhysicalSize> outer_size() const override;
     Result<platform::PhysicalPosition> inner_position() const override;
     Result<platform::PhysicalSize> inner_size() const override;
+    bool reports_position() const override { return position_reported; }
 
     void subscribe(std::function<void(const platform::WindowEvent&)> handler) override;
 
@@ -74,6 +75,9 @@ public:
     bool visible = false;
     bool decorated = true;
     bool resizable = true;
+    // False for a window system that keeps positions to itself (Wayland): outer_position() still answers,
+    // and set_outer_position does not change what it answers.
+    bool position_reported = true;
     // Called with the name of each geometry request (set_outer_position, set_content_size, maximize)
     // once it has taken effect, so a test can act as a toolkit that reports the change at once.
     std::function<void(std::string_view request)> on_request;
@@ -110,6 +114,9 @@ public:
 
     // The next create_window calls fail with "fake failure: create_window" while this is set.
     bool fail_create_window = false;
+    // False for a window system that keeps positions to itself (Wayland): the windows created from then
+    // on say so, and their position reads as (0, 0) whatever was asked for.
+    bool windows_report_positions = true;
     // What monitors() reports; an empty optional makes it fail.
     std::optional<std::vector<platform::Monitor>> monitor_list = std::vector<platform::Monitor> {
         { { 0, 0 }, { 1920, 1080 } },
