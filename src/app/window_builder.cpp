@@ -64,6 +64,10 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         (void)window.set_title(title);
     };
 
+    // Pages get no control over the main window; a pop-up may still be closed by its own page or its
+    // opener, as sign-in pop-ups close themselves.
+    options.page_may_close = !is_main_window;
+
     if (is_main_window) {
         options.inner_size = main_window_size;
         options.min_inner_size = main_window_minimum_size;

@@ -51,6 +51,8 @@ struct WindowOptions {
     std::function<NewWindowResponse(NewWindowRequest request)> on_new_window;
     DownloadHandlers downloads;
     std::function<void(Window& window, const std::string& title)> on_title_changed;
+    // Whether a page's window.close() closes the window: its own page's, or the page that opened it.
+    bool page_may_close = false;
     // Set for pop-up windows: the new web view is created from it.
     std::shared_ptr<WebViewConfiguration> configuration;
 };

@@ -1,7 +1,9 @@
 #include "policy/popup.h"
 
 #include "app/site.h"
+#include "app/window_builder.h"
 #include "fake/fake_platform.h"
+#include "fake/temporary_directory.h"
 
 #include <gtest/gtest.h>
 
@@ -125,6 +127,24 @@ TEST(PopUp, BuildsTheWindowWithThePrimarySiteAndTheRequestedGeometry)
     // The pop-up lives by the pop-up rules: another HTTPS host is allowed there.
     EXPECT_TRUE(options.on_navigation("https://elsewhere.example/"));
     EXPECT_TRUE(platform.launcher.runs.empty());
+}
+
+TEST(PopUp, MayBeClosedByAPageWhereTheMainWindowNeverIs)
+{
+    fake::TemporaryDirectory home;
+    fake::FakePlatform platform;
+    platform.app.dirs.config_dir = home / "config";
+    ASSERT_TRUE(setup(platform.app));
+    std::string label = next_label();
+    ASSERT_EQ(handle_new_window(platform.app, request_for(primary_site().href(), std::make_shared<int>())).kind,
+              Kind::Create);
+
+    auto* main = platform.shell.find_fake_window("main");
+    auto* pop_up = platform.shell.find_fake_window(label);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(pop_up, nullptr);
+    EXPECT_FALSE(main->options().page_may_close);
+    EXPECT_TRUE(pop_up->options().page_may_close);
 }
 
 } // namespace

@@ -183,7 +183,10 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* 
 
 void GtkWebWindow::on_close(WebKitWebView*, GtkWebWindow* self)
 {
-    gtk_widget_destroy(GTK_WIDGET(self->m_window));
+    // The program never tries to close a view itself, so WebKit asks only for a page's window.close(); a
+    // window no page may close stays as it is.
+    if (self->m_options.page_may_close)
+        gtk_widget_destroy(GTK_WIDGET(self->m_window));
 }
 
 void GtkWebWindow::on_title(WebKitWebView* view, GParamSpec*, GtkWebWindow* self)
