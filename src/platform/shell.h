@@ -47,6 +47,9 @@ struct WindowOptions {
     Rgba background;
     // Runs at the start of every document of the top-level frame, before the page's own scripts.
     std::string top_frame_script;
+    // The top-frame script of the pop-up windows that this window's pages open, which an opener may
+    // write a document into before the pop-up's own window exists.
+    std::string pop_up_script;
     std::function<bool(const std::string& url)> on_navigation;
     std::function<NewWindowResponse(NewWindowRequest request)> on_new_window;
     DownloadHandlers downloads;

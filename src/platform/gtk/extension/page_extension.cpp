@@ -17,6 +17,7 @@ namespace {
 WebKitWebExtension* the_extension = nullptr;
 // Written and read on the web process's main thread only.
 std::map<guint64, std::string> page_scripts;
+std::string pop_up_script;
 
 // Defines the channel with what the page cannot have touched yet: this runs before the page's scripts.
 constexpr char channel_script[] = R"js((function (send) {
@@ -100,10 +101,15 @@ void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFra
         return;
     guint64 id = webkit_web_page_get_id(page);
     JSCContext* context = webkit_frame_get_js_context(frame);
-    if (auto script = page_scripts.find(id); script != page_scripts.end()) {
-        // The page's script may throw (a document written into an empty pop-up keeps its window, and with
-        // it the object defined before); nothing of that reaches the page.
-        JSCValue* ran = jsc_context_evaluate(context, script->second.c_str(), static_cast<gssize>(script->second.size()));
+    // A page the process has not been told about is a pop-up that its opener writes into while the
+    // application is still building its window: the opener's script runs on, and the pop-up's own
+    // script arrives only after it. It is the script every pop-up gets.
+    auto known = page_scripts.find(id);
+    const std::string& script = known != page_scripts.end() ? known->second : pop_up_script;
+    if (!script.empty()) {
+        // The script may throw (a document written into an empty pop-up keeps its window, and with it
+        // the object defined before); nothing of that reaches the page.
+        JSCValue* ran = jsc_context_evaluate(context, script.c_str(), static_cast<gssize>(script.size()));
         g_clear_object(&ran);
         jsc_context_clear_exception(context);
     }
@@ -125,10 +131,12 @@ gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
     if (g_strcmp0(webkit_user_message_get_name(message), messages::script_message) != 0)
         return FALSE;
     GVariant* parameters = webkit_user_message_get_parameters(message);
-    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)"))) {
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) {
         const char* script = nullptr;
-        g_variant_get(parameters, "(&s)", &script);
+        const char* opened = nullptr;
+        g_variant_get(parameters, "(&s&s)", &script, &opened);
         page_scripts[webkit_web_page_get_id(page)] = script;
+        pop_up_script = opened;
     }
     return TRUE;
 }
@@ -146,12 +154,15 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
     the_extension = extension;
     auto* data = const_cast<GVariant*>(user_data);
     if (data && g_variant_is_of_type(data, G_VARIANT_TYPE(messages::scripts_type))) {
-        GVariantIter iter;
+        GVariantIter* iter = nullptr;
+        const char* opened = nullptr;
+        g_variant_get(data, "(a{ts}&s)", &iter, &opened);
         guint64 id = 0;
         const char* script = nullptr;
-        g_variant_iter_init(&iter, data);
-        while (g_variant_iter_next(&iter, "{t&s}", &id, &script))
+        while (g_variant_iter_next(iter, "{t&s}", &id, &script))
             page_scripts[id] = script;
+        g_variant_iter_free(iter);
+        pop_up_script = opened;
     }
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
