@@ -69,6 +69,8 @@ public:
     // The calling page's address and window label decide whether a page command may run; refused with
     // the text the page's call fails with.
     Result<void> check_page_command(std::string_view command) const;
+    // The same check for the page at the given address in this window.
+    Result<void> check_page_command(std::string_view command, const char* uri) const;
     // Carries out a page's permitted command for this window's view.
     Result<void> run_page_command(std::string_view command, double argument);
     // Reports a move or resize still settling, so that what comes next sees the window where it is.
@@ -103,6 +105,8 @@ private:
     std::optional<PhysicalPosition> m_last_position;
     std::optional<PhysicalSize> m_last_size;
     guint m_settle_source = 0;
+    // The address of the frame whose window.print() is running, while it runs.
+    std::optional<std::string> m_print_caller;
 };
 
 // The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only

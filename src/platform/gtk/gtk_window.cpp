@@ -6,6 +6,8 @@
 #include "policy/url.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <gdk/gdk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -207,8 +209,12 @@ gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const cha
 
 Result<void> GtkWebWindow::check_page_command(std::string_view command) const
 {
-    // A view without a readable address is checked as a blank page, which no grant covers.
-    const char* uri = webkit_web_view_get_uri(m_view);
+    return check_page_command(command, webkit_web_view_get_uri(m_view));
+}
+
+Result<void> GtkWebWindow::check_page_command(std::string_view command, const char* uri) const
+{
+    // A page without a readable address is checked as a blank page, which no grant covers.
     auto page = Url::parse(uri ? uri : "");
     auto check = check_command(command, label(), page ? *page : *Url::parse("about:blank"));
     if (check.verdict == CommandCheck::Verdict::Permitted)
@@ -218,21 +224,30 @@ Result<void> GtkWebWindow::check_page_command(std::string_view command) const
 
 gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow* self)
 {
-    // A page's own window.print() passes the same check as the print command; the print operation is
-    // the menu's, with zero margins.
-    if (self->check_page_command("print_page"))
+    // A page's own window.print() passes the same check as the print command, with the address of the
+    // frame that called it, which the frame's print wrapper told just before; a print that came without
+    // it is refused. The print operation is the menu's, with zero margins.
+    std::optional<std::string> caller = std::exchange(self->m_print_caller, std::nullopt);
+    if (caller && self->check_page_command("print_page", caller->c_str()))
         (void)self->print();
     return TRUE;
 }
 
 gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, GtkWebWindow* self)
 {
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    if (g_strcmp0(webkit_user_message_get_name(message), page_messages::print_message) == 0) {
+        const char* caller = "";
+        if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")))
+            g_variant_get(parameters, "(&s)", &caller);
+        self->m_print_caller = *caller ? std::optional<std::string>(caller) : std::nullopt;
+        return TRUE;
+    }
     if (g_strcmp0(webkit_user_message_get_name(message), page_messages::command_message) != 0)
         return FALSE;
     // The message arrives on the view whose page sent it, so the check is that page's and that window's.
     const char* command = "";
     double argument = NAN;
-    GVariant* parameters = webkit_user_message_get_parameters(message);
     if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sd)")))
         g_variant_get(parameters, "(&sd)", &command, &argument);
     auto outcome = self->run_page_command(command, argument);

@@ -15,6 +15,9 @@ inline constexpr char script_message[] = "kavetta.script";
 // From a page: a command the page asks for, (sd) — its name and its one number argument, NaN when the
 // page gave none or something else.
 inline constexpr char command_message[] = "kavetta.command";
+// From a page: a frame's window.print() is about to run, (s) — the calling frame's address; the empty
+// text when it has returned.
+inline constexpr char print_message[] = "kavetta.print";
 // The answer to a command: (bs) — carried out, or refused with the text the page's call fails with.
 inline constexpr char command_reply[] = "kavetta.reply";
 

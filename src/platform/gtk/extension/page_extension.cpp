@@ -32,6 +32,67 @@ constexpr char channel_script[] = R"js((function (send) {
     Object.defineProperty(window, 'webkit', { value: Object.freeze({ messageHandlers: Object.freeze({ kavetta }) }) });
 }))js";
 
+// Puts a wrapper in front of the frame's own print(), which tells the web view the calling frame's address
+// before the print and that it is over after: the view's print signal does not say which frame asked.
+// The wrapper holds the frame's own print, so whoever replaces window.print() later still prints
+// through it.
+constexpr char print_script[] = R"js((function (announce) {
+    'use strict';
+    const print = window.print;
+    const frame = window;
+    const wrapper = { print() {
+        announce(true);
+        try {
+            return print.call(frame);
+        } finally {
+            announce(false);
+        }
+    } }.print;
+    Object.defineProperty(window, 'print', { value: wrapper, writable: true, enumerable: true, configurable: true });
+}))js";
+
+struct PrintingFrame {
+    guint64 page_id;
+    GWeakRef frame;
+};
+
+void announce_print(gboolean starting, gpointer data)
+{
+    auto* printing = static_cast<PrintingFrame*>(data);
+    WebKitWebPage* page = webkit_web_extension_get_page(the_extension, printing->page_id);
+    auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&printing->frame));
+    if (page) {
+        // The frame's address as the web process knows it, which no page script can change; an empty
+        // one when the print is over.
+        const char* address = starting && frame ? webkit_frame_get_uri(frame) : nullptr;
+        webkit_web_page_send_message_to_view(
+            page, webkit_user_message_new(messages::print_message, g_variant_new("(s)", address ? address : "")),
+            nullptr, nullptr, nullptr);
+    }
+    g_clear_object(&frame);
+}
+
+void install_print_wrapper(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame)
+{
+    auto* printing = new PrintingFrame { webkit_web_page_get_id(page), {} };
+    g_weak_ref_init(&printing->frame, frame);
+    JSCValue* announce = jsc_value_new_function(context, nullptr, G_CALLBACK(announce_print), printing,
+                                                +[](gpointer data) {
+                                                    auto* printing = static_cast<PrintingFrame*>(data);
+                                                    g_weak_ref_clear(&printing->frame);
+                                                    delete printing;
+                                                },
+                                                G_TYPE_NONE, 1, G_TYPE_BOOLEAN);
+    JSCValue* install = jsc_context_evaluate(context, print_script, -1);
+    if (jsc_value_is_function(install)) {
+        JSCValue* installed = jsc_value_function_call(install, JSC_TYPE_VALUE, announce, G_TYPE_NONE);
+        g_clear_object(&installed);
+    }
+    jsc_context_clear_exception(context);
+    g_clear_object(&install);
+    g_object_unref(announce);
+}
+
 struct PendingCall {
     JSCValue* resolve;
     JSCValue* reject;
@@ -97,10 +158,14 @@ void send_command(JSCValue* message, JSCValue* resolve, JSCValue* reject, gpoint
 
 void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer)
 {
-    if (!webkit_frame_is_main_frame(frame))
-        return;
-    guint64 id = webkit_web_page_get_id(page);
     JSCContext* context = webkit_frame_get_js_context(frame);
+    // Every frame prints through the wrapper, so that the check is the calling frame's.
+    install_print_wrapper(context, page, frame);
+    if (!webkit_frame_is_main_frame(frame)) {
+        g_object_unref(context);
+        return;
+    }
+    guint64 id = webkit_web_page_get_id(page);
     // A page the process has not been told about is a pop-up that its opener writes into while the
     // application is still building its window: the opener's script runs on, and the pop-up's own
     // script arrives only after it. It is the script every pop-up gets.
