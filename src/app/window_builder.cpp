@@ -44,11 +44,11 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     options.pop_up_script = bridge_script(version_text(app.settings.version), pop_up_site_text());
     options.background = window_background;
 
-    options.on_navigation = [&app, is_main_window](const std::string& address) {
+    options.on_navigation = [&app, is_main_window](const std::string& address, platform::NavigationStart start) {
         // The web view hands over addresses it has already parsed; one that does not read as an
         // absolute URL is refused.
         auto url = Url::parse(address);
-        return url && decide_navigation(app, is_main_window ? WindowKind::Main : WindowKind::PopUp, *url);
+        return url && decide_navigation(app, is_main_window ? WindowKind::Main : WindowKind::PopUp, start, *url);
     };
     options.on_new_window = [&app](platform::NewWindowRequest new_window) {
         return handle_new_window(app, std::move(new_window));

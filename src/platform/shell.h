@@ -37,6 +37,15 @@ struct DownloadHandlers {
     std::function<void(const std::string& url, const std::optional<std::string>& path, bool success)> finished;
 };
 
+// How a navigation started, as far as the web view can tell. It cannot tell a page script's navigation
+// of the top frame from a frame's own, so both are a page's.
+enum class NavigationStart {
+    User,         // a click or key with user activation, in the top frame or inside a frame
+    TopFrameLoad, // a load of the top frame the page did not start: the application's, a move through the
+                  // history, a server's redirect of the top frame's load
+    Page,         // a page's script or a frame's load, without user activation
+};
+
 struct WindowOptions {
     std::string label;
     std::string title;
@@ -50,7 +59,7 @@ struct WindowOptions {
     // The top-frame script of the pop-up windows that this window's pages open, which an opener may
     // write a document into before the pop-up's own window exists.
     std::string pop_up_script;
-    std::function<bool(const std::string& url)> on_navigation;
+    std::function<bool(const std::string& url, NavigationStart start)> on_navigation;
     std::function<NewWindowResponse(NewWindowRequest request)> on_new_window;
     DownloadHandlers downloads;
     std::function<void(Window& window, const std::string& title)> on_title_changed;

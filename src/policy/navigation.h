@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "platform/shell.h"
 #include "policy/url.h"
 
 namespace kavetta {
@@ -16,8 +17,9 @@ enum class WindowKind {
 bool is_site_origin(const Url& address);
 
 // Whether a web view may go to the address (true) or must stay where it is (false). Addresses the
-// window may not show but the system can open are handed off first; on the primary site, the main
-// window also takes the site's "moved=1" signal.
-bool decide_navigation(App& app, WindowKind window, const Url& address);
+// window may not show but the system can open are handed off first, unless a page started the
+// navigation without the user (a frame's load among them); on the primary site, the main window also
+// takes the site's "moved=1" signal.
+bool decide_navigation(App& app, WindowKind window, platform::NavigationStart start, const Url& address);
 
 } // namespace kavetta

@@ -127,7 +127,7 @@ TEST(PopUp, BuildsTheWindowWithThePrimarySiteAndTheRequestedGeometry)
     EXPECT_EQ(options.position->y, 80);
     EXPECT_FALSE(options.min_inner_size);
     // The pop-up lives by the pop-up rules: another HTTPS host is allowed there.
-    EXPECT_TRUE(options.on_navigation("https://elsewhere.example/"));
+    EXPECT_TRUE(options.on_navigation("https://elsewhere.example/", platform::NavigationStart::User));
     EXPECT_TRUE(platform.launcher.runs.empty());
 }
 

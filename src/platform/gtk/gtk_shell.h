@@ -84,6 +84,7 @@ private:
     static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, GtkWebWindow*);
     static void on_close(WebKitWebView*, GtkWebWindow*);
     static void on_title(WebKitWebView*, GParamSpec*, GtkWebWindow*);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, GtkWebWindow*);
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*);
     static gboolean on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow*);
     static gboolean on_page_message(WebKitWebView*, WebKitUserMessage*, GtkWebWindow*);
@@ -91,6 +92,7 @@ private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, GtkWebWindow*);
     static void on_destroy(GtkWidget*, GtkWebWindow*);
 
+    NavigationStart navigation_start(WebKitNavigationAction* action) const;
     int scale() const;
     // The frame's rectangle, title bar and borders included, in logical pixels.
     Result<GdkRectangle> frame() const;
@@ -105,6 +107,8 @@ private:
     std::optional<PhysicalPosition> m_last_position;
     std::optional<PhysicalSize> m_last_size;
     guint m_settle_source = 0;
+    // Whether a load of the top frame has started and its page is not committed yet.
+    bool m_top_frame_loading = false;
     // The address of the frame whose window.print() is running, while it runs.
     std::optional<std::string> m_print_caller;
 };

@@ -105,6 +105,7 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     g_signal_connect(m_view, "create", G_CALLBACK(on_create), this);
     g_signal_connect(m_view, "close", G_CALLBACK(on_close), this);
     g_signal_connect(m_view, "notify::title", G_CALLBACK(on_title), this);
+    g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(on_load_failed), this);
     g_signal_connect(m_view, "print", G_CALLBACK(on_print_requested), this);
     g_signal_connect(m_view, "user-message-received", G_CALLBACK(on_page_message), this);
@@ -154,11 +155,40 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
     WebKitNavigationAction* action
         = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri && self->m_options.on_navigation(uri))
+    if (uri && self->m_options.on_navigation(uri, self->navigation_start(action)))
         webkit_policy_decision_use(decision);
     else
         webkit_policy_decision_ignore(decision);
     return TRUE;
+}
+
+NavigationStart GtkWebWindow::navigation_start(WebKitNavigationAction* action) const
+{
+    // WebKit says neither which frame navigates nor who asked, but for the user's activation; the rest
+    // is what the window itself knows of its top frame.
+    if (webkit_navigation_action_is_user_gesture(action))
+        return NavigationStart::User;
+    switch (webkit_navigation_action_get_navigation_type(action)) {
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+        return NavigationStart::TopFrameLoad;
+    default:
+        break;
+    }
+    // A redirect while the top frame is on its way to a new page is taken as that load's; a frame of the
+    // page still shown that is redirected just then is taken for it too.
+    if (webkit_navigation_action_is_redirect(action) && m_top_frame_loading)
+        return NavigationStart::TopFrameLoad;
+    return NavigationStart::Page;
+}
+
+void GtkWebWindow::on_load_changed(WebKitWebView*, WebKitLoadEvent event, GtkWebWindow* self)
+{
+    // From the start of a top-frame load until its page is committed, its redirects arrive.
+    if (event == WEBKIT_LOAD_STARTED || event == WEBKIT_LOAD_REDIRECTED)
+        self->m_top_frame_loading = true;
+    else
+        self->m_top_frame_loading = false;
 }
 
 GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action, GtkWebWindow* self)
@@ -200,8 +230,9 @@ void GtkWebWindow::on_title(WebKitWebView* view, GParamSpec*, GtkWebWindow* self
         self->m_options.on_title_changed(*self, title);
 }
 
-gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*)
+gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow* self)
 {
+    self->m_top_frame_loading = false;
     // A failed load keeps the page that was shown, with its timers running, and shows no error page:
     // the loader's retry block depends on it.
     return TRUE;
