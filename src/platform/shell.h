@@ -41,8 +41,7 @@ struct DownloadHandlers {
 // of the top frame from a frame's own, so both are a page's.
 enum class NavigationStart {
     User,         // a click or key with user activation, in the top frame or inside a frame
-    TopFrameLoad, // a load of the top frame the page did not start: the application's, a move through the
-                  // history, a server's redirect of the top frame's load
+    TopFrameLoad, // a server's redirect of a load of the top frame
     Page,         // a page's script or a frame's load, without user activation
 };
 

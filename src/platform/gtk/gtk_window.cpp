@@ -165,16 +165,10 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
 NavigationStart GtkWebWindow::navigation_start(WebKitNavigationAction* action) const
 {
     // WebKit says neither which frame navigates nor who asked, but for the user's activation; the rest
-    // is what the window itself knows of its top frame.
+    // is what the window itself knows of its top frame. (The application's own loads, and moves through
+    // a history of pages that were allowed once, are never refused.)
     if (webkit_navigation_action_is_user_gesture(action))
         return NavigationStart::User;
-    switch (webkit_navigation_action_get_navigation_type(action)) {
-    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD:
-    case WEBKIT_NAVIGATION_TYPE_RELOAD:
-        return NavigationStart::TopFrameLoad;
-    default:
-        break;
-    }
     // A redirect while the top frame is on its way to a new page is taken as that load's; a frame of the
     // page still shown that is redirected just then is taken for it too.
     if (webkit_navigation_action_is_redirect(action) && m_top_frame_loading)
