@@ -93,6 +93,8 @@ private:
     static void on_destroy(GtkWidget*, GtkWebWindow*);
 
     NavigationStart navigation_start(WebKitNavigationAction* action) const;
+    // Runs the main loop until the frame whose print has begun has said so, or for a short while.
+    void wait_for_print_caller();
     int scale() const;
     // The frame's rectangle, title bar and borders included, in logical pixels.
     Result<GdkRectangle> frame() const;
@@ -111,6 +113,7 @@ private:
     bool m_top_frame_loading = false;
     // The address of the frame whose window.print() is running, while it runs.
     std::optional<std::string> m_print_caller;
+    GMainLoop* m_print_wait = nullptr;
 };
 
 // The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only

@@ -22,6 +22,9 @@ namespace {
 constexpr GdkRectangle default_popup_size { 0, 0, 800, 600 };
 // How long the window's geometry must stay unchanged before a move or resize is reported.
 constexpr guint settle_milliseconds = 100;
+// How long a page's print waits for the word of the frame that called it, which WebKit may hand over
+// after the print itself.
+constexpr guint print_caller_milliseconds = 1000;
 
 Error not_realized()
 {
@@ -252,10 +255,30 @@ gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*,
     // A page's own window.print() passes the same check as the print command, with the address of the
     // frame that called it, which the frame's print wrapper told just before; a print that came without
     // it is refused. The print operation is the menu's, with zero margins.
+    if (!self->m_print_caller)
+        self->wait_for_print_caller();
     std::optional<std::string> caller = std::exchange(self->m_print_caller, std::nullopt);
     if (caller && self->check_page_command("print_page", caller->c_str()))
         (void)self->print();
     return TRUE;
+}
+
+void GtkWebWindow::wait_for_print_caller()
+{
+    // The frame's word was sent before the print, but WebKit answers a print, which the page waits for,
+    // ahead of the messages before it; they are dispatched here. A print that no word comes for is one
+    // that went round the frame's wrapper.
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    m_print_wait = loop;
+    guint timeout = g_timeout_add(print_caller_milliseconds, G_SOURCE_FUNC(+[](gpointer loop) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return G_SOURCE_REMOVE;
+    }), loop);
+    g_main_loop_run(loop);
+    if (m_print_caller)
+        g_source_remove(timeout);
+    m_print_wait = nullptr;
+    g_main_loop_unref(loop);
 }
 
 gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, GtkWebWindow* self)
@@ -266,6 +289,8 @@ gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* messag
         if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")))
             g_variant_get(parameters, "(&s)", &caller);
         self->m_print_caller = *caller ? std::optional<std::string>(caller) : std::nullopt;
+        if (self->m_print_wait && self->m_print_caller)
+            g_main_loop_quit(self->m_print_wait);
         return TRUE;
     }
     if (g_strcmp0(webkit_user_message_get_name(message), page_messages::command_message) != 0)
