@@ -42,13 +42,14 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     options.start_url = is_main_window ? std::string(loader_page_address) : blank_page().href();
     options.title = std::string(app.settings.product_name);
     options.top_frame_script = bridge_script(version_text(app.settings.version), site_text);
+    options.pop_up_script = bridge_script(version_text(app.settings.version), pop_up_site_text());
     options.background = window_background;
 
-    options.on_navigation = [&app, is_main_window](const std::string& address) {
+    options.on_navigation = [&app, is_main_window](const std::string& address, platform::NavigationStart start) {
         // The web view hands over addresses it has already parsed; one that does not read as an
         // absolute URL is refused.
         auto url = Url::parse(address);
-        return url && decide_navigation_start(app, is_main_window ? WindowKind::Main : WindowKind::PopUp, *url);
+        return url && decide_navigation_start(app, is_main_window ? WindowKind::Main : WindowKind::PopUp, start, *url);
     };
     options.on_response = [](const std::string& address, bool view_can_show) {
         // A response comes only for a navigation that was allowed, so its address has parsed before.
@@ -70,6 +71,10 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     options.on_title_changed = [&app](platform::Window& window, const std::string& title) {
         (void)window.set_title(title.empty() ? std::string(app.settings.product_name) : title);
     };
+
+    // Pages get no control over the main window; a pop-up may still be closed by its own page or its
+    // opener, as sign-in pop-ups close themselves.
+    options.page_may_close = !is_main_window;
 
     if (is_main_window) {
         options.inner_size = main_window_size;

@@ -44,6 +44,14 @@ enum class ResponseHandling {
     Refuse,   // dropped; the view stays where it was
 };
 
+// How a navigation started, as far as the web view can tell. It cannot tell a page script's navigation
+// of the top frame from a frame's own, so both are a page's.
+enum class NavigationStart {
+    User,         // a click or key with user activation, in the top frame or inside a frame
+    TopFrameLoad, // a server's redirect of a load of the top frame
+    Page,         // a page's script or a frame's load, without user activation
+};
+
 struct WindowOptions {
     std::string label;
     std::string title;
@@ -54,12 +62,17 @@ struct WindowOptions {
     Rgba background;
     // Runs at the start of every document of the top-level frame, before the page's own scripts.
     std::string top_frame_script;
-    std::function<bool(const std::string& url)> on_navigation;
+    // The top-frame script of the pop-up windows that this window's pages open, which an opener may
+    // write a document into before the pop-up's own window exists.
+    std::string pop_up_script;
+    std::function<bool(const std::string& url, NavigationStart start)> on_navigation;
     // The response's address and whether the web view can show its type.
     std::function<ResponseHandling(const std::string& url, bool view_can_show)> on_response;
     std::function<NewWindowResponse(NewWindowRequest request)> on_new_window;
     DownloadHandlers downloads;
     std::function<void(Window& window, const std::string& title)> on_title_changed;
+    // Whether a page's window.close() closes the window: its own page's, or the page that opened it.
+    bool page_may_close = false;
     // Set for pop-up windows: the new web view is created from it.
     std::shared_ptr<WebViewConfiguration> configuration;
 };

@@ -27,7 +27,7 @@ bool is_site_origin(const Url& address)
     return origin == primary_site().origin() || origin == alternate_site().origin();
 }
 
-bool decide_navigation(App& app, WindowKind window, const Url& address)
+bool decide_navigation(App& app, WindowKind window, platform::NavigationStart start, const Url& address)
 {
     if (window == WindowKind::Main && address.origin() == primary_site().origin() && carries_moved_signal(address))
         record_move(app);
@@ -43,14 +43,18 @@ bool decide_navigation(App& app, WindowKind window, const Url& address)
     // Pop-up page windows may also show any other HTTPS page; the main window stays on the sites.
     if (window == WindowKind::PopUp && address.scheme() == "https")
         return true;
-    hand_off(app, address);
+    // A frame that loads an address of another site, or is sent there by a script, would otherwise
+    // open the browser on every view of its page; only what the user started is handed off. The web
+    // view cannot tell such a frame from a script that sends the top frame away, so that goes unseen too.
+    if (start != platform::NavigationStart::Page)
+        hand_off(app, address);
     return false;
 }
 
-bool decide_navigation_start(App& app, WindowKind window, const Url& address)
+bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start, const Url& address)
 {
     // The hand-off does nothing with a data: address, so deciding it first changes nothing for one.
-    return decide_navigation(app, window, address) || address.scheme() == "data";
+    return decide_navigation(app, window, start, address) || address.scheme() == "data";
 }
 
 platform::ResponseHandling decide_response(const Url& address, bool view_can_show)

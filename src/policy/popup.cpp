@@ -110,6 +110,11 @@ platform::NewWindowResponse refuse()
 
 } // namespace
 
+std::string pop_up_site_text()
+{
+    return primary_site().href();
+}
+
 platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowRequest request)
 {
     // The web view hands over parsed targets; one that does not read as an absolute URL gets no window
@@ -127,7 +132,7 @@ platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowReque
     }
 
     std::uint64_t number = page_counter.fetch_add(1, std::memory_order_seq_cst);
-    auto window = build_window(app, page_window_label(number), primary_site().href(), std::move(request));
+    auto window = build_window(app, page_window_label(number), pop_up_site_text(), std::move(request));
     if (!window)
         return refuse();
     return { platform::NewWindowResponse::Kind::Create, *window };

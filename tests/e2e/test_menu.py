@@ -302,3 +302,38 @@ def test_ctrl_q_ends_the_application_with_status_zero(h):
     status = app.wait()
     h.expect(status == 0, f"the app ended with status {status}")
     h.expect(h.read_window_state() is not None, "Quit did not go through the exit path: no window-state file")
+
+
+# window.print() called inside a frame that fills a site page in a pop-up: (the frame's host, or None for
+# the site's own, whether the print dialog opens). The check is the calling frame's, not the top page's.
+FRAME_PRINTS = [
+    ("foreign_frame", "other.example", False),
+    ("site_frame", None, True),
+]
+PRINTING_FRAME = ('<iframe src="{src}" style="position: fixed; left: 0; top: 0; width: 100%; height: 100%; '
+                  'border: 0"></iframe>')
+
+
+def _frame_print_test(host, dialog_opens):
+    def test(h):
+        h.site.page("/", title="Opener", on_click="window.open('/framed');")
+        h.site.page("/framed", title="Framed", body=PRINTING_FRAME.format(src=h.url("/printer", host=host)))
+        h.site.page("/printer", title="Printer", host=host, on_click="window.print(); e2eReport('printed');")
+        app, window = h.start_on_page("Opener")
+        popup = _open_popup(h, app, window, "Framed")
+        h.wait_for_report("load", match=lambda r: not r["top"] and r["data"]["title"] == "Printer")
+
+        h.step("calling window.print() inside the frame")
+        h.click_page(popup)
+        if dialog_opens:
+            dialog = _wait_for_dialog(h, app, [window, popup], "Print")
+            h.expect(not h.site.reports("printed"), "window.print() returned while its dialog was open")
+            _dismiss_dialog(h, app, dialog)
+        h.wait_for_report("printed")
+        extra = [w for w in h.windows(pid=app.pid, visible=True) if w not in (window, popup)]
+        h.expect(not extra, f"a window is left open: {[h.window_name(w) for w in extra]}")
+    return test
+
+
+for _name, *_case in FRAME_PRINTS:
+    globals()[f"test_window_print_in_a_{_name}_of_a_popup"] = _frame_print_test(*_case)

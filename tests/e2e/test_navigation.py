@@ -90,3 +90,63 @@ def test_moved_signal_on_the_primary_site_moves_the_next_start_to_it(h):
              f"the next start asked the alternate site: {h.site.requests(host=h.alternate_host)}")
     h.close(window)
     h.expect(again.wait() == 0, f"the app exited with status {again.returncode}")
+
+
+
+# Frames in a site page of the main window. A frame of another origin is refused, and only a navigation
+# the user started is handed to the desktop, or a server's redirect of the top frame's load. The web view
+# cannot tell a frame's navigation from a script's that sends the top page away, so that one is refused
+# without a word too (the links test above covers the user's clicks in the top page). Each case: the top page's body and script,
+# the site's other pages as (path, body, script, on_click), whether the test clicks the middle of the
+# window (inside the frame, which covers the page), and the launches the case must cause, given the
+# foreign address.
+FRAME = '<iframe src="{src}" style="position: fixed; left: 0; top: 0; width: 100%; height: 100%; border: 0">' \
+        '</iframe>'
+SEND_OFF = "setTimeout(function () {{ location.href = '{to}'; e2eReport('sent'); }}, 100);"
+FRAME_CASES = [
+    ("foreign_frame", FRAME.format(src="{foreign}"), "", [], False, lambda foreign: []),
+    ("foreign_frame_inside_a_site_frame", FRAME.format(src="/inner"), "",
+     [("/inner", FRAME.format(src="{foreign}"), "", None)], False, lambda foreign: []),
+    ("site_frame_that_sends_itself_off_by_script", FRAME.format(src="/inner"), "",
+     [("/inner", "", SEND_OFF.format(to="{foreign}"), None)], False, lambda foreign: []),
+    ("site_frame_redirected_off_the_site", FRAME.format(src="/redirect"), "", [], False, lambda foreign: []),
+    ("click_on_a_link_inside_a_site_frame", FRAME.format(src="/inner"), "",
+     [("/inner", "", "", "location.href = '{foreign}?clicked';")], True,
+     lambda foreign: [["open", "--", foreign + "?clicked"]]),
+    ("top_page_sent_off_by_script", "", SEND_OFF.format(to="{foreign}?top"), [], False, lambda foreign: []),
+    ("top_page_redirected_off_the_site", "", SEND_OFF.format(to="/redirect"), [], False,
+     lambda foreign: [["open", "--", foreign]]),
+]
+
+
+def _frame_case_test(body, script, pages, click, launches):
+    def test(h):
+        foreign = f"https://{h.other_host}/foreign"
+
+        def fill(text):
+            return text and text.replace("{foreign}", foreign)
+        h.site.page("/", title="Framed", body=fill(body), script=fill(script))
+        for path, inner_body, inner_script, on_click in pages:
+            h.site.page(path, title="Inner", body=fill(inner_body), script=fill(inner_script), on_click=fill(on_click))
+        h.site.redirect("/redirect", foreign)
+        h.site.page("/foreign", title="Foreign", host=h.other_host)
+        app, window = h.start_on_page("Framed")
+
+        if "sent" in script or any("sent" in page[2] for page in pages):
+            h.wait_for_report("sent")
+        if click:
+            h.step("clicking inside the frame")
+            h.click_page(window)
+        expected = launches(foreign)
+        if expected:
+            h.wait_for_launch()
+        h.step("giving the page time for any further navigation")
+        h.site.expect_no_request(host=h.other_host)
+        h.expect(h.launches() == expected, f"the launcher ran with {h.launches()}, not {expected}")
+        h.expect(app.running() and h.is_viewable(window), "the main window is gone")
+        h.expect(h.window_name(window) == "Framed", f"the window shows {h.window_name(window)!r}")
+    return test
+
+
+for _name, *_case in FRAME_CASES:
+    globals()[f"test_frames_{_name}"] = _frame_case_test(*_case)

@@ -2,6 +2,9 @@
 window gets (size, position, the bridge object, the opener's hold on it), and where it may go."""
 
 import json
+import time
+
+from harness import wait_until
 
 LINK_STYLE = "position: fixed; left: 0; top: 0; width: 100%; height: 100%; display: block"
 
@@ -196,3 +199,93 @@ def test_popup_pages_get_the_viewport_they_asked_for(h):
             h.expect(seen == viewport, f"the pop-up's page got {seen} for {asked!r}; the window is {geometry}")
         if position is not None:
             h.expect(h.frame_position(popup) == position, f"the pop-up is at {h.frame_position(popup)}")
+
+
+# What a document written by the opener into an empty pop-up reports of its bridge object, from its own
+# script, which runs while the opener writes.
+WRITTEN_DOCUMENT = ("<title>Written by the opener</title><script>"
+                    "var b = window.kavettaDesktop;"
+                    "opener.e2eReport('written', b ? {keys: Object.keys(b), frozen: Object.isFrozen(b),"
+                    " version: b.version, site: b.site, moves: b.moves} : {type: typeof b});"
+                    "</script>")
+
+
+def test_document_written_into_an_empty_popup_has_the_bridge_object(h):
+    # A window-state file without the marker makes the start choose the alternate site: the pop-up's
+    # object must still carry the primary one.
+    h.write_window_state({})
+    # The document's text is a script string, where "</" must not end the opener's own script element.
+    h.site.page("/", title="Opener", host=h.alternate_host,
+                script="var e2eWritten = " + json.dumps(WRITTEN_DOCUMENT).replace("</", "<\\/") + ";",
+                on_click="var w = window.open(); w.document.write(e2eWritten); w.document.close();")
+    app, window = h.start_on_page("Opener", h.alternate_host)
+
+    h.step("writing a document into an empty pop-up")
+    h.click_page(window)
+    popup = h.wait_for_new_window(app, [window])
+    h.wait_for_title(popup, "Written by the opener")
+    written = h.wait_for_report("written")["data"]
+    expected = {"keys": ["version", "site", "moves"], "frozen": True, "version": "1.1.0",
+                "site": h.primary_site, "moves": True}
+    h.expect(written == expected, f"the written document saw {written}, not {expected}")
+
+
+def _hands_over_to_the_main_window(h, app, window):
+    """A second launch ends with status 0 and brings the running copy's main window back in front."""
+    h.step("minimising the main window and launching a second copy")
+    h.minimize(window)
+    wait_until("the main window to be minimised", lambda: h.is_minimized(window))
+    second = h.start_app()
+    status = second.wait()
+    h.expect(status == 0, f"the second copy ended with status {status}")
+    wait_until("the main window to come back in front",
+               lambda: not h.is_minimized(window) and h.is_viewable(window) and h.active_window() == window)
+
+
+# Pages asking to close windows: (the main window page's click script, the other pages as (path, host,
+# script), whether the pop-up is gone afterwards). The main window never closes for a page; a pop-up
+# still closes itself, as sign-in pop-ups do.
+CLOSE_ATTEMPTS = [
+    ("window_close_in_the_main_window", "window.close(); setTimeout(function () { e2eReport('tried'); }, 500);",
+     [], None),
+    ("opener_close_from_a_foreign_page_in_a_popup", "window.open('/hop');",
+     [("/hop", None, "location.href = 'https://{other}/closer';"),
+      ("/closer", "{other}", "window.opener.close(); setTimeout(function () { e2eReport('tried'); }, 500);")],
+     False),
+    ("popup_closing_itself", "window.open('/self');",
+     [("/self", None, "setTimeout(function () { e2eReport('tried'); window.close(); }, 500);")], True),
+]
+
+
+def _close_attempt_test(main_click, pages, popup_gone):
+    def test(h):
+        h.site.page("/", title="Opener", on_click=main_click)
+        for path, host, script in pages:
+            h.site.page(path, title=path.strip("/"), host=host and host.replace("{other}", h.other_host),
+                        script=script.replace("{other}", h.other_host))
+        app, window = h.start_on_page("Opener")
+
+        h.step("clicking the page, whose script asks to close a window")
+        h.click_page(window)
+        popup = h.wait_for_new_window(app, [window]) if pages else None
+
+        def tried():
+            h.expect(app.running(), f"the app ended with status {app.returncode} after the page's call")
+            return h.site.reports("tried")
+        wait_until("the page to report its call", tried)
+        if popup_gone:
+            wait_until("the pop-up to close", lambda: popup not in h.windows(pid=app.pid))
+        h.step("checking the main window survived")
+        # The page's call was made half a second before it reported; a window it closed is gone by then.
+        time.sleep(1.0)
+        h.expect(app.running(), f"the app ended with status {app.returncode}")
+        h.expect(h.is_viewable(window) and h.window_name(window) == "Opener",
+                 f"the main window is gone or changed: {h.windows(pid=app.pid)}")
+        if popup_gone is False:
+            h.expect(popup in h.windows(pid=app.pid, visible=True), "the foreign page's own pop-up closed")
+        _hands_over_to_the_main_window(h, app, window)
+    return test
+
+
+for _name, *_case in CLOSE_ATTEMPTS:
+    globals()[f"test_{_name}"] = _close_attempt_test(*_case)

@@ -28,8 +28,11 @@ struct Decision {
     bool marker_recorded;
 };
 
+using platform::NavigationStart;
+
 // One navigation in a window of the given kind, with a configuration directory of its own.
-Decision navigate(WindowKind window, const std::string& address_text, std::vector<std::vector<std::string>>* runs = nullptr)
+Decision navigate(WindowKind window, const std::string& address_text, std::vector<std::vector<std::string>>* runs = nullptr,
+                  NavigationStart start = NavigationStart::User)
 {
     fake::TemporaryDirectory home;
     fake::FakePlatform platform;
@@ -40,7 +43,7 @@ Decision navigate(WindowKind window, const std::string& address_text, std::vecto
         return {};
     }
 
-    bool allowed = decide_navigation(platform.app, window, *address);
+    bool allowed = decide_navigation(platform.app, window, start, *address);
 
     if (runs)
         *runs = platform.launcher.runs;
@@ -140,6 +143,45 @@ TEST(Navigation, DecidesEachKindOfAddressForBothKindsOfWindow)
     }
 }
 
+TEST(Navigation, HandsOffOnlyWhatTheUserOrTheTopFramesOwnLoadStarted)
+{
+    // A page's navigation without the user, a frame's among them, is decided alike but never reaches the
+    // system; what it may show it still shows, and the moved signal still counts.
+    constexpr auto allowed = Outcome::Allowed;
+    constexpr auto handed_off = Outcome::HandedOffAndRefused;
+    constexpr auto refused = Outcome::Refused;
+    struct Case {
+        const char* address;
+        WindowKind window;
+        Outcome by_user_or_top_frame;
+        Outcome by_page;
+        bool marker = false;
+    };
+    const Case cases[] = {
+        { "https://other.example/framed", WindowKind::Main, handed_off, refused },
+        { "https://sub.{primary}/", WindowKind::Main, handed_off, refused },
+        { "http://{primary}/plain", WindowKind::Main, handed_off, refused },
+        { "http://other.example/", WindowKind::PopUp, handed_off, refused },
+        { "mailto:staff@example.org", WindowKind::PopUp, handed_off, refused },
+        { "tel:+44-20-7946-0000", WindowKind::Main, handed_off, refused },
+        { "file:///etc/passwd", WindowKind::Main, refused, refused },
+        { "https://other.example/framed", WindowKind::PopUp, allowed, allowed },
+        { "https://{alternate}/frame", WindowKind::Main, allowed, allowed },
+        { "about:blank", WindowKind::Main, allowed, allowed },
+        { "https://{primary}/?moved=1", WindowKind::Main, allowed, allowed, true },
+    };
+    for (const auto& c : cases) {
+        std::string address = fake::with_site_hosts(c.address);
+        for (auto start : { NavigationStart::User, NavigationStart::TopFrameLoad, NavigationStart::Page }) {
+            Decision decision = navigate(c.window, address, nullptr, start);
+            Outcome expected = start == NavigationStart::Page ? c.by_page : c.by_user_or_top_frame;
+            EXPECT_EQ(decision.outcome, expected)
+                << address << ", start " << static_cast<int>(start) << ": " << name(decision.outcome);
+            EXPECT_EQ(decision.marker_recorded, c.marker) << address << ", start " << static_cast<int>(start);
+        }
+    }
+}
+
 TEST(Navigation, FindsTheMovedPairInThePrimarySitesQuery)
 {
     struct Case {
@@ -194,10 +236,10 @@ TEST(Navigation, AllowsThePrimarySiteWhenTheMarkerCannotBeWritten)
     platform.app.dirs.config_dir = blocker + "/config";
     auto address = Url::parse(fake::with_site_hosts("https://{primary}/?moved=1"));
     ASSERT_TRUE(address);
-    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, *address));
+    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, *address));
 
     platform.app.dirs.config_dir.reset();
-    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, *address));
+    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, *address));
 }
 
 TEST(Navigation, RefusesAllTheSameWhenTheLauncherFails)
@@ -206,7 +248,7 @@ TEST(Navigation, RefusesAllTheSameWhenTheLauncherFails)
     platform.launcher.failure = Error { "Launcher /usr/bin/gio open -- https://elsewhere.example/ failed with 1" };
     auto address = Url::parse("https://elsewhere.example/");
     ASSERT_TRUE(address);
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, *address));
+    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::TopFrameLoad, *address));
     // One attempt, not retried.
     EXPECT_EQ(platform.launcher.runs, (std::vector<std::vector<std::string>> { { "/usr/bin/gio", "open", "--", "https://elsewhere.example/" } }));
 }
@@ -257,7 +299,7 @@ TEST(Navigation, LetsDataAddressesStartOnlyToRefuseThemWhenTheyWouldBeShown)
             fake::TemporaryDirectory home;
             fake::FakePlatform platform;
             platform.app.dirs.config_dir = home / "config";
-            EXPECT_EQ(decide_navigation_start(platform.app, window, *address), c.starts) << c.address;
+            EXPECT_EQ(decide_navigation_start(platform.app, window, NavigationStart::User, *address), c.starts) << c.address;
             EXPECT_TRUE(platform.launcher.runs.empty()) << c.address << " was handed off";
         }
         EXPECT_EQ(decide_response(*address, true), c.shown) << c.address;

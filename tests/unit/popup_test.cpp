@@ -1,9 +1,13 @@
 #include "policy/popup.h"
 
 #include "app/site.h"
+#include "app/window_builder.h"
 #include "fake/fake_platform.h"
+#include "fake/temporary_directory.h"
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace kavetta {
 namespace {
@@ -123,7 +127,7 @@ TEST(PopUp, BuildsTheWindowWithThePrimarySiteAndTheRequestedGeometry)
     EXPECT_EQ(options.position->y, 80);
     EXPECT_FALSE(options.min_inner_size);
     // The pop-up lives by the pop-up rules: another HTTPS host is allowed there.
-    EXPECT_TRUE(options.on_navigation("https://elsewhere.example/"));
+    EXPECT_TRUE(options.on_navigation("https://elsewhere.example/", platform::NavigationStart::User));
     EXPECT_TRUE(platform.launcher.runs.empty());
 }
 
@@ -186,6 +190,46 @@ TEST(PopUp, AnUntitledPageGivesTheWindowTheProductName)
         window->options().on_title_changed(*window, page_title);
         EXPECT_EQ(window->title, window_title) << "page title \"" << page_title << "\"";
     }
+}
+
+TEST(PopUp, MayBeClosedByAPageWhereTheMainWindowNeverIs)
+{
+    fake::TemporaryDirectory home;
+    fake::FakePlatform platform;
+    platform.app.dirs.config_dir = home / "config";
+    ASSERT_TRUE(setup(platform.app));
+    std::string label = next_label();
+    ASSERT_EQ(handle_new_window(platform.app, request_for(primary_site().href(), std::make_shared<int>())).kind,
+              Kind::Create);
+
+    auto* main = platform.shell.find_fake_window("main");
+    auto* pop_up = platform.shell.find_fake_window(label);
+    ASSERT_NE(main, nullptr);
+    ASSERT_NE(pop_up, nullptr);
+    EXPECT_FALSE(main->options().page_may_close);
+    EXPECT_TRUE(pop_up->options().page_may_close);
+}
+
+TEST(PopUp, EveryWindowKnowsTheScriptOfThePopUpsItsPagesOpen)
+{
+    // A window-state file without the marker: the main window runs on the alternate site.
+    fake::TemporaryDirectory home;
+    fake::FakePlatform platform;
+    platform.app.dirs.config_dir = home / "config";
+    ASSERT_EQ(::mkdir(platform.app.dirs.config_dir->c_str(), 0777), 0);
+    std::ofstream(*platform.app.dirs.config_dir + "/.window-state.json") << "{}";
+    ASSERT_TRUE(setup(platform.app));
+    std::string label = next_label();
+    ASSERT_EQ(handle_new_window(platform.app, request_for("about:blank", std::make_shared<int>())).kind, Kind::Create);
+
+    const auto& main = platform.shell.find_fake_window("main")->options();
+    const auto& pop_up = platform.shell.find_fake_window(label)->options();
+    EXPECT_NE(main.top_frame_script.find(alternate_site().href()), std::string::npos);
+    // What an opener's page writes into its pop-up before the pop-up's window exists gets the pop-up's
+    // own script, and a pop-up's pop-ups the same again.
+    EXPECT_EQ(main.pop_up_script, pop_up.top_frame_script);
+    EXPECT_EQ(pop_up.pop_up_script, pop_up.top_frame_script);
+    EXPECT_NE(pop_up.top_frame_script.find(primary_site().href()), std::string::npos);
 }
 
 } // namespace

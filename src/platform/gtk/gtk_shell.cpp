@@ -172,11 +172,14 @@ void GtkShell::on_app_scheme_request(WebKitURISchemeRequest* request, GtkShell* 
 void GtkShell::on_initialize_web_extensions(WebKitWebContext* context, GtkShell* shell)
 {
     GVariantBuilder scripts;
-    g_variant_builder_init(&scripts, G_VARIANT_TYPE(page_messages::scripts_type));
+    g_variant_builder_init(&scripts, G_VARIANT_TYPE("a{ts}"));
     for (auto& window : shell->m_windows)
         g_variant_builder_add(&scripts, "{ts}", webkit_web_view_get_page_id(window->web_view()),
                               window->options().top_frame_script.c_str());
-    webkit_web_context_set_web_extensions_initialization_user_data(context, g_variant_builder_end(&scripts));
+    // Every window's pop-up script is the same one.
+    const char* pop_up_script = shell->m_windows.empty() ? "" : shell->m_windows.front()->options().pop_up_script.c_str();
+    webkit_web_context_set_web_extensions_initialization_user_data(
+        context, g_variant_new(page_messages::scripts_type, &scripts, pop_up_script));
 }
 
 void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, GtkShell* shell)
@@ -255,7 +258,8 @@ Result<Window*> GtkShell::create_window(WindowOptions options)
         webkit_web_view_load_uri(window.web_view(), window.options().start_url.c_str());
     // A web process that starts from now on has the script in its initialisation data; one that runs
     // already (the opener's, for a pop-up) is told.
-    GVariant* script = g_variant_new("(s)", window.options().top_frame_script.c_str());
+    GVariant* script
+        = g_variant_new("(ss)", window.options().top_frame_script.c_str(), window.options().pop_up_script.c_str());
     webkit_web_view_send_message_to_page(window.web_view(), webkit_user_message_new(page_messages::script_message, script),
                                          nullptr, nullptr, nullptr);
     if (opened_by == GtkWebWindow::OpenedBy::Application)

@@ -72,6 +72,8 @@ public:
     // The calling page's address and window label decide whether a page command may run; refused with
     // the text the page's call fails with.
     Result<void> check_page_command(std::string_view command) const;
+    // The same check for the page at the given address in this window.
+    Result<void> check_page_command(std::string_view command, const char* uri) const;
     // Carries out a page's permitted command for this window's view.
     Result<void> run_page_command(std::string_view command, double argument);
     // Reports a move or resize still settling, so that what comes next sees the window where it is.
@@ -93,6 +95,9 @@ private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, GtkWebWindow*);
     static void on_destroy(GtkWidget*, GtkWebWindow*);
 
+    NavigationStart navigation_start(WebKitNavigationAction* action) const;
+    // Runs the main loop until the frame whose print has begun has said so, or for a short while.
+    void wait_for_print_caller();
     int scale() const;
     // The frame's rectangle, title bar and borders included, in logical pixels.
     Result<GdkRectangle> frame() const;
@@ -108,10 +113,14 @@ private:
     std::optional<PhysicalSize> m_last_size;
     guint m_settle_source = 0;
     OpenedBy m_opened_by;
-    // From the start of a page's load until it has replaced the shown page (or ended without doing so).
+    // From the start of a top-frame load until its page has replaced the shown page (or the load ended
+    // without doing so): the time in which its redirects arrive and an empty title is the old page's.
     bool m_page_pending = false;
     // The features string of the page's window.open call under way, if one is.
     std::optional<std::string> m_open_features;
+    // The address of the frame whose window.print() is running, while it runs.
+    std::optional<std::string> m_print_caller;
+    GMainLoop* m_print_wait = nullptr;
 };
 
 // The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only

@@ -7,6 +7,8 @@
 #include "policy/url.h"
 
 #include <cmath>
+#include <optional>
+#include <utility>
 #include <gdk/gdk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
@@ -21,6 +23,9 @@ namespace {
 constexpr GdkRectangle default_popup_size { 0, 0, 800, 600 };
 // How long the window's geometry must stay unchanged before a move or resize is reported.
 constexpr guint settle_milliseconds = 100;
+// How long a page's print waits for the word of the frame that called it, which WebKit may hand over
+// after the print itself.
+constexpr guint print_caller_milliseconds = 1000;
 
 Error not_realized()
 {
@@ -157,11 +162,25 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
     WebKitNavigationAction* action
         = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri && self->m_options.on_navigation(uri))
+    if (uri && self->m_options.on_navigation(uri, self->navigation_start(action)))
         webkit_policy_decision_use(decision);
     else
         webkit_policy_decision_ignore(decision);
     return TRUE;
+}
+
+NavigationStart GtkWebWindow::navigation_start(WebKitNavigationAction* action) const
+{
+    // WebKit says neither which frame navigates nor who asked, but for the user's activation; the rest
+    // is what the window itself knows of its top frame. (The application's own loads, and moves through
+    // a history of pages that were allowed once, are never refused.)
+    if (webkit_navigation_action_is_user_gesture(action))
+        return NavigationStart::User;
+    // A redirect while the top frame is on its way to a new page is taken as that load's; a frame of the
+    // page still shown that is redirected just then is taken for it too.
+    if (webkit_navigation_action_is_redirect(action) && m_page_pending)
+        return NavigationStart::TopFrameLoad;
+    return NavigationStart::Page;
 }
 
 GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action, GtkWebWindow* self)
@@ -187,7 +206,10 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* 
 
 void GtkWebWindow::on_close(WebKitWebView*, GtkWebWindow* self)
 {
-    gtk_widget_destroy(GTK_WIDGET(self->m_window));
+    // The program never tries to close a view itself, so WebKit asks only for a page's window.close(); a
+    // window no page may close stays as it is.
+    if (self->m_options.page_may_close)
+        gtk_widget_destroy(GTK_WIDGET(self->m_window));
 }
 
 void GtkWebWindow::on_title(WebKitWebView* view, GParamSpec*, GtkWebWindow* self)
@@ -233,8 +255,12 @@ gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const cha
 
 Result<void> GtkWebWindow::check_page_command(std::string_view command) const
 {
-    // A view without a readable address is checked as a blank page, which no grant covers.
-    const char* uri = webkit_web_view_get_uri(m_view);
+    return check_page_command(command, webkit_web_view_get_uri(m_view));
+}
+
+Result<void> GtkWebWindow::check_page_command(std::string_view command, const char* uri) const
+{
+    // A page without a readable address is checked as a blank page, which no grant covers.
     auto page = Url::parse(uri ? uri : "");
     auto check = check_command(command, label(), page ? *page : *Url::parse("about:blank"));
     if (check.verdict == CommandCheck::Verdict::Permitted)
@@ -244,20 +270,42 @@ Result<void> GtkWebWindow::check_page_command(std::string_view command) const
 
 gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow* self)
 {
-    // A page's own window.print() passes the same check as the print command; the print operation is
-    // the menu's, with zero margins.
-    if (self->check_page_command("print_page"))
+    // A page's own window.print() passes the same check as the print command, with the address of the
+    // frame that called it, which the frame's print wrapper told just before; a print that came without
+    // it is refused. The print operation is the menu's, with zero margins.
+    if (!self->m_print_caller)
+        self->wait_for_print_caller();
+    std::optional<std::string> caller = std::exchange(self->m_print_caller, std::nullopt);
+    if (caller && self->check_page_command("print_page", caller->c_str()))
         (void)self->print();
     return TRUE;
+}
+
+void GtkWebWindow::wait_for_print_caller()
+{
+    // The frame's word was sent before the print, but WebKit answers a print, which the page waits for,
+    // ahead of the messages before it; they are dispatched here. A print that no word comes for is one
+    // that went round the frame's wrapper.
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    m_print_wait = loop;
+    guint timeout = g_timeout_add(print_caller_milliseconds, G_SOURCE_FUNC(+[](gpointer loop) -> gboolean {
+        g_main_loop_quit(static_cast<GMainLoop*>(loop));
+        return G_SOURCE_REMOVE;
+    }), loop);
+    g_main_loop_run(loop);
+    if (m_print_caller)
+        g_source_remove(timeout);
+    m_print_wait = nullptr;
+    g_main_loop_unref(loop);
 }
 
 gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, GtkWebWindow* self)
 {
     const char* name = webkit_user_message_get_name(message);
+    GVariant* parameters = webkit_user_message_get_parameters(message);
     // WebKit delivers a page's messages in the order they were sent, and window.open asks for its window
     // in between, so the features string is known when the window is created.
     if (g_strcmp0(name, page_messages::open_started_message) == 0) {
-        GVariant* parameters = webkit_user_message_get_parameters(message);
         const char* features = "";
         if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")))
             g_variant_get(parameters, "(&s)", &features);
@@ -268,12 +316,20 @@ gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* messag
         self->m_open_features.reset();
         return TRUE;
     }
+    if (g_strcmp0(name, page_messages::print_message) == 0) {
+        const char* caller = "";
+        if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")))
+            g_variant_get(parameters, "(&s)", &caller);
+        self->m_print_caller = *caller ? std::optional<std::string>(caller) : std::nullopt;
+        if (self->m_print_wait && self->m_print_caller)
+            g_main_loop_quit(self->m_print_wait);
+        return TRUE;
+    }
     if (g_strcmp0(name, page_messages::command_message) != 0)
         return FALSE;
     // The message arrives on the view whose page sent it, so the check is that page's and that window's.
     const char* command = "";
     double argument = NAN;
-    GVariant* parameters = webkit_user_message_get_parameters(message);
     if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sd)")))
         g_variant_get(parameters, "(&sd)", &command, &argument);
     auto outcome = self->run_page_command(command, argument);

@@ -5,13 +5,19 @@
 // apart by the page they belong to.
 namespace kavetta::platform::gtk::page_messages {
 
-// Initialisation data of each web process: a{ts}, each page's id and its top-frame script.
-inline constexpr char scripts_type[] = "a{ts}";
-// To a page: its top-frame script, (s).
+// Initialisation data of each web process: (a{ts}s), each page's id and its top-frame script, and the
+// top-frame script of the pop-ups that pages open. A web process cannot tell which page opened a page, so
+// it keeps one pop-up script; every window's is the same, since every pop-up's bridge object carries the
+// same site.
+inline constexpr char scripts_type[] = "(a{ts}s)";
+// To a page: its top-frame script and that of the pop-ups it opens, (ss).
 inline constexpr char script_message[] = "kavetta.script";
 // From a page: a command the page asks for, (sd) — its name and its one number argument, NaN when the
 // page gave none or something else.
 inline constexpr char command_message[] = "kavetta.command";
+// From a page: a frame's window.print() is about to run, (s) — the calling frame's address; the empty
+// text when it has returned.
+inline constexpr char print_message[] = "kavetta.print";
 // The answer to a command: (bs) — carried out, or refused with the text the page's call fails with.
 inline constexpr char command_reply[] = "kavetta.reply";
 // From a page, around each window.open call of any of its frames: the features string it passed, (s),

@@ -17,6 +17,7 @@ namespace {
 WebKitWebExtension* the_extension = nullptr;
 // Written and read on the web process's main thread only.
 std::map<guint64, std::string> page_scripts;
+std::string pop_up_script;
 
 // Defines the channel with what the page cannot have touched yet: this runs before the page's scripts.
 constexpr char channel_script[] = R"js((function (send) {
@@ -81,6 +82,67 @@ void install_open_wrapper(JSCContext* context, guint64 page_id)
     jsc_context_clear_exception(context);
     g_object_unref(tell);
     g_clear_object(&install);
+}
+
+// Puts a wrapper in front of the frame's own print(), which tells the web view the calling frame's address
+// before the print and that it is over after: the view's print signal does not say which frame asked.
+// The wrapper holds the frame's own print, so whoever replaces window.print() later still prints
+// through it.
+constexpr char print_script[] = R"js((function (announce) {
+    'use strict';
+    const print = window.print;
+    const frame = window;
+    const wrapper = { print() {
+        announce(true);
+        try {
+            return print.call(frame);
+        } finally {
+            announce(false);
+        }
+    } }.print;
+    Object.defineProperty(window, 'print', { value: wrapper, writable: true, enumerable: true, configurable: true });
+}))js";
+
+struct PrintingFrame {
+    guint64 page_id;
+    GWeakRef frame;
+};
+
+void announce_print(gboolean starting, gpointer data)
+{
+    auto* printing = static_cast<PrintingFrame*>(data);
+    WebKitWebPage* page = webkit_web_extension_get_page(the_extension, printing->page_id);
+    auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&printing->frame));
+    if (page) {
+        // The frame's address as the web process knows it, which no page script can change; an empty
+        // one when the print is over.
+        const char* address = starting && frame ? webkit_frame_get_uri(frame) : nullptr;
+        webkit_web_page_send_message_to_view(
+            page, webkit_user_message_new(messages::print_message, g_variant_new("(s)", address ? address : "")),
+            nullptr, nullptr, nullptr);
+    }
+    g_clear_object(&frame);
+}
+
+void install_print_wrapper(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame)
+{
+    auto* printing = new PrintingFrame { webkit_web_page_get_id(page), {} };
+    g_weak_ref_init(&printing->frame, frame);
+    JSCValue* announce = jsc_value_new_function(context, nullptr, G_CALLBACK(announce_print), printing,
+                                                +[](gpointer data) {
+                                                    auto* printing = static_cast<PrintingFrame*>(data);
+                                                    g_weak_ref_clear(&printing->frame);
+                                                    delete printing;
+                                                },
+                                                G_TYPE_NONE, 1, G_TYPE_BOOLEAN);
+    JSCValue* install = jsc_context_evaluate(context, print_script, -1);
+    if (jsc_value_is_function(install)) {
+        JSCValue* installed = jsc_value_function_call(install, JSC_TYPE_VALUE, announce, G_TYPE_NONE);
+        g_clear_object(&installed);
+    }
+    jsc_context_clear_exception(context);
+    g_clear_object(&install);
+    g_object_unref(announce);
 }
 
 struct PendingCall {
@@ -150,16 +212,23 @@ void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFra
 {
     guint64 id = webkit_web_page_get_id(page);
     JSCContext* context = webkit_frame_get_js_context(frame);
-    // A frame of the page opens windows for the page as its top frame does.
+    // A frame of the page opens windows for the page as its top frame does, and prints through the
+    // wrapper, so that the print check is the calling frame's.
     install_open_wrapper(context, id);
+    install_print_wrapper(context, page, frame);
     if (!webkit_frame_is_main_frame(frame)) {
         g_object_unref(context);
         return;
     }
-    if (auto script = page_scripts.find(id); script != page_scripts.end()) {
-        // The page's script may throw (a document written into an empty pop-up keeps its window, and with
-        // it the object defined before); nothing of that reaches the page.
-        JSCValue* ran = jsc_context_evaluate(context, script->second.c_str(), static_cast<gssize>(script->second.size()));
+    // A page the process has not been told about is a pop-up that its opener writes into while the
+    // application is still building its window: the opener's script runs on, and the pop-up's own
+    // script arrives only after it. It is the script every pop-up gets.
+    auto known = page_scripts.find(id);
+    const std::string& script = known != page_scripts.end() ? known->second : pop_up_script;
+    if (!script.empty()) {
+        // The script may throw (a document written into an empty pop-up keeps its window, and with it
+        // the object defined before); nothing of that reaches the page.
+        JSCValue* ran = jsc_context_evaluate(context, script.c_str(), static_cast<gssize>(script.size()));
         g_clear_object(&ran);
         jsc_context_clear_exception(context);
     }
@@ -181,10 +250,12 @@ gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
     if (g_strcmp0(webkit_user_message_get_name(message), messages::script_message) != 0)
         return FALSE;
     GVariant* parameters = webkit_user_message_get_parameters(message);
-    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)"))) {
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(ss)"))) {
         const char* script = nullptr;
-        g_variant_get(parameters, "(&s)", &script);
+        const char* opened = nullptr;
+        g_variant_get(parameters, "(&s&s)", &script, &opened);
         page_scripts[webkit_web_page_get_id(page)] = script;
+        pop_up_script = opened;
     }
     return TRUE;
 }
@@ -202,12 +273,15 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
     the_extension = extension;
     auto* data = const_cast<GVariant*>(user_data);
     if (data && g_variant_is_of_type(data, G_VARIANT_TYPE(messages::scripts_type))) {
-        GVariantIter iter;
+        GVariantIter* iter = nullptr;
+        const char* opened = nullptr;
+        g_variant_get(data, "(a{ts}&s)", &iter, &opened);
         guint64 id = 0;
         const char* script = nullptr;
-        g_variant_iter_init(&iter, data);
-        while (g_variant_iter_next(&iter, "{t&s}", &id, &script))
+        while (g_variant_iter_next(iter, "{t&s}", &id, &script))
             page_scripts[id] = script;
+        g_variant_iter_free(iter);
+        pop_up_script = opened;
     }
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);
     g_signal_connect(webkit_script_world_get_default(), "window-object-cleared", G_CALLBACK(on_window_object_cleared),
