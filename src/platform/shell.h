@@ -55,8 +55,8 @@ struct WindowOptions {
     // Runs at the start of every document of the top-level frame, before the page's own scripts.
     std::string top_frame_script;
     std::function<bool(const std::string& url)> on_navigation;
-    // The response's address and whether the web view can show its type.
-    std::function<ResponseHandling(const std::string& url, bool view_can_show)> on_response;
+    // The response's address, whether the web view can show its type, and its HTTP status (0 for none).
+    std::function<ResponseHandling(const std::string& url, bool view_can_show, unsigned status)> on_response;
     std::function<NewWindowResponse(NewWindowRequest request)> on_new_window;
     DownloadHandlers downloads;
     std::function<void(Window& window, const std::string& title)> on_title_changed;
