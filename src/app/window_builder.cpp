@@ -51,10 +51,10 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         auto url = Url::parse(address);
         return url && decide_navigation_start(app, is_main_window ? WindowKind::Main : WindowKind::PopUp, start, *url);
     };
-    options.on_response = [](const std::string& address, bool view_can_show) {
+    options.on_response = [](const std::string& address, bool view_can_show, unsigned status) {
         // A response comes only for a navigation that was allowed, so its address has parsed before.
         auto url = Url::parse(address);
-        return url ? decide_response(*url, view_can_show) : platform::ResponseHandling::Refuse;
+        return url ? decide_response(*url, view_can_show, status) : platform::ResponseHandling::Refuse;
     };
     options.on_new_window = [&app](platform::NewWindowRequest new_window) {
         return handle_new_window(app, std::move(new_window));

@@ -66,8 +66,8 @@ struct WindowOptions {
     // write a document into before the pop-up's own window exists.
     std::string pop_up_script;
     std::function<bool(const std::string& url, NavigationStart start)> on_navigation;
-    // The response's address and whether the web view can show its type.
-    std::function<ResponseHandling(const std::string& url, bool view_can_show)> on_response;
+    // The response's address, whether the web view can show its type, and its HTTP status (0 for none).
+    std::function<ResponseHandling(const std::string& url, bool view_can_show, unsigned status)> on_response;
     std::function<NewWindowResponse(NewWindowRequest request)> on_new_window;
     DownloadHandlers downloads;
     std::function<void(Window& window, const std::string& title)> on_title_changed;

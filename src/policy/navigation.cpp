@@ -57,10 +57,14 @@ bool decide_navigation_start(App& app, WindowKind window, platform::NavigationSt
     return decide_navigation(app, window, start, address) || address.scheme() == "data";
 }
 
-platform::ResponseHandling decide_response(const Url& address, bool view_can_show)
+platform::ResponseHandling decide_response(const Url& address, bool view_can_show, unsigned status)
 {
     using platform::ResponseHandling;
     if (address.scheme() == "data")
+        return ResponseHandling::Refuse;
+    // "No content" answers a request that only tells the server something: there is no file to save,
+    // and the page that asked stays, whatever type the answer names.
+    if (status == 204 || status == 205)
         return ResponseHandling::Refuse;
     return view_can_show ? ResponseHandling::Open : ResponseHandling::Download;
 }

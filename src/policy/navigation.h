@@ -29,7 +29,8 @@ bool decide_navigation(App& app, WindowKind window, platform::NavigationStart st
 // refused when its response comes (decide_response), so a data: page is still never shown.
 bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start, const Url& address);
 
-// A response the view cannot show becomes a download; the response of a "data" address is refused.
-platform::ResponseHandling decide_response(const Url& address, bool view_can_show);
+// A response the view cannot show becomes a download; the response of a "data" address, and one with no
+// content (HTTP status 204 or 205), is refused.
+platform::ResponseHandling decide_response(const Url& address, bool view_can_show, unsigned status);
 
 } // namespace kavetta

@@ -219,3 +219,32 @@ function e2eTry() {
     h.expect(not os.listdir(h.downloads), f"a data: page was saved: {os.listdir(h.downloads)}")
     h.expect(not h.show_items(), f"the file manager was called {h.show_items()}")
     h.expect(not h.launches(), f"the launcher ran with {h.launches()}")
+
+
+def test_a_link_to_a_response_with_no_content_keeps_the_page_and_saves_nothing(h):
+    # A link that only tells the server something is answered "no content": there is nothing to show
+    # and nothing to save, whatever type the answer names. The last link is an ordinary file, the sign
+    # that the earlier ones are over.
+    cases = [
+        ("/mark-read", Response(status=204, content_type="application/octet-stream")),
+        ("/reset-form", Response(status=205, content_type="application/zip")),
+        ("/ping", Response(status=204, content_type="text/html; charset=utf-8")),
+        ("/files/after.zip", Response(body=b"PK\x03\x04 after", content_type="application/zip")),
+    ]
+    for path, response in cases:
+        h.site.route(path, response)
+    h.site.link_page("/", [h.url(path) for path, _ in cases], title="Actions")
+    app, window = h.start_on_page("Actions")
+
+    for index, (path, _) in enumerate(cases):
+        h.step(f"following the link to {path}")
+        h.click_page(window)
+        h.wait_for_request(path=path)
+    after = os.path.join(h.downloads, "after.zip")
+    h.wait_for_show_items(match=lambda c: _revealed_path(c) == after)
+    h.expect(os.listdir(h.downloads) == ["after.zip"], f"the Downloads folder holds {os.listdir(h.downloads)}")
+    h.expect(len(h.show_items()) == 1, f"the file manager was called {h.show_items()}")
+    h.click_page(window)
+    alive = h.wait_for_report("alive")
+    h.expect(alive["data"]["clicks"] == len(cases), f"the page was replaced: {alive['data']}")
+    h.expect(h.window_name(window) == "Actions", f"the window's title became {h.window_name(window)!r}")

@@ -302,8 +302,34 @@ TEST(Navigation, LetsDataAddressesStartOnlyToRefuseThemWhenTheyWouldBeShown)
             EXPECT_EQ(decide_navigation_start(platform.app, window, NavigationStart::User, *address), c.starts) << c.address;
             EXPECT_TRUE(platform.launcher.runs.empty()) << c.address << " was handed off";
         }
-        EXPECT_EQ(decide_response(*address, true), c.shown) << c.address;
-        EXPECT_EQ(decide_response(*address, false), c.unshowable) << c.address;
+        EXPECT_EQ(decide_response(*address, true, 200), c.shown) << c.address;
+        EXPECT_EQ(decide_response(*address, false, 200), c.unshowable) << c.address;
+    }
+}
+
+TEST(Navigation, KeepsThePageForAResponseWithNoContent)
+{
+    // A link to a "no content" answer (an action that only tells the server something) leaves the page as
+    // it is, whatever type the answer names; it is not a file to save. Every other status keeps the rule
+    // for its type.
+    using platform::ResponseHandling;
+    const std::string site = primary_site().href();
+    struct Case {
+        unsigned status;
+        bool view_can_show;
+        ResponseHandling handling;
+    };
+    const Case cases[] = {
+        { 204, false, ResponseHandling::Refuse }, { 204, true, ResponseHandling::Refuse },
+        { 205, false, ResponseHandling::Refuse }, { 200, false, ResponseHandling::Download },
+        { 206, false, ResponseHandling::Download }, { 404, true, ResponseHandling::Open },
+    };
+    for (const auto& address : { site + "mark-read", "blob:" + site + "3f1d" }) {
+        auto url = Url::parse(address);
+        ASSERT_TRUE(url) << address;
+        for (const auto& c : cases)
+            EXPECT_EQ(decide_response(*url, c.view_can_show, c.status), c.handling)
+                << address << " answered " << c.status << (c.view_can_show ? " (showable)" : " (not showable)");
     }
 }
 

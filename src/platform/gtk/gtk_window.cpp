@@ -142,8 +142,9 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
         // WebKit's own handling drops a response it cannot show unless it declares itself an attachment.
-        switch (self->m_options.on_response(uri ? uri : "",
-                                            webkit_response_policy_decision_is_mime_type_supported(response))) {
+        switch (self->m_options.on_response(
+            uri ? uri : "", webkit_response_policy_decision_is_mime_type_supported(response),
+            webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(response)))) {
         case ResponseHandling::Open:
             return FALSE;
         case ResponseHandling::Download:
