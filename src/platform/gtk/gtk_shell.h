@@ -7,7 +7,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <webkit2/webkit2.h>
 
@@ -103,6 +105,10 @@ private:
     std::optional<PhysicalPosition> m_last_position;
     std::optional<PhysicalSize> m_last_size;
     guint m_settle_source = 0;
+    // The logical size of the last configure event, and where the frame stood after the last one that
+    // kept the size (a move), while a report is settling.
+    std::optional<std::pair<int, int>> m_configured_size;
+    std::optional<PhysicalPosition> m_moved_to;
 };
 
 // The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only
