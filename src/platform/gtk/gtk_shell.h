@@ -105,9 +105,10 @@ private:
     std::optional<PhysicalPosition> m_last_position;
     std::optional<PhysicalSize> m_last_size;
     guint m_settle_source = 0;
-    // The logical size of the last configure event, and where the frame stood after the last one that
-    // kept the size (a move), while a report is settling.
+    // The logical size of the last configure event and of the last one before a report, and where the
+    // frame stood after the last configure event at that settled size (a move), while a report is settling.
     std::optional<std::pair<int, int>> m_configured_size;
+    std::optional<std::pair<int, int>> m_settled_size;
     std::optional<PhysicalPosition> m_moved_to;
 };
 
