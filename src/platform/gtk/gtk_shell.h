@@ -7,7 +7,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <webkit2/webkit2.h>
 
@@ -112,6 +114,11 @@ private:
     std::optional<PhysicalPosition> m_last_position;
     std::optional<PhysicalSize> m_last_size;
     guint m_settle_source = 0;
+    // The logical size of the last configure event and of the last one before a report, and where the
+    // frame stood after the last configure event at that settled size (a move), while a report is settling.
+    std::optional<std::pair<int, int>> m_configured_size;
+    std::optional<std::pair<int, int>> m_settled_size;
+    std::optional<PhysicalPosition> m_moved_to;
     OpenedBy m_opened_by;
     // From the start of a top-frame load until its page has replaced the shown page (or the load ended
     // without doing so): the time in which its redirects arrive and an empty title is the old page's.

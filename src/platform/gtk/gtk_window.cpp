@@ -352,11 +352,27 @@ Result<void> GtkWebWindow::run_page_command(std::string_view command, double arg
     return set_zoom(argument);
 }
 
-gboolean GtkWebWindow::on_configure(GtkWidget* widget, GdkEventConfigure*, GtkWebWindow* self)
+gboolean GtkWebWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event, GtkWebWindow* self)
 {
     // Until the window manager has placed the mapped window, its position is a passing (0, 0).
     if (!gtk_widget_get_mapped(widget))
         return FALSE;
+    // A move that a change of size (a maximise, say) follows before the move has settled is a change on
+    // screen of its own: it is reported first, or the place where the window stood before the change of
+    // size would be lost. Only places where the window stood at its settled size count, and only until
+    // the size changes, so that no passing place within a change of size is ever reported.
+    const std::pair size { event->width, event->height };
+    if (size == self->m_settled_size) {
+        if (auto position = self->outer_position())
+            self->m_moved_to = position.value();
+    } else {
+        if (self->m_settle_source && self->m_moved_to && self->m_moved_to != self->m_last_position) {
+            self->m_last_position = self->m_moved_to;
+            self->emit(WindowMoved { *self->m_moved_to });
+        }
+        self->m_moved_to.reset();
+    }
+    self->m_configured_size = size;
     // One change on screen (a maximise, a move by the window manager) comes as a burst of configure
     // events with passing positions; the window's move and resize are reported once the burst is over.
     if (self->m_settle_source)
@@ -381,6 +397,8 @@ void GtkWebWindow::flush_geometry()
 
 void GtkWebWindow::report_geometry()
 {
+    m_moved_to.reset();
+    m_settled_size = m_configured_size;
     if (auto position = outer_position(); position && position.value() != m_last_position) {
         m_last_position = position.value();
         emit(WindowMoved { position.value() });
