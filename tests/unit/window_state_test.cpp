@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace kavetta {
 namespace {
@@ -680,6 +681,32 @@ TEST_F(WindowStatePersistenceTest, CloseRequestFreezesTheRecordOfTheClosedWindow
     platform.shell.close_window("main");
     platform.shell.exit();
     EXPECT_EQ(parse_window_states(read_file(state_file())).value().at("main").width, 1111u);
+}
+
+// When the display is lost, the toolkit's backend runs the exit event from inside whichever window call
+// found the connection gone, and then ends the process. A restore makes its requests with the records
+// locked: the exit event must still get to write the file rather than wait for that lock for ever.
+TEST_F(WindowStatePersistenceTest, ExitEventFromInsideARestoreRequestStillWritesTheFile)
+{
+    const SavedWindowRecord saved { 1000, 700, 700, 300, 700, 300, false, true, true, false };
+    EXPECT_EXIT(
+        {
+            // A wait for the lock ends the process with SIGALRM instead of hanging the test.
+            alarm(5);
+            platform.shell.on_window_created([this](platform::Window& window) {
+                static_cast<FakeWindow&>(window).on_request = [this](std::string_view) {
+                    platform.shell.exit();
+                    std::_Exit(0);
+                };
+            });
+            start_with({ { "main", saved } });
+            open_window();
+            std::_Exit(1);
+        },
+        testing::ExitedWithCode(0), "");
+    const auto written = parse_window_states(read_file(state_file()));
+    ASSERT_TRUE(written && written->contains("main"));
+    EXPECT_EQ(std::pair(written->at("main").x, written->at("main").y), std::pair(700, 300));
 }
 
 TEST_F(WindowStatePersistenceTest, FailedRefreshAtExitLeavesThePreviousFile)

@@ -400,8 +400,23 @@ void GtkShell::run(std::function<Result<void>()> setup)
 void GtkShell::quit()
 {
     m_quit_requested = true;
-    if (m_set_up && gtk_main_level() > 0)
-        gtk_main_quit();
+    if (!m_set_up || gtk_main_level() == 0)
+        return;
+    gtk_main_quit();
+    // A modal dialog (the print dialog) runs a loop of its own, and the run cannot end before that loop
+    // does: the dialog is cancelled, so that a quit of the system is not held up by an open dialog.
+    // The dialogs are held while they are answered: an answer may destroy one.
+    std::vector<GtkDialog*> modal_dialogs;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item != nullptr; item = item->next) {
+        if (GTK_IS_DIALOG(item->data) && gtk_window_get_modal(GTK_WINDOW(item->data)))
+            modal_dialogs.push_back(GTK_DIALOG(g_object_ref(item->data)));
+    }
+    g_list_free(toplevels);
+    for (GtkDialog* dialog : modal_dialogs) {
+        gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+        g_object_unref(dialog);
+    }
 }
 
 } // namespace kavetta::platform::gtk
