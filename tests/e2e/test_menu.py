@@ -2,7 +2,7 @@
 
 import json
 
-from harness import wait_until
+from harness import Response, page_html, wait_until
 
 # Reports every showing of a page, including one from the back-forward cache, which fires no load event.
 SHOWN = ("addEventListener('pageshow', function (e) {"
@@ -337,3 +337,69 @@ def _frame_print_test(host, dialog_opens):
 
 for _name, *_case in FRAME_PRINTS:
     globals()[f"test_window_print_in_a_{_name}_of_a_popup"] = _frame_print_test(*_case)
+
+
+
+# A foreign frame that keeps the print of a document its own child frame has since left (an about:blank
+# child, then sent to a site address) and has that print call the frame's own original print: the print
+# that reaches the view must still be checked as the foreign frame's. The site address the child is sent
+# to: (case, path, the response's type). A document without scripts is one whose own window no script
+# of the page has asked for.
+STALE_PRINT = """
+var ownCall = Function.prototype.call;
+var ownPrint = null;
+Function.prototype.call = function () { ownPrint = this; };
+window.print();
+Function.prototype.call = ownCall;
+var child = document.createElement('iframe');
+document.body.appendChild(child);
+var kept = child.contentWindow.print;
+child.contentWindow.Function.prototype.call = function () { Reflect.apply(ownPrint, window, []); };
+child.onload = function () {
+  try { child.contentWindow.document; return; } catch (e) {}
+  setTimeout(function () { kept(); e2eReport('printed', {kept: String(kept), own: String(ownPrint)}); }, 500);
+};
+child.src = %s;
+"""
+STALE_PRINT_TARGETS = [
+    ("site_page", "/left-for", "text/html; charset=utf-8"),
+    ("site_text", "/left-for.txt", "text/plain"),
+]
+
+
+def _stale_print_test(path, content_type):
+    def test(h):
+        h.site.page("/", title="Opener", on_click="window.open('/framed');")
+        h.site.page("/framed", title="Framed",
+                    body=PRINTING_FRAME.format(src=h.url("/printer", host="other.example")))
+        h.site.page("/printer", title="Printer", host="other.example",
+                    on_click=STALE_PRINT % json.dumps(h.url(path)))
+        body = page_html("Left for") if content_type.startswith("text/html") else "no scripts here"
+        h.site.route(path, Response(body=body, content_type=content_type))
+        app, window = h.start_on_page("Opener")
+        popup = _open_popup(h, app, window, "Framed")
+        h.wait_for_report("load", match=lambda r: not r["top"] and r["data"]["title"] == "Printer")
+
+        h.step("calling, inside the foreign frame, the print of its child's first document")
+        h.click_page(popup)
+        h.wait_for_request(path=path)
+
+        def outcome():
+            if h.site.reports("printed"):
+                return "returned"
+            if any(w not in (window, popup) for w in h.windows(pid=app.pid, visible=True)):
+                return "dialog"
+            return None
+        seen = wait_until("the print to return or a dialog to open", outcome)
+        if seen == "dialog":
+            _dismiss_dialog(h, app, _wait_for_dialog(h, app, [window, popup], "Print"))
+        h.expect(seen == "returned", "the print dialog opened for the foreign frame")
+        kept = h.wait_for_report("printed")["data"]
+        h.expect("announce" in kept["kept"], f"the kept print is not the frame's wrapper: {kept['kept']}")
+        h.expect("native code" in kept["own"], f"the frame's own print was not reached: {kept['own']}")
+    return test
+
+
+for _name, *_case in STALE_PRINT_TARGETS:
+    globals()[f"test_a_foreign_frame_prints_nothing_through_a_print_its_child_left_for_a_{_name}"] = \
+        _stale_print_test(*_case)
