@@ -1,6 +1,7 @@
 """The menu bar, its keyboard commands, and the two commands pages may ask of the application."""
 
 import json
+import time
 
 from harness import Response, page_html, wait_until
 
@@ -403,3 +404,50 @@ def _stale_print_test(path, content_type):
 for _name, *_case in STALE_PRINT_TARGETS:
     globals()[f"test_a_foreign_frame_prints_nothing_through_a_print_its_child_left_for_a_{_name}"] = \
         _stale_print_test(*_case)
+
+
+# A frame that calls its own original print without its wrapper, over and over: each such print waits a
+# moment for a word that never comes. A window closed while its print waits, by its close button or by
+# Ctrl+W, is gone when the wait ends; the program goes on with the main window.
+UNANNOUNCED_PRINTS = """
+var ownCall = Function.prototype.call;
+var ownPrint = null;
+Function.prototype.call = function () { ownPrint = this; };
+window.print();
+Function.prototype.call = ownCall;
+e2eReport('printing');
+setInterval(function () { Reflect.apply(ownPrint, window, []); }, 50);
+"""
+CLOSES_WHILE_PRINTING = [
+    ("close_button", lambda h, popup: h.close(popup)),
+    ("ctrl_w", lambda h, popup: h.key(popup, "ctrl+w")),
+]
+
+
+def _close_while_printing_test(close):
+    def test(h):
+        h.site.page("/", title="Opener", on_click="window.open('/framed');")
+        h.site.page("/framed", title="Framed",
+                    body=PRINTING_FRAME.format(src=h.url("/printer", host="other.example")))
+        h.site.page("/printer", title="Printer", host="other.example", script=UNANNOUNCED_PRINTS)
+        # Memory the program has freed is overwritten, so that a window used after it has gone shows.
+        app, window = h.start_on_page("Opener", env={"MALLOC_PERTURB_": "165"})
+        popup = _open_popup(h, app, window, "Framed")
+        h.wait_for_report("printing")
+
+        h.step("closing the pop-up while its frame's prints wait")
+        time.sleep(0.5)
+        close(h, popup)
+        wait_until("the pop-up to close", lambda: popup not in h.windows(pid=app.pid, visible=True))
+        time.sleep(1.5)
+        h.expect(app.running(), f"the program ended with status {app.returncode}")
+
+        h.step("opening the pop-up again from the main window")
+        again = _open_popup(h, app, window, "Framed")
+        extra = [w for w in h.windows(pid=app.pid, visible=True) if w not in (window, again)]
+        h.expect(not extra, f"a print dialog opened: {[h.window_name(w) for w in extra]}")
+    return test
+
+
+for _name, _close in CLOSES_WHILE_PRINTING:
+    globals()[f"test_a_popup_closed_by_its_{_name}_while_its_print_waits"] = _close_while_printing_test(_close)
