@@ -98,8 +98,9 @@ private:
     static void on_destroy(GtkWidget*, GtkWebWindow*);
 
     NavigationStart navigation_start(WebKitNavigationAction* action) const;
-    // Runs the main loop until the frame whose print has begun has said so, or for a short while.
-    void wait_for_print_caller();
+    // Runs the main loop until the frame whose print has begun has said so, or for a short while. False
+    // when the window was destroyed meanwhile, and this object with it.
+    [[nodiscard]] bool wait_for_print_caller();
     int scale() const;
     // The frame's rectangle, title bar and borders included, in logical pixels.
     Result<GdkRectangle> frame() const;
@@ -127,7 +128,13 @@ private:
     std::optional<std::string> m_open_features;
     // The address of the frame whose window.print() is running, while it runs.
     std::optional<std::string> m_print_caller;
-    GMainLoop* m_print_wait = nullptr;
+    // The wait for that address, while one runs. It runs the main loop, in which the window can be
+    // closed: the window's end tells the wait, which then touches nothing of it.
+    struct PrintWait {
+        GMainLoop* loop;
+        bool window_gone = false;
+    };
+    PrintWait* m_print_wait = nullptr;
 };
 
 // The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only

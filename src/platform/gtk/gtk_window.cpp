@@ -121,6 +121,10 @@ GtkWebWindow::~GtkWebWindow()
 {
     if (m_settle_source)
         g_source_remove(m_settle_source);
+    if (m_print_wait) {
+        m_print_wait->window_gone = true;
+        g_main_loop_quit(m_print_wait->loop);
+    }
     g_signal_handlers_disconnect_by_data(m_view, this);
 }
 
@@ -274,30 +278,38 @@ gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*,
     // A page's own window.print() passes the same check as the print command, with the address of the
     // frame that called it, which the frame's print wrapper told just before; a print that came without
     // it is refused. The print operation is the menu's, with zero margins.
-    if (!self->m_print_caller)
-        self->wait_for_print_caller();
+    if (!self->m_print_caller) {
+        // One print waits at a time; another that comes meanwhile has no word of its own.
+        if (self->m_print_wait || !self->wait_for_print_caller())
+            return TRUE;
+    }
     std::optional<std::string> caller = std::exchange(self->m_print_caller, std::nullopt);
     if (caller && self->check_page_command("print_page", caller->c_str()))
         (void)self->print();
     return TRUE;
 }
 
-void GtkWebWindow::wait_for_print_caller()
+bool GtkWebWindow::wait_for_print_caller()
 {
     // The frame's word was sent before the print, but WebKit answers a print, which the page waits for,
     // ahead of the messages before it; they are dispatched here. A print that no word comes for is one
     // that went round the frame's wrapper.
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    m_print_wait = loop;
-    guint timeout = g_timeout_add(print_caller_milliseconds, G_SOURCE_FUNC(+[](gpointer loop) -> gboolean {
+    PrintWait wait { g_main_loop_new(nullptr, FALSE) };
+    m_print_wait = &wait;
+    GSource* timeout = g_timeout_source_new(print_caller_milliseconds);
+    g_source_set_callback(timeout, G_SOURCE_FUNC(+[](gpointer loop) -> gboolean {
         g_main_loop_quit(static_cast<GMainLoop*>(loop));
         return G_SOURCE_REMOVE;
-    }), loop);
-    g_main_loop_run(loop);
-    if (m_print_caller)
-        g_source_remove(timeout);
+    }), wait.loop, nullptr);
+    g_source_attach(timeout, nullptr);
+    g_main_loop_run(wait.loop);
+    g_source_destroy(timeout);
+    g_source_unref(timeout);
+    g_main_loop_unref(wait.loop);
+    if (wait.window_gone)
+        return false;
     m_print_wait = nullptr;
-    g_main_loop_unref(loop);
+    return true;
 }
 
 gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, GtkWebWindow* self)
@@ -323,7 +335,7 @@ gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* messag
             g_variant_get(parameters, "(&s)", &caller);
         self->m_print_caller = *caller ? std::optional<std::string>(caller) : std::nullopt;
         if (self->m_print_wait && self->m_print_caller)
-            g_main_loop_quit(self->m_print_wait);
+            g_main_loop_quit(self->m_print_wait->loop);
         return TRUE;
     }
     if (g_strcmp0(name, page_messages::command_message) != 0)

@@ -115,8 +115,16 @@ void announce_print(gboolean starting, gpointer data)
     auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&printing->frame));
     if (page) {
         // The frame's address as the web process knows it, which no page script can change; an empty
-        // one when the print is over.
-        const char* address = starting && frame ? webkit_frame_get_uri(frame) : nullptr;
+        // one when the print is over. A wrapper kept from a document the frame has since left (a page
+        // can keep the print of its own child frame's first document, then send that frame to another
+        // address) is not the frame's any more: its print is not told as the frame's.
+        const char* address = nullptr;
+        if (starting && frame) {
+            JSCContext* shown = webkit_frame_get_js_context(frame);
+            if (shown == jsc_context_get_current())
+                address = webkit_frame_get_uri(frame);
+            g_object_unref(shown);
+        }
         webkit_web_page_send_message_to_view(
             page, webkit_user_message_new(messages::print_message, g_variant_new("(s)", address ? address : "")),
             nullptr, nullptr, nullptr);
