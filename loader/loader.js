@@ -27,5 +27,12 @@
 
   again.addEventListener("click", open);
   window.addEventListener("online", open);
-  open();
+  // The window comes back with "#stuck" when the web content keeps failing: the retry block at once,
+  // and no attempt until the user asks for one.
+  if (window.location.hash === "#stuck") {
+    stuck.hidden = false;
+    again.focus();
+  } else {
+    open();
+  }
 })();
