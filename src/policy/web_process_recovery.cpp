@@ -15,7 +15,7 @@ Recovery WebProcessEnds::record(WindowKind window, Clock::time_point now)
 
 std::string loader_page_with_retry(std::string_view loader_page)
 {
-    return std::string(loader_page) + "#stuck";
+    return std::string(loader_page) + "#retry";
 }
 
 } // namespace kavetta

@@ -69,7 +69,7 @@ TEST(WebProcessRecovery, EachWindowCountsItsOwnEndsAndShowsItsOwnPageAgain)
     main.options().on_web_process_ended(main);
     popup.options().on_web_process_ended(popup);
     EXPECT_EQ(main.calls(), (std::vector<std::string> { "reload", "reload", "load" }));
-    EXPECT_EQ(main.loaded, (std::vector<std::string> { "app://localhost/index.html#stuck" }));
+    EXPECT_EQ(main.loaded, (std::vector<std::string> { "app://localhost/index.html#retry" }));
     EXPECT_EQ(popup.calls(), (std::vector<std::string> { "reload", "reload" }));
 }
 

@@ -313,10 +313,6 @@ void GtkWebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTer
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
         return;
     self->m_options.on_web_process_ended(*self);
-    // The new web process starts without the keyboard focus the old one had: give it back, so that the
-    // page's own focus (the loader's retry button) takes keys again.
-    if (gtk_window_is_active(self->m_window))
-        gtk_widget_grab_focus(GTK_WIDGET(self->m_view));
 }
 
 Result<void> GtkWebWindow::check_page_command(std::string_view command) const
