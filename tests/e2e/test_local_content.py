@@ -188,6 +188,8 @@ UNREACHABLE = [
     ("no_answer", lambda: Response(delay=None), {}, False),
     # A GPU machine keeps WebKit's accelerated compositing; its drawing is held all the same.
     ("no_answer_composited", lambda: Response(delay=None), {"WEBKIT_DISABLE_COMPOSITING_MODE": "0"}, False),
+    # On a screen of two device pixels a unit, the loader's picture must be drawn at the page's own size.
+    ("no_answer_scaled", lambda: Response(delay=None), {"GDK_SCALE": "2"}, False),
     ("answer_after_13_s", lambda: Response(body=page_html("Staff home"), delay=13.0), {}, True),
 ]
 

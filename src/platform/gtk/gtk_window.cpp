@@ -282,6 +282,10 @@ void GtkWebWindow::take_loader_picture()
                 return;
             }
             if (picture) {
+                // The picture comes in device pixels, marked as one pixel a unit; on a scaled screen it
+                // would be drawn that many times too large.
+                const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(view));
+                cairo_surface_set_device_scale(picture, scale, scale);
                 self->m_loader_picture.reset(picture);
                 gtk_widget_show(self->m_loader_picture_area);
                 gtk_widget_queue_draw(self->m_loader_picture_area);
