@@ -102,6 +102,7 @@ private:
     void start_loader_pictures();
     void stop_loader_pictures();
     void take_loader_picture();
+    void take_loader_picture_later();
 
     GtkShell& m_shell;
     WindowOptions m_options;

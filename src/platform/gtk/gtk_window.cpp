@@ -246,7 +246,20 @@ void GtkWebWindow::start_loader_pictures()
     if (m_loader_picture_cancellable)
         return;
     m_loader_picture_cancellable = GObjectPtr<GCancellable>(g_cancellable_new());
-    take_loader_picture();
+    // The page on screen is still right when the navigation starts; the first picture waits its turn
+    // like the others, so that a navigation that commits at once (a normal start) takes none, and the
+    // web process is not busy drawing one while it should be starting the navigation.
+    take_loader_picture_later();
+}
+
+void GtkWebWindow::take_loader_picture_later()
+{
+    m_loader_picture_source = g_timeout_add(loader_picture_milliseconds, G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
+        auto* window = static_cast<GtkWebWindow*>(data);
+        window->m_loader_picture_source = 0;
+        window->take_loader_picture();
+        return G_SOURCE_REMOVE;
+    }), this);
 }
 
 void GtkWebWindow::stop_loader_pictures()
@@ -290,12 +303,7 @@ void GtkWebWindow::take_loader_picture()
                 gtk_widget_show(self->m_loader_picture_area);
                 gtk_widget_queue_draw(self->m_loader_picture_area);
             }
-            self->m_loader_picture_source = g_timeout_add(loader_picture_milliseconds, G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
-                auto* window = static_cast<GtkWebWindow*>(data);
-                window->m_loader_picture_source = 0;
-                window->take_loader_picture();
-                return G_SOURCE_REMOVE;
-            }), self);
+            self->take_loader_picture_later();
         },
         this);
 }
