@@ -102,7 +102,7 @@ private:
     void start_loader_pictures();
     void stop_loader_pictures();
     void take_loader_picture();
-    void take_loader_picture_later();
+    void take_loader_picture_later(guint delay);
 
     GtkShell& m_shell;
     WindowOptions m_options;

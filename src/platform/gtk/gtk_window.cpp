@@ -20,8 +20,11 @@ namespace {
 constexpr GdkRectangle default_popup_size { 0, 0, 800, 600 };
 // How long the window's geometry must stay unchanged before a move or resize is reported.
 constexpr guint settle_milliseconds = 100;
-// How often the picture of a local page is renewed while a navigation away from it is pending: often
-// enough that the loader's retry block appears when its timer fires.
+// When the first picture of a local page is taken once a navigation away from it is pending, and how
+// often it is renewed then: the first waits until a site that answers has usually been shown (a picture
+// keeps the web process busy just when it should be loading the site), the others come often enough
+// that the loader's retry block appears when its timer fires.
+constexpr guint first_loader_picture_milliseconds = 1000;
 constexpr guint loader_picture_milliseconds = 250;
 constexpr std::string_view local_origin = "app://localhost/";
 
@@ -246,15 +249,14 @@ void GtkWebWindow::start_loader_pictures()
     if (m_loader_picture_cancellable)
         return;
     m_loader_picture_cancellable = GObjectPtr<GCancellable>(g_cancellable_new());
-    // The page on screen is still right when the navigation starts; the first picture waits its turn
-    // like the others, so that a navigation that commits at once (a normal start) takes none, and the
-    // web process is not busy drawing one while it should be starting the navigation.
-    take_loader_picture_later();
+    // The page on screen is still right when the navigation starts, so a navigation that commits soon (a
+    // normal start) takes no picture at all.
+    take_loader_picture_later(first_loader_picture_milliseconds);
 }
 
-void GtkWebWindow::take_loader_picture_later()
+void GtkWebWindow::take_loader_picture_later(guint delay)
 {
-    m_loader_picture_source = g_timeout_add(loader_picture_milliseconds, G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
+    m_loader_picture_source = g_timeout_add(delay, G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
         auto* window = static_cast<GtkWebWindow*>(data);
         window->m_loader_picture_source = 0;
         window->take_loader_picture();
@@ -303,7 +305,7 @@ void GtkWebWindow::take_loader_picture()
                 gtk_widget_show(self->m_loader_picture_area);
                 gtk_widget_queue_draw(self->m_loader_picture_area);
             }
-            self->take_loader_picture_later();
+            self->take_loader_picture_later(loader_picture_milliseconds);
         },
         this);
 }
