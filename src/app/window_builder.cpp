@@ -6,6 +6,7 @@
 #include "policy/downloads.h"
 #include "policy/navigation.h"
 #include "policy/popup.h"
+#include "policy/web_process_recovery.h"
 #include "policy/window_labels.h"
 
 #include <memory>
@@ -70,6 +71,19 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     // A page without a title of its own shows the window's first title, the product name.
     options.on_title_changed = [&app](platform::Window& window, const std::string& title) {
         (void)window.set_title(title.empty() ? std::string(app.settings.product_name) : title);
+    };
+    auto ends = std::make_shared<WebProcessEnds>();
+    options.on_web_process_ended = [ends, is_main_window](platform::Window& window) {
+        switch (ends->record(is_main_window ? WindowKind::Main : WindowKind::PopUp, WebProcessEnds::Clock::now())) {
+        case Recovery::Reload:
+            (void)window.reload();
+            break;
+        case Recovery::ShowLoaderWithRetry:
+            (void)window.load(loader_page_with_retry(loader_page_address));
+            break;
+        case Recovery::GiveUp:
+            break;
+        }
     };
 
     // Pages get no control over the main window; a pop-up may still be closed by its own page or its

@@ -73,6 +73,9 @@ struct WindowOptions {
     std::function<void(Window& window, const std::string& title)> on_title_changed;
     // Whether a page's window.close() closes the window: its own page's, or the page that opened it.
     bool page_may_close = false;
+    // The web process behind the window's view ended without being asked to (a crash, the engine's
+    // memory limit); the view shows nothing until it is given a page again.
+    std::function<void(Window& window)> on_web_process_ended;
     // Set for pop-up windows: the new web view is created from it.
     std::shared_ptr<WebViewConfiguration> configuration;
 };

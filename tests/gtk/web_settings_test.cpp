@@ -1,5 +1,6 @@
 #include "platform/gtk/web_settings.h"
 
+#include <glib/gstdio.h>
 #include <gtest/gtest.h>
 
 using namespace kavetta::platform::gtk;
@@ -38,4 +39,36 @@ TEST(WebSettings, WebContentIsSandboxedAndCertificateErrorsFail)
     EXPECT_EQ(webkit_website_data_manager_get_tls_errors_policy(data), WEBKIT_TLS_ERRORS_POLICY_FAIL);
     g_object_unref(context);
     g_object_unref(data);
+}
+
+TEST(WebSettings, SoftwareRenderingIsDetectedFromTheRenderNodes)
+{
+    g_unsetenv("LIBGL_ALWAYS_SOFTWARE");
+    g_autofree char* root = g_dir_make_tmp("kavetta-dri-XXXXXX", nullptr);
+    ASSERT_NE(root, nullptr);
+    g_autofree char* missing = g_build_filename(root, "missing", nullptr);
+    EXPECT_TRUE(renders_in_software(missing)) << "no DRI directory at all";
+    EXPECT_TRUE(renders_in_software(root)) << "an empty DRI directory";
+
+    // A display controller without a render node (card0) is no GPU the engine can draw with.
+    g_autofree char* card = g_build_filename(root, "card0", nullptr);
+    ASSERT_TRUE(g_file_set_contents(card, "", 0, nullptr));
+    EXPECT_TRUE(renders_in_software(root));
+    g_autofree char* node = g_build_filename(root, "renderD128", nullptr);
+    ASSERT_TRUE(g_file_set_contents(node, "", 0, nullptr));
+    EXPECT_FALSE(renders_in_software(root));
+
+    // Mesa told to draw in software wins over the GPU; "0" and "false" do not tell it.
+    for (const char* value : { "1", "true" }) {
+        g_setenv("LIBGL_ALWAYS_SOFTWARE", value, TRUE);
+        EXPECT_TRUE(renders_in_software(root)) << value;
+    }
+    for (const char* value : { "0", "false", "" }) {
+        g_setenv("LIBGL_ALWAYS_SOFTWARE", value, TRUE);
+        EXPECT_FALSE(renders_in_software(root)) << value;
+    }
+    g_unsetenv("LIBGL_ALWAYS_SOFTWARE");
+    g_unlink(node);
+    g_unlink(card);
+    g_rmdir(root);
 }

@@ -6,6 +6,7 @@
 #include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
 #include "policy/downloads.h"
+#include "policy/launcher.h"
 
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
@@ -90,11 +91,14 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, 
     // launcher whose StartupWMClass is the application identifier.
     g_set_prgname(std::string(settings.app_id).c_str());
     g_set_application_name(std::string(settings.product_name).c_str());
-    // Staff pages draw the same without WebKit's accelerated compositing, which under software rendering
-    // costs about half a second of every load, tens of MiB and seconds of a busy core after it
-    // (bench/RESULTS.md). The hardware-acceleration policy "never" would say the same but leaves pages
-    // opened in pop-ups unloaded in this WebKitGTK; whoever sets the variable keeps their own value.
-    g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+    // Without a GPU, WebKit's accelerated compositing costs about half a second of every load, tens of
+    // MiB and seconds of a busy core after it, and staff pages look the same without it
+    // (bench/RESULTS.md); with a GPU it costs nothing of the sort, and stays. The hardware-acceleration
+    // policy "never" would say the same but leaves pages opened in pop-ups unloaded in this WebKitGTK,
+    // so the engine is told through its variable, which its own processes inherit and the programs the
+    // launcher starts do not; whoever set the variable keeps their own value.
+    if (renders_in_software())
+        set_own_environment_variable("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
     if (!gtk_init_check(nullptr, nullptr))
         return Error { "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)" };
     take_activation_token();

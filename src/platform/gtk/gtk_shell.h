@@ -64,6 +64,7 @@ public:
 
     Result<void> evaluate_script(std::string_view script) override;
     Result<void> reload() override;
+    Result<void> load(std::string_view url) override;
     Result<void> print() override;
     Result<void> set_zoom(double factor) override;
 
@@ -91,6 +92,8 @@ private:
     static void on_title(WebKitWebView*, GParamSpec*, GtkWebWindow*);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, GtkWebWindow*);
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*);
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, GtkWebWindow*);
+    static gboolean on_draw_loader_picture(GtkWidget*, cairo_t*, GtkWebWindow*);
     static gboolean on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow*);
     static gboolean on_page_message(WebKitWebView*, WebKitUserMessage*, GtkWebWindow*);
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, GtkWebWindow*);
@@ -106,6 +109,11 @@ private:
     Result<GdkRectangle> frame() const;
     void emit(const WindowEvent& event);
     void report_geometry();
+    // The picture of the local page that stands in for it while a navigation away from it is pending.
+    void start_loader_pictures();
+    void stop_loader_pictures();
+    void take_loader_picture();
+    void take_loader_picture_later(guint delay);
 
     GtkShell& m_shell;
     WindowOptions m_options;
@@ -135,6 +143,12 @@ private:
         bool window_gone = false;
     };
     PrintWait* m_print_wait = nullptr;
+    // Drawn over the view, input passing through to it, while the view's own drawing is held.
+    GtkWidget* m_loader_picture_area = nullptr;
+    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> m_loader_picture { nullptr, cairo_surface_destroy };
+    bool m_on_local_page = false;
+    guint m_loader_picture_source = 0;
+    GObjectPtr<GCancellable> m_loader_picture_cancellable;
 };
 
 // The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only

@@ -26,6 +26,13 @@ constexpr guint settle_milliseconds = 100;
 // How long a page's print waits for the word of the frame that called it, which WebKit may hand over
 // after the print itself.
 constexpr guint print_caller_milliseconds = 1000;
+// When the first picture of a local page is taken once a navigation away from it is pending, and how
+// often it is renewed then: the first waits until a site that answers has usually been shown (a picture
+// keeps the web process busy just when it should be loading the site), the others come often enough
+// that the loader's retry block appears when its timer fires.
+constexpr guint first_loader_picture_milliseconds = 1000;
+constexpr guint loader_picture_milliseconds = 250;
+constexpr std::string_view local_origin = "app://localhost/";
 
 Error not_realized()
 {
@@ -91,10 +98,17 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(m_window), box);
     m_shell.attach_menu_bar(*this, box);
-    gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(m_view), TRUE, TRUE, 0);
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(m_view));
+    m_loader_picture_area = gtk_drawing_area_new();
+    gtk_widget_set_no_show_all(m_loader_picture_area, TRUE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), m_loader_picture_area);
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), m_loader_picture_area, TRUE);
+    g_signal_connect(m_loader_picture_area, "draw", G_CALLBACK(on_draw_loader_picture), this);
+    gtk_box_pack_start(GTK_BOX(box), overlay, TRUE, TRUE, 0);
     // A page's requested size is its own viewport's, so a pop-up's menu bar comes on top of it.
     if (m_options.inner_size) {
-        int chrome = m_opened_by == OpenedBy::Page ? chrome_height(box, GTK_WIDGET(m_view)) : 0;
+        int chrome = m_opened_by == OpenedBy::Page ? chrome_height(box, overlay) : 0;
         gtk_window_set_default_size(m_window, static_cast<int>(m_options.inner_size->width),
                                     static_cast<int>(m_options.inner_size->height) + chrome);
     } else if (m_opened_by == OpenedBy::Page) {
@@ -109,6 +123,7 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     g_signal_connect(m_view, "notify::title", G_CALLBACK(on_title), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(on_load_failed), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(m_view, "print", G_CALLBACK(on_print_requested), this);
     g_signal_connect(m_view, "user-message-received", G_CALLBACK(on_page_message), this);
 
@@ -125,6 +140,7 @@ GtkWebWindow::~GtkWebWindow()
         m_print_wait->window_gone = true;
         g_main_loop_quit(m_print_wait->loop);
     }
+    stop_loader_pictures();
     g_signal_handlers_disconnect_by_data(m_view, this);
 }
 
@@ -232,11 +248,22 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, G
     switch (event) {
     case WEBKIT_LOAD_STARTED:
         self->m_page_pending = true;
+        // WebKit holds the drawing of the page shown while a navigation of the top frame is pending,
+        // until the new page has painted or the navigation has failed. The loader page must go on
+        // changing while the site is slow (its retry block, the focus on its button), so its picture,
+        // which WebKit still renders on request, is shown over the view in the meantime.
+        if (self->m_on_local_page)
+            self->start_loader_pictures();
         break;
-    case WEBKIT_LOAD_COMMITTED:
+    case WEBKIT_LOAD_COMMITTED: {
         self->m_page_pending = false;
+        const char* uri = webkit_web_view_get_uri(view);
+        self->m_on_local_page = uri && std::string_view(uri).starts_with(local_origin);
+        self->stop_loader_pictures();
         break;
+    }
     case WEBKIT_LOAD_FINISHED:
+        self->stop_loader_pictures();
         // A page without a title may never change the title WebKit cleared before it committed; a load
         // that failed or became a download ends here too, with the old page and its title still shown.
         if (self->m_page_pending) {
@@ -256,6 +283,91 @@ gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const cha
     // A failed load keeps the page that was shown, with its timers running, and shows no error page:
     // the loader's retry block depends on it.
     return TRUE;
+}
+
+void GtkWebWindow::start_loader_pictures()
+{
+    if (m_loader_picture_cancellable)
+        return;
+    m_loader_picture_cancellable = GObjectPtr<GCancellable>(g_cancellable_new());
+    // The page on screen is still right when the navigation starts, so a navigation that commits soon (a
+    // normal start) takes no picture at all.
+    take_loader_picture_later(first_loader_picture_milliseconds);
+}
+
+void GtkWebWindow::take_loader_picture_later(guint delay)
+{
+    m_loader_picture_source = g_timeout_add(delay, G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
+        auto* window = static_cast<GtkWebWindow*>(data);
+        window->m_loader_picture_source = 0;
+        window->take_loader_picture();
+        return G_SOURCE_REMOVE;
+    }), this);
+}
+
+void GtkWebWindow::stop_loader_pictures()
+{
+    if (m_loader_picture_cancellable) {
+        g_cancellable_cancel(m_loader_picture_cancellable.get());
+        m_loader_picture_cancellable.reset();
+    }
+    if (m_loader_picture_source) {
+        g_source_remove(m_loader_picture_source);
+        m_loader_picture_source = 0;
+    }
+    m_loader_picture.reset();
+    if (m_loader_picture_area)
+        gtk_widget_hide(m_loader_picture_area);
+}
+
+void GtkWebWindow::take_loader_picture()
+{
+    // The callback runs after a cancelled request too; the window may be gone by then, so it looks at
+    // the window only when the request was not cancelled.
+    webkit_web_view_get_snapshot(
+        m_view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, m_loader_picture_cancellable.get(),
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            g_autoptr(GError) error = nullptr;
+            cairo_surface_t* picture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+            if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+                return;
+            auto* self = static_cast<GtkWebWindow*>(data);
+            if (!self->m_loader_picture_cancellable) {
+                if (picture)
+                    cairo_surface_destroy(picture);
+                return;
+            }
+            if (picture) {
+                // The picture comes in device pixels, marked as one pixel a unit; on a scaled screen it
+                // would be drawn that many times too large.
+                const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(view));
+                cairo_surface_set_device_scale(picture, scale, scale);
+                self->m_loader_picture.reset(picture);
+                gtk_widget_show(self->m_loader_picture_area);
+                gtk_widget_queue_draw(self->m_loader_picture_area);
+            }
+            self->take_loader_picture_later(loader_picture_milliseconds);
+        },
+        this);
+}
+
+gboolean GtkWebWindow::on_draw_loader_picture(GtkWidget*, cairo_t* cairo, GtkWebWindow* self)
+{
+    if (!self->m_loader_picture)
+        return FALSE;
+    cairo_set_source_surface(cairo, self->m_loader_picture.get(), 0, 0);
+    cairo_paint(cairo);
+    return TRUE;
+}
+
+void GtkWebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                             GtkWebWindow* self)
+{
+    self->stop_loader_pictures();
+    // The program never ends a web process itself; an end it asked for would need nothing done.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        return;
+    self->m_options.on_web_process_ended(*self);
 }
 
 Result<void> GtkWebWindow::check_page_command(std::string_view command) const
@@ -597,6 +709,12 @@ Result<void> GtkWebWindow::evaluate_script(std::string_view script)
 Result<void> GtkWebWindow::reload()
 {
     webkit_web_view_reload(m_view);
+    return {};
+}
+
+Result<void> GtkWebWindow::load(std::string_view url)
+{
+    webkit_web_view_load_uri(m_view, std::string(url).c_str());
     return {};
 }
 
