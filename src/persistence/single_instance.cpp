@@ -420,7 +420,7 @@ SingleInstanceGuard SingleInstanceGuard::probe(std::string_view app_id, int argc
     return probe_at(instance_socket_path(app_id), current_directory_bytes(), std::vector<std::string>(argv, argv + argc));
 }
 
-SingleInstanceGuard SingleInstanceGuard::probe_at(std::string socket_path, std::string_view cwd_bytes,
+SingleInstanceGuard SingleInstanceGuard::probe_at(const std::string& socket_path, std::string_view cwd_bytes,
                                                   const std::vector<std::string>& argv_bytes)
 {
     const std::string message = build_handover_message(cwd_bytes, argv_bytes);

@@ -60,19 +60,22 @@ GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs, const cont
     // Without a handler of the program's own, losing the X display ends the process inside the
     // toolkit, and nothing of the session's window state is kept.
     if (GDK_IS_X11_DISPLAY(gdk_display_get_default()))
-        XSetIOErrorHandler(on_display_lost);
+        XSetIOErrorHandler(+[](::Display*) -> int {
+            // Xlib allows no return from here.
+            if (the_shell)
+                the_shell->end_for_lost_display();
+            _exit(1);
+        });
 }
 
-int GtkShell::on_display_lost(Display*)
+void GtkShell::end_for_lost_display()
 {
     // The display has gone (the session ended, the X server stopped): the exit event sees no open
     // window, since none can be asked where it is any more, and so the state last recorded of each is
-    // written; then the socket file is removed. Xlib allows no return from here.
-    if (the_shell) {
-        the_shell->m_display_lost = true;
-        for (auto& handler : the_shell->m_exit)
-            handler();
-    }
+    // written; then the socket file is removed.
+    m_display_lost = true;
+    for (auto& handler : m_exit)
+        handler();
     _exit(1);
 }
 
