@@ -5,6 +5,7 @@
 #include "app/site.h"
 #include "policy/downloads.h"
 #include "policy/navigation.h"
+#include "policy/permissions.h"
 #include "policy/popup.h"
 #include "policy/web_process_recovery.h"
 #include "policy/window_labels.h"
@@ -61,12 +62,18 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         return handle_new_window(app, std::move(new_window));
     };
     auto book = std::make_shared<DownloadBook>();
-    options.downloads.requested = [book](const std::string& url, std::string& destination) {
-        return on_download_requested(*book, url, destination);
+    options.downloads.requested = [book](const std::string& url, const std::string& suggested_name) {
+        return reserve_download_destination(*book, default_download_directory(), url, suggested_name);
     };
     options.downloads.finished = [book, &app](const std::string& url, const std::optional<std::string>& path,
                                               bool success) {
         on_download_finished(*book, app.file_viewer, url, path, success);
+    };
+    options.on_page_command = [label](const platform::PageCommand& command) {
+        return answer_page_command(command, label);
+    };
+    options.on_page_print = [label](const std::optional<std::string>& caller) {
+        return answer_page_print(caller, label);
     };
     // A page without a title of its own shows the window's first title, the product name.
     options.on_title_changed = [&app](platform::Window& window, const std::string& title) {

@@ -1,11 +1,9 @@
 #include "platform/gtk/gtk_shell.h"
 
-#include "app/fatal.h"
 #include "content/responder.h"
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
-#include "policy/downloads.h"
 #include "policy/launcher.h"
 
 #include <gdk/gdk.h>
@@ -13,7 +11,6 @@
 #ifdef GDK_WINDOWING_WAYLAND
 #include <gdk/gdkwayland.h>
 #endif
-#include <glib/gstdio.h>
 #include <unistd.h>
 
 namespace kavetta::platform::gtk {
@@ -106,7 +103,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, 
         return Error { "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)" };
     take_activation_token();
 
-    GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(settings.window_icon_rgba, GDK_COLORSPACE_RGB, TRUE, 8,
+    GRefPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(settings.window_icon_rgba, GDK_COLORSPACE_RGB, TRUE, 8,
                                                         static_cast<int>(settings.window_icon_size),
                                                         static_cast<int>(settings.window_icon_size),
                                                         static_cast<int>(settings.window_icon_size * 4), nullptr,
@@ -122,14 +119,14 @@ WebKitWebContext* GtkShell::web_context()
     if (m_context)
         return m_context.get();
 
-    GObjectPtr<WebKitWebsiteDataManager> data_manager;
+    GRefPtr<WebKitWebsiteDataManager> data_manager;
     if (m_dirs.website_data_dir && m_dirs.cache_dir)
-        data_manager = GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
+        data_manager = GRefPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
             "base-data-directory", m_dirs.website_data_dir->c_str(), "base-cache-directory", m_dirs.cache_dir->c_str(),
             nullptr));
     else
-        data_manager = GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
-    m_context = GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+        data_manager = GRefPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
+    m_context = GRefPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data_manager.get()));
     WebKitWebContext* context = m_context.get();
     configure_web_context(context);
 
@@ -162,17 +159,16 @@ void GtkShell::on_app_scheme_request(WebKitURISchemeRequest* request, GtkShell* 
                                                     creation_url);
 
     gsize length = answer.body.size();
-    GBytes* bytes = g_bytes_new(answer.body.data(), length);
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
-    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+    GRefPtr<GBytes> bytes(g_bytes_new(answer.body.data(), length));
+    GRefPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    GRefPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    GRefPtr<SoupMessageHeaders> headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
     for (const auto& [name, value] : answer.headers)
-        soup_message_headers_append(headers, name.c_str(), value.c_str());
+        soup_message_headers_append(headers.get(), name.c_str(), value.c_str());
     // The response takes over the headers.
-    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers.release());
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
@@ -201,30 +197,23 @@ void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, 
         std::string url;
         bool failed = false;
     };
-    auto* tracking = new Tracking { window->options().downloads,
-                                    webkit_uri_request_get_uri(webkit_download_get_request(download)) };
-    g_object_set_data_full(G_OBJECT(download), "kavetta-tracking", tracking,
-                           [](gpointer data) { delete static_cast<Tracking*>(data); });
+    // The download owns its tracking, which its signal handlers reach until it is finalised.
+    Tracking* tracking = attach_data(download, "kavetta-tracking",
+                                     std::make_unique<Tracking>(Tracking {
+                                         window->options().downloads,
+                                         webkit_uri_request_get_uri(webkit_download_get_request(download)) }));
 
     g_signal_connect(download, "decide-destination",
                      G_CALLBACK(+[](WebKitDownload* download, const char* suggested, Tracking* tracking) -> gboolean {
-                         auto reserved = propose_download_destination(default_download_directory(),
-                                                                      suggested ? suggested : "");
-                         // Without a name of its own the download would write over whatever has the name.
-                         if (!reserved) {
-                             webkit_download_cancel(download);
-                             return TRUE;
-                         }
-                         std::string destination = *reserved;
-                         if (!tracking->handlers.requested(tracking->url, destination)) {
-                             g_unlink(reserved->c_str());
+                         auto destination = tracking->handlers.requested(tracking->url, suggested ? suggested : "");
+                         if (!destination) {
                              webkit_download_cancel(download);
                              return TRUE;
                          }
                          // The empty file that reserved the name is this download's own; nothing else is
                          // ever overwritten.
                          webkit_download_set_allow_overwrite(download, TRUE);
-                         webkit_download_set_destination(download, destination.c_str());
+                         webkit_download_set_destination(download, destination->c_str());
                          return TRUE;
                      }),
                      tracking);
@@ -356,8 +345,8 @@ void GtkShell::attach_menu_bar(GtkWebWindow& window, GtkWidget* box)
 {
     if (m_menu.submenus.empty())
         return;
-    GtkAccelGroup* accelerators = gtk_accel_group_new();
-    gtk_window_add_accel_group(window.gtk_window(), accelerators);
+    GRefPtr<GtkAccelGroup> accelerators(gtk_accel_group_new());
+    gtk_window_add_accel_group(window.gtk_window(), accelerators.get());
     MenuActions actions;
     actions.on_application_item = [this](std::string_view id) {
         if (m_on_menu_event)
@@ -371,12 +360,11 @@ void GtkShell::attach_menu_bar(GtkWebWindow& window, GtkWidget* box)
                               nullptr);
     };
     actions.quit = [this] { quit(); };
-    GtkWidget* bar = build_gtk_menu_bar(m_menu, window.gtk_window(), accelerators, actions);
-    g_object_unref(accelerators);
+    GtkWidget* bar = build_gtk_menu_bar(m_menu, window.gtk_window(), accelerators.get(), actions);
     gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
 }
 
-void GtkShell::run(std::function<Result<void>()> setup)
+Result<void> GtkShell::run(std::function<Result<void>()> setup)
 {
     struct SetUp {
         GtkShell* shell;
@@ -387,8 +375,11 @@ void GtkShell::run(std::function<Result<void>()> setup)
         [](gpointer data) -> gboolean {
             auto* set_up = static_cast<SetUp*>(data);
             auto result = set_up->step();
-            if (!result)
-                fail_fatally("Failed to setup app: " + result.error().description);
+            if (!result) {
+                set_up->shell->m_setup_error = result.error();
+                gtk_main_quit();
+                return G_SOURCE_REMOVE;
+            }
             set_up->shell->m_set_up = true;
             if (set_up->shell->m_quit_requested)
                 set_up->shell->quit();
@@ -398,10 +389,13 @@ void GtkShell::run(std::function<Result<void>()> setup)
     m_running = true;
     gtk_main();
     m_running = false;
+    if (m_setup_error)
+        return *m_setup_error;
     for (auto& window : m_windows)
         window->flush_geometry();
     for (auto& handler : m_exit)
         handler();
+    return {};
 }
 
 void GtkShell::quit()

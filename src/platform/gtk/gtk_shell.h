@@ -2,7 +2,7 @@
 
 #include "app/app.h"
 #include "menu/menu.h"
-#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gref_ptr.h"
 #include "platform/application_shell.h"
 
 #include <functional>
@@ -17,7 +17,7 @@ namespace kavetta::platform {
 
 // On WebKitGTK the new view of a pop-up is created related to the view that opened it.
 struct WebViewConfiguration {
-    gtk::GObjectPtr<WebKitWebView> opener;
+    gtk::GRefPtr<WebKitWebView> opener;
 };
 
 } // namespace kavetta::platform
@@ -70,13 +70,8 @@ public:
     WebKitWebView* web_view() const { return m_view; }
     const WindowOptions& options() const { return m_options; }
     OpenedBy opened_by() const { return m_opened_by; }
-    // The calling page's address and window label decide whether a page command may run; refused with
-    // the text the page's call fails with.
-    Result<void> check_page_command(std::string_view command) const;
-    // The same check for the page at the given address in this window.
-    Result<void> check_page_command(std::string_view command, const char* uri) const;
-    // Carries out a page's permitted command for this window's view.
-    Result<void> run_page_command(std::string_view command, double argument);
+    // Carries out the logic's answer to a page's command or print: refused with its text, or done.
+    Result<void> carry_out(const PageCommandAnswer& answer);
     // Reports a move or resize still settling, so that what comes next sees the window where it is.
     void flush_geometry();
     // Shows a pop-up once its view is ready, with the geometry the opening page asked for.
@@ -143,10 +138,10 @@ private:
     PrintWait* m_print_wait = nullptr;
     // Drawn over the view, input passing through to it, while the view's own drawing is held.
     GtkWidget* m_loader_picture_area = nullptr;
-    std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> m_loader_picture { nullptr, cairo_surface_destroy };
+    GRefPtr<cairo_surface_t> m_loader_picture;
     bool m_on_local_page = false;
     guint m_loader_picture_source = 0;
-    GObjectPtr<GCancellable> m_loader_picture_cancellable;
+    GRefPtr<GCancellable> m_loader_picture_cancellable;
 };
 
 // The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only
@@ -168,7 +163,7 @@ public:
 
     // The menu bar is shown in every window.
     void set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event) override;
-    void run(std::function<Result<void>()> setup) override;
+    Result<void> run(std::function<Result<void>()> setup) override;
     void quit() override;
 
     const std::vector<std::unique_ptr<GtkWebWindow>>& web_windows() const { return m_windows; }
@@ -188,7 +183,7 @@ private:
     const AppSettings& m_settings;
     UserDirs m_dirs;
     const content::AssetTable& m_local_content;
-    GObjectPtr<WebKitWebContext> m_context;
+    GRefPtr<WebKitWebContext> m_context;
     std::vector<std::unique_ptr<GtkWebWindow>> m_windows;
     std::vector<std::function<void(Window&)>> m_window_created;
     std::vector<std::function<void()>> m_exit;
@@ -197,6 +192,8 @@ private:
     bool m_running = false;
     bool m_set_up = false;
     bool m_quit_requested = false;
+    // The set-up step's failure, which ends the run.
+    std::optional<Error> m_setup_error;
     // Set once the display has gone: from then on no window can be asked anything.
     bool m_display_lost = false;
 };

@@ -2,7 +2,6 @@
 
 #include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
-#include "policy/permissions.h"
 #include "policy/popup.h"
 #include "policy/url.h"
 
@@ -78,7 +77,7 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     GdkRGBA background { m_options.background.red / 255.0, m_options.background.green / 255.0,
                          m_options.background.blue / 255.0, m_options.background.alpha / 255.0 };
     webkit_web_view_set_background_color(m_view, &background);
-    GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+    GRefPtr<GtkCssProvider> css(gtk_css_provider_new());
     g_autofree char* rule = g_strdup_printf("window { background-color: rgba(%u,%u,%u,%g); }", m_options.background.red,
                                             m_options.background.green, m_options.background.blue,
                                             m_options.background.alpha / 255.0);
@@ -217,7 +216,7 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* 
         request.position = requested.position;
     }
     request.configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration {
-        .opener = GObjectPtr<WebKitWebView>::ref(view),
+        .opener = GRefPtr<WebKitWebView>::ref(view),
     });
     auto response = self->m_options.on_new_window(std::move(request));
     if (response.kind != NewWindowResponse::Kind::Create || !response.window)
@@ -289,7 +288,7 @@ void GtkWebWindow::start_loader_pictures()
 {
     if (m_loader_picture_cancellable)
         return;
-    m_loader_picture_cancellable = GObjectPtr<GCancellable>(g_cancellable_new());
+    m_loader_picture_cancellable = GRefPtr<GCancellable>(g_cancellable_new());
     // The page on screen is still right when the navigation starts, so a navigation that commits soon (a
     // normal start) takes no picture at all.
     take_loader_picture_later(first_loader_picture_milliseconds);
@@ -328,21 +327,18 @@ void GtkWebWindow::take_loader_picture()
         m_view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, m_loader_picture_cancellable.get(),
         [](GObject* view, GAsyncResult* result, gpointer data) {
             g_autoptr(GError) error = nullptr;
-            cairo_surface_t* picture = webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error);
+            GRefPtr<cairo_surface_t> picture(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error));
             if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
                 return;
             auto* self = static_cast<GtkWebWindow*>(data);
-            if (!self->m_loader_picture_cancellable) {
-                if (picture)
-                    cairo_surface_destroy(picture);
+            if (!self->m_loader_picture_cancellable)
                 return;
-            }
             if (picture) {
                 // The picture comes in device pixels, marked as one pixel a unit; on a scaled screen it
                 // would be drawn that many times too large.
                 const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(view));
-                cairo_surface_set_device_scale(picture, scale, scale);
-                self->m_loader_picture.reset(picture);
+                cairo_surface_set_device_scale(picture.get(), scale, scale);
+                self->m_loader_picture = std::move(picture);
                 gtk_widget_show(self->m_loader_picture_area);
                 gtk_widget_queue_draw(self->m_loader_picture_area);
             }
@@ -370,34 +366,19 @@ void GtkWebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTer
     self->m_options.on_web_process_ended(*self);
 }
 
-Result<void> GtkWebWindow::check_page_command(std::string_view command) const
-{
-    return check_page_command(command, webkit_web_view_get_uri(m_view));
-}
-
-Result<void> GtkWebWindow::check_page_command(std::string_view command, const char* uri) const
-{
-    // A page without a readable address is checked as a blank page, which no grant covers.
-    auto page = Url::parse(uri ? uri : "");
-    auto check = check_command(command, label(), page ? *page : *Url::parse("about:blank"));
-    if (check.verdict == CommandCheck::Verdict::Permitted)
-        return {};
-    return Error { check.refusal_text };
-}
-
 gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow* self)
 {
-    // A page's own window.print() passes the same check as the print command, with the address of the
-    // frame that called it, which the frame's print wrapper told just before; a print that came without
-    // it is refused. The print operation is the menu's, with zero margins.
+    // The logic decides a page's own window.print() by the address of the frame that called it, which the
+    // frame's print wrapper told just before. The print operation is the menu's, with zero margins.
     if (!self->m_print_caller) {
-        // One print waits at a time; another that comes meanwhile has no word of its own.
+        // One print waits at a time; another that comes meanwhile has no word of its own. The window
+        // may be gone when the wait ends.
         if (self->m_print_wait || !self->wait_for_print_caller())
             return TRUE;
     }
     std::optional<std::string> caller = std::exchange(self->m_print_caller, std::nullopt);
-    if (caller && self->check_page_command("print_page", caller->c_str()))
-        (void)self->print();
+    // A refused print is dropped: window.print() has no failure to report to the page.
+    (void)self->carry_out(self->m_options.on_page_print(caller));
     return TRUE;
 }
 
@@ -406,18 +387,17 @@ bool GtkWebWindow::wait_for_print_caller()
     // The frame's word was sent before the print, but WebKit answers a print, which the page waits for,
     // ahead of the messages before it; they are dispatched here. A print that no word comes for is one
     // that went round the frame's wrapper.
-    PrintWait wait { g_main_loop_new(nullptr, FALSE) };
+    GRefPtr<GMainLoop> loop(g_main_loop_new(nullptr, FALSE));
+    PrintWait wait { loop.get() };
     m_print_wait = &wait;
-    GSource* timeout = g_timeout_source_new(print_caller_milliseconds);
-    g_source_set_callback(timeout, G_SOURCE_FUNC(+[](gpointer loop) -> gboolean {
+    GRefPtr<GSource> timeout(g_timeout_source_new(print_caller_milliseconds));
+    g_source_set_callback(timeout.get(), G_SOURCE_FUNC(+[](gpointer loop) -> gboolean {
         g_main_loop_quit(static_cast<GMainLoop*>(loop));
         return G_SOURCE_REMOVE;
     }), wait.loop, nullptr);
-    g_source_attach(timeout, nullptr);
+    g_source_attach(timeout.get(), nullptr);
     g_main_loop_run(wait.loop);
-    g_source_destroy(timeout);
-    g_source_unref(timeout);
-    g_main_loop_unref(wait.loop);
+    g_source_destroy(timeout.get());
     if (wait.window_gone)
         return false;
     m_print_wait = nullptr;
@@ -457,23 +437,26 @@ gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* messag
     double argument = NAN;
     if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sd)")))
         g_variant_get(parameters, "(&sd)", &command, &argument);
-    auto outcome = self->run_page_command(command, argument);
+    const char* page_address = webkit_web_view_get_uri(self->m_view);
+    auto outcome = self->carry_out(
+        self->m_options.on_page_command({ command, argument, page_address ? page_address : "" }));
     webkit_user_message_send_reply(message, webkit_user_message_new(page_messages::command_reply,
                                                                      g_variant_new("(bs)", outcome.has_value(),
                                                                                    outcome ? "" : outcome.error().description.c_str())));
     return TRUE;
 }
 
-Result<void> GtkWebWindow::run_page_command(std::string_view command, double argument)
+Result<void> GtkWebWindow::carry_out(const PageCommandAnswer& answer)
 {
-    if (auto permitted = check_page_command(command); !permitted)
-        return permitted;
-    if (command == "print_page")
+    switch (answer.action) {
+    case PageCommandAnswer::Action::Print:
         return print();
-    // Only the zoom command is left: the grants name no other.
-    if (!std::isfinite(argument) || argument <= 0)
-        return Error { "set_page_zoom expects a positive number" };
-    return set_zoom(argument);
+    case PageCommandAnswer::Action::SetZoom:
+        return set_zoom(answer.zoom_factor);
+    case PageCommandAnswer::Action::Refuse:
+        break;
+    }
+    return Error { answer.refusal_text };
 }
 
 gboolean GtkWebWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event, GtkWebWindow* self)
@@ -720,12 +703,12 @@ Result<void> GtkWebWindow::load(std::string_view url)
 
 Result<void> GtkWebWindow::print()
 {
-    GObjectPtr<GtkPageSetup> page_setup(gtk_page_setup_new());
+    GRefPtr<GtkPageSetup> page_setup(gtk_page_setup_new());
     gtk_page_setup_set_top_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
     gtk_page_setup_set_bottom_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
     gtk_page_setup_set_left_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
     gtk_page_setup_set_right_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
-    GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(m_view));
+    GRefPtr<WebKitPrintOperation> operation(webkit_print_operation_new(m_view));
     webkit_print_operation_set_page_setup(operation.get(), page_setup.get());
     webkit_print_operation_run_dialog(operation.get(), m_window);
     return {};
