@@ -9,7 +9,7 @@ protocol log.
 
 import signal
 
-from harness.util import E2ESkip, wait_until
+from harness.util import wait_until
 from harness.wayland import SCREEN_HEIGHT, SCREEN_WIDTH, WaylandDesktop
 
 DESKTOP = WaylandDesktop
@@ -130,8 +130,6 @@ def _quit_case(saved, expected):
             wait_until("the maximised width", lambda: window_width(h, toplevel) == SCREEN_WIDTH)
         app.process.send_signal(signal.SIGTERM)
         status = app.wait()
-        if status == -signal.SIGTERM:
-            raise E2ESkip("SIGTERM still ends the program without its exit event, so nothing is saved")
         h.expect(status == 0, f"the program ended with status {status}")
         h.expect(h.read_window_state() == {"main": expected}, f"the state file holds {h.read_window_state()}")
     return test
