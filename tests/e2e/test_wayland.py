@@ -7,6 +7,7 @@ scripts, the program is ended with SIGTERM, and what it asked of the compositor 
 protocol log.
 """
 
+import os
 import signal
 
 from harness.util import wait_until
@@ -139,6 +140,20 @@ for _name, _saved, _expected in QUIT_CASES:
     globals()[f"test_state_file_after_sigterm_{_name}"] = _quit_case(_saved, _expected)
 
 
+# The tests after this one run on the compositor that replaced the lost one.
+def test_a_lost_display_keeps_what_the_program_knew(h):
+    h.step("a first start, then the compositor ends at once, as a crash does")
+    app, _, _ = start_natively(h)
+    h.desktop.replace_compositor()
+    status = app.wait()
+    h.expect(status == 1, f"the program ended with status {status}")
+    h.step("the state file holds the window as the run knew it, and the socket file is gone")
+    centred = ((SCREEN_WIDTH - 1280) // 2, (SCREEN_HEIGHT - 800) // 2)
+    h.expect(h.read_window_state() == {"main": record(1280, 800, *centred, *centred, False)},
+             f"the state file holds {h.read_window_state()}")
+    h.expect(not os.path.lexists(h.socket_path), f"the socket file {h.socket_path} was left behind")
+
+
 def test_second_launch_hands_over_and_exits_0(h):
     h.step("start the running copy")
     first, _, _ = start_natively(h)
@@ -157,3 +172,4 @@ def test_through_xwayland_when_told(h):
     h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host and r["data"]["title"] == "Staff home")
     h.desktop.wait_for_title(window, "Staff home")
     h.expect(h.desktop.toplevels(h.app_id) == [], "the program made a Wayland window of its own")
+

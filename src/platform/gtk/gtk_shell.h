@@ -11,8 +11,6 @@
 #include <vector>
 #include <webkit2/webkit2.h>
 
-typedef struct _XDisplay Display;
-
 namespace kavetta::platform {
 
 // On WebKitGTK the new view of a pop-up is created related to the view that opened it.
@@ -156,7 +154,7 @@ private:
     static void on_app_scheme_request(WebKitURISchemeRequest*, GtkShell*);
     static void on_download_started(WebKitWebContext*, WebKitDownload*, GtkShell*);
     static void on_initialize_web_extensions(WebKitWebContext*, GtkShell*);
-    static int on_display_lost(Display*);
+    [[noreturn]] static void end_after_display_lost();
 
     const AppSettings& m_settings;
     UserDirs m_dirs;
