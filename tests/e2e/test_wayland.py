@@ -173,3 +173,26 @@ def test_through_xwayland_when_told(h):
     h.desktop.wait_for_title(window, "Staff home")
     h.expect(h.desktop.toplevels(h.app_id) == [], "the program made a Wayland window of its own")
 
+
+
+def _descendants(pid):
+    children = []
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/children") as listed:
+            children += [int(child) for child in listed.read().split()]
+    return children + [grandchild for child in children for grandchild in _descendants(child)]
+
+
+def test_a_launchs_activation_tokens_are_not_handed_on(h):
+    h.step("start with a launcher's activation token and startup id")
+    env = {"XDG_ACTIVATION_TOKEN": "token-of-this-launch", "DESKTOP_STARTUP_ID": "id-of-this-launch"}
+    app = h.start_app(env=env)
+    h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Staff home")
+    h.step("the processes it has started (the web engine's among them) see neither")
+    started = _descendants(app.pid)
+    h.expect(started, "the program started no process")
+    for pid in started:
+        with open(f"/proc/{pid}/environ", "rb") as environ:
+            names = {entry.split(b"=", 1)[0] for entry in environ.read().split(b"\0")}
+        h.expect(not names & {b"XDG_ACTIVATION_TOKEN", b"DESKTOP_STARTUP_ID"},
+                 f"process {pid} was given {sorted(names & {b'XDG_ACTIVATION_TOKEN', b'DESKTOP_STARTUP_ID'})}")
