@@ -11,6 +11,7 @@
 #ifdef GDK_WINDOWING_WAYLAND
 #include <gdk/gdkwayland.h>
 #endif
+#include <glib-unix.h>
 #include <unistd.h>
 
 namespace kavetta::platform::gtk {
@@ -54,25 +55,35 @@ GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs, const cont
     , m_local_content(local_content)
 {
     the_shell = this;
-    // Without a handler of the program's own, losing the X display ends the process inside the
-    // toolkit, and nothing of the session's window state is kept.
-    if (GDK_IS_X11_DISPLAY(gdk_display_get_default()))
-        XSetIOErrorHandler(+[](::Display*) -> int {
-            // Xlib allows no return from here.
-            if (the_shell)
-                the_shell->end_for_lost_display();
-            _exit(1);
-        });
+    // Without a handler of the program's own, losing the display ends the process inside the toolkit,
+    // and nothing of the session's window state is kept.
+    GdkDisplay* display = gdk_display_get_default();
+    if (GDK_IS_X11_DISPLAY(display))
+        XSetIOErrorHandler([](Display*) -> int { end_after_display_lost(); });
+#ifdef GDK_WINDOWING_WAYLAND
+    // GDK's Wayland backend has no such handler: its event source ends the process when it finds the
+    // compositor's connection closed. A watch of the same connection ahead of it sees the hang-up
+    // first, since GLib checks no source of lower priority than one already found ready.
+    if (GDK_IS_WAYLAND_DISPLAY(display)) {
+        g_unix_fd_add_full(
+            G_PRIORITY_HIGH, wl_display_get_fd(gdk_wayland_display_get_wl_display(display)),
+            static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR),
+            [](int, GIOCondition, gpointer) -> gboolean { end_after_display_lost(); }, nullptr, nullptr);
+    }
+#endif
 }
 
-void GtkShell::end_for_lost_display()
+void GtkShell::end_after_display_lost()
 {
-    // The display has gone (the session ended, the X server stopped): the exit event sees no open
-    // window, since none can be asked where it is any more, and so the state last recorded of each is
-    // written; then the socket file is removed.
-    m_display_lost = true;
-    for (auto& handler : m_exit)
-        handler();
+    // The display has gone (the session ended, the X server or the compositor stopped): the exit event
+    // sees no open window, since none can be asked where it is any more, and so the state last
+    // recorded of each is written; then the socket file is removed. Neither Xlib nor the toolkit can go
+    // on, so the process ends here.
+    if (the_shell) {
+        the_shell->m_display_lost = true;
+        for (auto& handler : the_shell->m_exit)
+            handler();
+    }
     _exit(1);
 }
 

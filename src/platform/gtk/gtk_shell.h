@@ -177,8 +177,7 @@ private:
     static void on_app_scheme_request(WebKitURISchemeRequest*, GtkShell*);
     static void on_download_started(WebKitWebContext*, WebKitDownload*, GtkShell*);
     static void on_initialize_web_extensions(WebKitWebContext*, GtkShell*);
-    // The display has gone: the window state last recorded is written and the process ends.
-    [[noreturn]] void end_for_lost_display();
+    [[noreturn]] static void end_after_display_lost();
 
     const AppSettings& m_settings;
     UserDirs m_dirs;
