@@ -7,7 +7,7 @@ import os
 import re
 import time
 
-from harness import E2EFailure, Response, page_html
+from harness import E2EFailure, Response, page_html, wait_until
 from harness.util import run
 
 VERSION = "1.1.0"
@@ -273,3 +273,37 @@ def _later_title(h, window, title, settle=2.0):
     time.sleep(settle)
     titles = h.title_history(window)
     return titles[titles.index(title) + 1:]
+
+
+
+# How long after it shows the loader a pop-up is closed: before its first picture is asked for, about
+# when it is, and while the pictures are renewed.
+POP_UP_CLOSED_AFTER = [0.5, 1.0, 1.1, 2.6]
+
+
+def test_a_popup_sent_to_the_loader_can_be_closed_while_its_pictures_are_on_their_way(h):
+    # A site page may send a pop-up to the loader, which then waits on a site that does not answer, with
+    # its pictures standing in for it; the window goes while a picture is being taken.
+    h.site.page("/", title="Staff home", host=h.primary_host,
+                on_click="window.open('/to-loader', '', 'width=600,height=500');")
+    h.site.page("/to-loader", title="To the loader", host=h.primary_host,
+                script="setTimeout(function () { location.href = 'app://localhost/index.html'; }, 100);")
+    app, main = h.start_on_page("Staff home")
+    h.site.route("/", Response(delay=None), host=h.primary_host)
+
+    for delay in POP_UP_CLOSED_AFTER:
+        h.step(f"a pop-up on the loader, closed {delay} s after it shows it")
+        known = h.desktop.windows(app.pid)
+        h.click_page(main)
+        popup = h.wait_for_new_window(app, known)
+        h.wait_for_title(popup, LOADER_TITLE, timeout=10)
+        time.sleep(delay)
+        h.desktop.close(popup)
+        wait_until("the pop-up to go", lambda p=popup: p not in h.desktop.windows(app.pid) or None)
+        h.expect(app.running(), f"the app ended with status {app.returncode}: {app.stderr_tail()}")
+
+    h.step("quitting: the program ends normally, with no memory fault on its way")
+    h.key(main, "ctrl+q")
+    status = app.wait()
+    faults = [line for line in app.stderr().splitlines() if "Sanitizer" in line or "runtime error" in line]
+    h.expect(status == 0 and not faults, f"the app ended with status {status}: {faults or app.stderr_tail()}")

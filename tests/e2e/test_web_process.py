@@ -174,3 +174,56 @@ def test_launched_programs_do_not_inherit_the_programs_compositing_setting(h):
     ours = {name: value for name, value in environment.items() if name.startswith("WEBKIT_")}
     h.expect(not ours, f"the launched program inherited {ours}")
     h.expect(environment.get("HOME") == h.home, "the launched program lost the user's environment")
+
+
+# Each page asks the page channel for something harmless once it has loaded and reports the answer.
+CHANNEL_CHECK = """
+addEventListener('load', function () {
+  window.webkit.messageHandlers.kavetta.postMessage({command: 'set_page_zoom', args: [1]})
+    .then(function () { e2eReport('channel', {title: document.title, ok: true}); },
+          function (error) { e2eReport('channel', {title: document.title, ok: false, message: String(error)}); });
+});
+"""
+
+
+def test_after_a_kill_each_window_keeps_its_own_bridge_object_and_page_channel(h):
+    # A window-state file without the marker makes the start choose the alternate site, whose main
+    # window's bridge object differs from the one every pop-up gets.
+    h.write_window_state({})
+    h.site.page("/", title="Alternate home", host=h.alternate_host, on_click=OPEN_POPUP, script=CHANNEL_CHECK)
+    h.site.page("/popup", title="Alternate pop-up", host=h.alternate_host, script=CHANNEL_CHECK)
+
+    def seen(title, after):
+        report = wait_until(f"a load of {title!r}", lambda: next(iter(
+            h.site.reports("load", match=lambda r: r["top"] and r["data"]["title"] == title)[after:]), None),
+            timeout=30)
+        channel = wait_until(f"the channel's answer in {title!r}", lambda: next(iter(
+            h.site.reports("channel", match=lambda r: r["data"]["title"] == title)[after:]), None), timeout=30)
+        return report["data"]["bridge"].get("site"), channel["data"]["ok"]
+
+    h.step("starting on the alternate site and opening a pop-up")
+    app, main = h.start_on_page("Alternate home", host=h.alternate_host)
+    h.click_page(main)
+    popup = h.wait_for_new_window(app, [main])
+    h.wait_for_title(popup, "Alternate pop-up")
+    expected = {"Alternate home": (h.alternate_site, True), "Alternate pop-up": (h.primary_site, True)}
+    before = {title: seen(title, 0) for title in expected}
+    h.expect(before == expected, f"before the kill the windows saw {before}")
+
+    for kill in (1, 2):
+        h.step(f"killing the web process ({kill}): each window sees its own site and has its channel again")
+        loads = {title: len(_loads(h, title)) for title in expected}
+        channels = {title: len(h.site.reports("channel", match=lambda r, t=title: r["data"]["title"] == t))
+                    for title in expected}
+        processes = wait_until("the app's web processes", lambda: _web_processes(app) or None)
+        for pid in processes:
+            os.kill(pid, signal.SIGKILL)
+        after = {}
+        for title in expected:
+            _wait_for_new_load(h, title, loads[title])
+            report = _loads(h, title)[loads[title]]
+            channel = wait_until(f"the channel's answer in {title!r}", lambda t=title: next(iter(
+                h.site.reports("channel", match=lambda r: r["data"]["title"] == t)[channels[t]:]), None),
+                timeout=30)
+            after[title] = (report["data"]["bridge"].get("site"), channel["data"]["ok"])
+        h.expect(after == expected, f"after kill {kill} the windows saw {after}")

@@ -69,12 +69,13 @@ TEST(WebSettings, SoftwareRenderingIsDetectedFromTheRenderNodes)
     ASSERT_TRUE(g_file_set_contents(node, "", 0, nullptr));
     EXPECT_FALSE(renders_in_software(root));
 
-    // Mesa told to draw in software wins over the GPU; "0" and "false" do not tell it.
-    for (const char* value : { "1", "true" }) {
+    // Mesa told to draw in software wins over the GPU. Mesa reads the variable as a yes or no, and a
+    // value it does not take for yes ("no", a word it does not know) leaves it on the GPU.
+    for (const char* value : { "1", "true", "TRUE", "y", "yes", "Yes" }) {
         g_setenv("LIBGL_ALWAYS_SOFTWARE", value, TRUE);
         EXPECT_TRUE(renders_in_software(root)) << value;
     }
-    for (const char* value : { "0", "false", "" }) {
+    for (const char* value : { "0", "false", "", "n", "no", "NO", "off", "2" }) {
         g_setenv("LIBGL_ALWAYS_SOFTWARE", value, TRUE);
         EXPECT_FALSE(renders_in_software(root)) << value;
     }

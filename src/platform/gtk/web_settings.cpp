@@ -7,9 +7,12 @@ namespace kavetta::platform::gtk {
 
 bool renders_in_software(const char* dri_directory)
 {
-    if (const char* forced = g_getenv("LIBGL_ALWAYS_SOFTWARE"); forced && *forced && g_strcmp0(forced, "0") != 0
-        && g_ascii_strcasecmp(forced, "false") != 0)
-        return true;
+    // Read as Mesa reads it: only a yes sends it to software; any other value leaves it on the GPU.
+    if (const char* forced = g_getenv("LIBGL_ALWAYS_SOFTWARE")) {
+        for (const char* yes : { "1", "true", "y", "yes" })
+            if (g_ascii_strcasecmp(forced, yes) == 0)
+                return true;
+    }
     g_autoptr(GDir) directory = g_dir_open(dri_directory, 0, nullptr);
     if (!directory)
         return true;
