@@ -56,13 +56,7 @@ def test_of_launches_at_the_same_moment_exactly_one_runs(h):
         h.expect(_windows_of(h, apps) == [window], f"the launches have the windows {_windows_of(h, apps)}")
 
         h.step("a later launch hands over to the running copy, which brings its window forward")
-        h.minimize(window)
-        wait_until("the window to be minimised", lambda: h.is_minimized(window))
-        later = h.start_app()
-        status = later.wait()
-        h.expect(status == 0, f"the later launch ended with status {status}")
-        wait_until("the window to be shown and active",
-                   lambda: not h.is_minimized(window) and h.active_window() == window)
+        h.hand_over_to(window)
         h.expect(h.windows(pid=running.pid) == [window], f"the running copy has {h.windows(pid=running.pid)}")
         _quit(h, running, window)
 

@@ -230,18 +230,6 @@ def test_document_written_into_an_empty_popup_has_the_bridge_object(h):
     h.expect(written == expected, f"the written document saw {written}, not {expected}")
 
 
-def _hands_over_to_the_main_window(h, app, window):
-    """A second launch ends with status 0 and brings the running copy's main window back in front."""
-    h.step("minimising the main window and launching a second copy")
-    h.minimize(window)
-    wait_until("the main window to be minimised", lambda: h.is_minimized(window))
-    second = h.start_app()
-    status = second.wait()
-    h.expect(status == 0, f"the second copy ended with status {status}")
-    wait_until("the main window to come back in front",
-               lambda: not h.is_minimized(window) and h.is_viewable(window) and h.active_window() == window)
-
-
 # Pages asking to close windows: (the main window page's click script, the other pages as (path, host,
 # script), whether the pop-up is gone afterwards). The main window never closes for a page; a pop-up
 # still closes itself, as sign-in pop-ups do.
@@ -283,7 +271,7 @@ def _close_attempt_test(main_click, pages, popup_gone):
                  f"the main window is gone or changed: {h.windows(pid=app.pid)}")
         if popup_gone is False:
             h.expect(popup in h.windows(pid=app.pid, visible=True), "the foreign page's own pop-up closed")
-        _hands_over_to_the_main_window(h, app, window)
+        h.hand_over_to(window)
     return test
 
 

@@ -187,6 +187,19 @@ class Harness:
         self.desktop.wait_for_title(window, title)
         return app, window
 
+    def hand_over_to(self, window):
+        """Minimises the running copy's main window, launches again and checks that the launch ends with
+        status 0 and brings that window back in front, shown and active."""
+        self.step("minimising the main window and launching a second copy")
+        self.minimize(window)
+        wait_until("the main window to be minimised", lambda: self.is_minimized(window))
+        second = self.start_app()
+        status = second.wait()
+        self.expect(status == 0, f"the second copy ended with status {status}")
+        wait_until("the main window to come back in front",
+                   lambda: not self.is_minimized(window) and self.is_viewable(window)
+                   and self.active_window() == window)
+
     def click_page(self, window):
         """Clicks the middle of the window, which is always in its page: the menu bar is only a strip at
         the top. With a page made by `Site.page(on_click=...)` this runs the page's click script."""
