@@ -1,6 +1,6 @@
 #include "app/site.h"
 
-#include "app/fatal.h"
+#include "base/fatal.h"
 
 #include <fcntl.h>
 #include <glib.h>

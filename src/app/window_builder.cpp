@@ -1,7 +1,7 @@
 #include "app/window_builder.h"
 
 #include "app/bridge_script.h"
-#include "app/fatal.h"
+#include "base/fatal.h"
 #include "app/site.h"
 #include "policy/downloads.h"
 #include "policy/navigation.h"

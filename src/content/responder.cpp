@@ -1,10 +1,10 @@
 #include "content/responder.h"
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 
 #include "app/settings.h"
 #include "content/csp.h"
-#include "policy/url.h"
+#include "base/url.h"
 
 #include <gio/gio.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app.h"
-#include "app/result.h"
+#include "policy/context.h"
+#include "base/result.h"
 #include "app/settings.h"
 #include "content/assets.h"
 #include "menu/menu.h"

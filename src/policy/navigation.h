@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/app.h"
+#include "policy/context.h"
 #include "platform/shell.h"
-#include "policy/url.h"
+#include "base/url.h"
 
 namespace kavetta {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "policy/url.h"
+#include "base/url.h"
 
 #include <string>
 #include <string_view>

@@ -2,8 +2,8 @@
 
 #include "fake/fake_platform.h"
 #include "fake/temporary_directory.h"
-#include "policy/file_viewer.h"
-#include "policy/launcher.h"
+#include "platform/posix/freedesktop_file_viewer.h"
+#include "platform/posix/posix_launcher.h"
 
 #include <fcntl.h>
 #include <glib.h>

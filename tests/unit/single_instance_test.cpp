@@ -1,4 +1,4 @@
-#include "persistence/single_instance.h"
+#include "app/single_instance.h"
 
 #include "fake/temporary_directory.h"
 

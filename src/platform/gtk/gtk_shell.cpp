@@ -1,6 +1,6 @@
 #include "platform/gtk/gtk_shell.h"
 
-#include "app/fatal.h"
+#include "base/fatal.h"
 #include "content/responder.h"
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/page_messages.h"

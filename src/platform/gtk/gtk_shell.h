@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app.h"
+#include "policy/context.h"
 #include "menu/menu.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/application_shell.h"

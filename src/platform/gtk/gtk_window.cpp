@@ -4,7 +4,7 @@
 #include "platform/gtk/web_settings.h"
 #include "policy/permissions.h"
 #include "policy/popup.h"
-#include "policy/url.h"
+#include "base/url.h"
 
 #include <cmath>
 #include <optional>

@@ -3,7 +3,7 @@
 // A fake platform for the unit tests: each fake implements one interface of src/platform/ in memory and
 // records what the logic asked of it, so a test can state the expected requests afterwards.
 
-#include "app/app.h"
+#include "policy/context.h"
 #include "platform/launcher.h"
 #include "platform/shell.h"
 #include "platform/window.h"

@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the running copy's hand-over parser, as any local process of the same user
 // could. A parsed hand-over rebuilt into a message must parse to the same hand-over.
-#include "persistence/single_instance.h"
+#include "app/single_instance.h"
 
 #include <cstdint>
 #include <cstdlib>

@@ -1,6 +1,6 @@
-#include "persistence/single_instance.h"
+#include "app/single_instance.h"
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 
 #include <glib.h>
 

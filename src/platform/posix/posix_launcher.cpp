@@ -1,4 +1,4 @@
-#include "policy/launcher.h"
+#include "platform/posix/posix_launcher.h"
 
 #include <cerrno>
 #include <cstring>
