@@ -42,7 +42,7 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     options.start_url = is_main_window ? std::string(loader_page_address) : blank_page().href();
     options.title = std::string(app.settings.product_name);
     options.top_frame_script = bridge_script(version_text(app.settings.version), site_text);
-    options.pop_up_script = bridge_script(version_text(app.settings.version), pop_up_site_text());
+    options.pop_up_script = bridge_script(version_text(app.settings.version), pop_up_site_text(app.sites));
     options.background = window_background;
 
     options.on_navigation = [&app, is_main_window](const std::string& address, platform::NavigationStart start) {

@@ -267,7 +267,7 @@ TEST(Navigation, KnowsTheSiteOriginsAlone)
     for (const auto& [text, expected] : cases) {
         auto address = Url::parse(fake::with_site_hosts(text));
         ASSERT_TRUE(address) << text;
-        EXPECT_EQ(is_site_origin(*address), expected) << address->href();
+        EXPECT_EQ(is_site_origin(site_addresses(), *address), expected) << address->href();
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "policy/context.h"
 #include "menu/menu.h"
+#include "platform/app_settings.h"
+#include "platform/user_dirs.h"
 #include "platform/gtk/gobject_ptr.h"
 #include "platform/application_shell.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "policy/context.h"
+#include "platform/user_dirs.h"
 
 #include <functional>
 #include <optional>
