@@ -38,7 +38,7 @@ SingleInstanceGuard SingleInstanceGuard::probe(std::string_view app_id, int argc
     return probe_at(instance_socket_path(app_id), current_directory_bytes(), std::vector<std::string>(argv, argv + argc));
 }
 
-SingleInstanceGuard SingleInstanceGuard::probe_at(std::string socket_path, std::string_view cwd_bytes,
+SingleInstanceGuard SingleInstanceGuard::probe_at(const std::string& socket_path, std::string_view cwd_bytes,
                                                   const std::vector<std::string>& argv_bytes)
 {
     auto claim = claim_instance_socket(socket_path, build_instance_message(cwd_bytes, argv_bytes));
@@ -57,7 +57,7 @@ void SingleInstanceGuard::listen(SecondInstanceCallback callback)
 {
     if (m_role != Role::RunningCopy || !m_listener || m_listener->serving())
         return;
-    m_listener->serve(max_instance_message_bytes(), [callback = std::move(callback)](std::string message) {
+    m_listener->serve(max_instance_message_bytes(), [callback = std::move(callback)](const std::string& message) {
         if (auto received = parse_instance_message(message))
             callback(std::move(received->args), std::move(received->cwd));
     });

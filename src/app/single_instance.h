@@ -34,7 +34,7 @@ public:
 
     static SingleInstanceGuard probe(std::string_view app_id, int argc, char** argv);
     // The same with every input given, so that tests can use a path of their own.
-    static SingleInstanceGuard probe_at(std::string socket_path, std::string_view cwd_bytes,
+    static SingleInstanceGuard probe_at(const std::string& socket_path, std::string_view cwd_bytes,
                                         const std::vector<std::string>& argv_bytes);
 
     SingleInstanceGuard(SingleInstanceGuard&&) noexcept;

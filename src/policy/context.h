@@ -22,8 +22,9 @@ struct App;
 
 // Builds a window of the application, labelled, with the site text of its bridge object; the assembly's
 // window builder, which the pop-up handler calls for each page window.
-using WindowBuilder = std::function<Result<platform::Window*>(App& app, const std::string& label, const std::string& site_text,
-                                                              std::optional<platform::NewWindowRequest> request)>;
+using WindowBuilder =
+    std::function<Result<platform::Window*>(App& app, const std::string& label, const std::string& site_text,
+                                            std::optional<platform::NewWindowRequest> request)>;
 
 // The application handle that every handler receives: everything the logic needs that is not its own.
 struct App {

@@ -6,10 +6,10 @@
 #include <sys/un.h>
 
 #include <algorithm>
-#include <cstdint>
 #include <cerrno>
-#include <cstddef>
 #include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <poll.h>
