@@ -27,5 +27,14 @@
 
   again.addEventListener("click", open);
   window.addEventListener("online", open);
-  open();
+  // The window comes back with "#retry" when the web content keeps failing: the retry block at once,
+  // and no attempt until the user asks for one. The fragment names no element on purpose: going to a
+  // fragment that names one which cannot take the focus (the retry block itself) takes the focus off
+  // the button again once the page has loaded.
+  if (window.location.hash === "#retry") {
+    stuck.hidden = false;
+    again.focus();
+  } else {
+    open();
+  }
 })();

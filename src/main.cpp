@@ -64,7 +64,7 @@ int main(int argc, char** argv)
         fail_fatally("Kavetta could not start: " + menu.error().description);
     (*shell)->set_menu(std::move(menu.value()), [&app](std::string_view id) { handle_menu_event(app, id); });
 
-    (*shell)->run([&app, &guard] {
+    auto ran = (*shell)->run([&app, &guard] {
         auto result = setup(app);
         // Launches that handed over while this copy was starting have waited in the socket's backlog
         // for a main window to bring forward.
@@ -75,5 +75,7 @@ int main(int argc, char** argv)
         }
         return result;
     });
+    if (!ran)
+        fail_fatally("Failed to setup app: " + ran.error().description);
     return 0;
 }

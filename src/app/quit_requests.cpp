@@ -40,10 +40,14 @@ void SystemQuitRequests::deliver_to(std::function<void()> on_quit)
 {
     m_on_quit = std::move(on_quit);
     for (std::size_t index = 0; index < std::size(quit_signals); ++index) {
-        // Ahead of every other source, so that a request held back during start-up is seen before the
-        // set-up step runs.
+        // At the display events' own priority, not above it. GDK's Wayland event source claims the
+        // display's reading side when it is prepared and gives it back when it is checked; GLib checks no
+        // source of lower priority than one already found ready, so a quit from a higher-priority source
+        // ends the loop with the claim still held, and the toolkit's last flush after the loop then waits
+        // for it for ever. A request held back during start-up is still carried out right after the
+        // set-up step, whichever of the two runs first.
         m_sources[index] = g_unix_signal_add_full(
-            G_PRIORITY_HIGH, quit_signals[index],
+            G_PRIORITY_DEFAULT, quit_signals[index],
             [](gpointer data) -> gboolean {
                 (*static_cast<std::function<void()>*>(data))();
                 return G_SOURCE_CONTINUE;

@@ -5,7 +5,9 @@
 #include "app/site.h"
 #include "policy/downloads.h"
 #include "policy/navigation.h"
+#include "policy/permissions.h"
 #include "policy/popup.h"
+#include "policy/web_process_recovery.h"
 #include "policy/window_labels.h"
 
 #include <memory>
@@ -60,16 +62,35 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         return handle_new_window(app, std::move(new_window));
     };
     auto book = std::make_shared<DownloadBook>();
-    options.downloads.requested = [book](const std::string& url, std::string& destination) {
-        return on_download_requested(*book, url, destination);
+    options.downloads.requested = [book](const std::string& url, const std::string& suggested_name) {
+        return reserve_download_destination(*book, default_download_directory(), url, suggested_name);
     };
     options.downloads.finished = [book, &app](const std::string& url, const std::optional<std::string>& path,
                                               bool success) {
         on_download_finished(*book, app.file_viewer, url, path, success);
     };
+    options.on_page_command = [label](const platform::PageCommand& command) {
+        return answer_page_command(command, label);
+    };
+    options.on_page_print = [label](const std::optional<std::string>& caller) {
+        return answer_page_print(caller, label);
+    };
     // A page without a title of its own shows the window's first title, the product name.
     options.on_title_changed = [&app](platform::Window& window, const std::string& title) {
         (void)window.set_title(title.empty() ? std::string(app.settings.product_name) : title);
+    };
+    auto ends = std::make_shared<WebProcessEnds>();
+    options.on_web_process_ended = [ends, is_main_window](platform::Window& window) {
+        switch (ends->record(is_main_window ? WindowKind::Main : WindowKind::PopUp, WebProcessEnds::Clock::now())) {
+        case Recovery::Reload:
+            (void)window.reload();
+            break;
+        case Recovery::ShowLoaderWithRetry:
+            (void)window.load(loader_page_with_retry(loader_page_address));
+            break;
+        case Recovery::GiveUp:
+            break;
+        }
     };
 
     // Pages get no control over the main window; a pop-up may still be closed by its own page or its

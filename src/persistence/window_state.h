@@ -110,7 +110,9 @@ private:
 
     WindowStateRegistration m_registration;
     RestoreLock m_restore_lock;
-    mutable std::mutex m_cache_mutex;
+    // Recursive: when the display is lost, the exit event runs from inside a window call that may
+    // already hold it (a restore's request, a refresh's query), and it must still write the file.
+    mutable std::recursive_mutex m_cache_mutex;
     WindowStateMap m_window_state_cache;
     // The restores whose outcome the window system has not yet reported, by label; under the cache lock.
     std::map<std::string, RestoreRequest> m_pending_restores;

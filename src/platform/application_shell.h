@@ -26,8 +26,9 @@ public:
     // The application menu bar, and the handler of its application items.
     virtual void set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event) = 0;
     // Runs the set-up step once the event loop is ready, then the loop until the last window has closed
-    // or a quit arrives; then the exit event.
-    virtual void run(std::function<Result<void>()> setup) = 0;
+    // or a quit arrives; then the exit event. A set-up step that fails ends the run at once with its
+    // error, without the exit event: the caller ends the process with the message.
+    virtual Result<void> run(std::function<Result<void>()> setup) = 0;
     // Ends the run the way the menu's Quit does. A quit that comes before the set-up step has run (a
     // request of the system during start-up) is carried out right after it, so that the main window's
     // state and the site's marker are written as on any other quit.

@@ -32,8 +32,10 @@ struct NewWindowResponse {
 };
 
 struct DownloadHandlers {
-    // The destination the shell proposes, which the handler may change; false cancels the download.
-    std::function<bool(const std::string& url, std::string& destination)> requested;
+    // The download's address and the file name the web view suggests for it (empty when it has none). The
+    // answer is the destination, reserved for this download, which the web view may write over; nothing
+    // cancels the download.
+    std::function<std::optional<std::string>(const std::string& url, const std::string& suggested_name)> requested;
     std::function<void(const std::string& url, const std::optional<std::string>& path, bool success)> finished;
 };
 
@@ -42,6 +44,23 @@ enum class ResponseHandling {
     Open,     // its own way: shown, or saved when the response declares itself an attachment
     Download, // saved as a download
     Refuse,   // dropped; the view stays where it was
+};
+
+// A command a page asks for through its channel.
+struct PageCommand {
+    std::string name;
+    // The command's one number argument; NaN when the page gave none or something else.
+    double argument = 0;
+    // The address of the page that asked, as the web view has it; empty when it has none.
+    std::string page_address;
+};
+
+// What the web view does for a page's command, or for a frame's own print.
+struct PageCommandAnswer {
+    enum class Action { Print, SetZoom, Refuse };
+    Action action = Action::Refuse;
+    double zoom_factor = 0;   // for SetZoom: finite and positive
+    std::string refusal_text; // for Refuse: what the page's call fails with
 };
 
 // How a navigation started, as far as the web view can tell. It cannot tell a page script's navigation
@@ -70,9 +89,18 @@ struct WindowOptions {
     std::function<ResponseHandling(const std::string& url, bool view_can_show, unsigned status)> on_response;
     std::function<NewWindowResponse(NewWindowRequest request)> on_new_window;
     DownloadHandlers downloads;
+    // A page's command through its channel; the answer is carried out, and a refusal's text is what the
+    // page's call fails with.
+    std::function<PageCommandAnswer(const PageCommand& command)> on_page_command;
+    // A frame's own window.print(), with the address of the frame that called it as the frame's print
+    // wrapper told it, or none when no word came; only a Print answer prints.
+    std::function<PageCommandAnswer(const std::optional<std::string>& caller)> on_page_print;
     std::function<void(Window& window, const std::string& title)> on_title_changed;
     // Whether a page's window.close() closes the window: its own page's, or the page that opened it.
     bool page_may_close = false;
+    // The web process behind the window's view ended without being asked to (a crash, the engine's
+    // memory limit); the view shows nothing until it is given a page again.
+    std::function<void(Window& window)> on_web_process_ended;
     // Set for pop-up windows: the new web view is created from it.
     std::shared_ptr<WebViewConfiguration> configuration;
 };

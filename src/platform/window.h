@@ -57,6 +57,7 @@ public:
     // The window's web view.
     virtual Result<void> evaluate_script(std::string_view script) = 0;
     virtual Result<void> reload() = 0;
+    virtual Result<void> load(std::string_view url) = 0;
     virtual Result<void> print() = 0;
     virtual Result<void> set_zoom(double factor) = 0;
 };

@@ -100,4 +100,19 @@ std::optional<std::string> propose_download_destination(const std::string& direc
     }
 }
 
+std::optional<std::string> reserve_download_destination(DownloadBook& book, const std::string& directory,
+                                                         const std::string& url, const std::string& suggested_name)
+{
+    auto reserved = propose_download_destination(directory, suggested_name);
+    // Without a name of its own the download would write over whatever has the name.
+    if (!reserved)
+        return std::nullopt;
+    std::string destination = *reserved;
+    if (!on_download_requested(book, url, destination)) {
+        ::unlink(reserved->c_str());
+        return std::nullopt;
+    }
+    return destination;
+}
+
 } // namespace kavetta

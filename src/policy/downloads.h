@@ -35,4 +35,11 @@ std::string default_download_directory();
 // then be cancelled, since the name proposed could be another file's.
 std::optional<std::string> propose_download_destination(const std::string& directory, std::string suggested_name);
 
+// What a window answers when its web view starts a download: a destination reserved in the directory for
+// the suggested name (see propose_download_destination), recorded in the book and let through the
+// requested event. Nothing, and no file left behind, when no name could be reserved or the requested
+// event refused the download.
+std::optional<std::string> reserve_download_destination(DownloadBook& book, const std::string& directory,
+                                                         const std::string& url, const std::string& suggested_name);
+
 } // namespace kavetta

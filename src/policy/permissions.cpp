@@ -4,6 +4,7 @@
 #include "policy/window_labels.h"
 
 #include <algorithm>
+#include <cmath>
 #include <glib.h>
 
 namespace kavetta {
@@ -13,6 +14,8 @@ namespace {
 constexpr std::string_view site_pattern_prefix = "https://";
 constexpr std::string_view site_pattern_suffix = "/*";
 constexpr std::uint16_t https_default_port = 443;
+constexpr std::string_view print_command = "print_page";
+constexpr std::string_view zoom_command = "set_page_zoom";
 
 bool is_local_page(const Url& page_url)
 {
@@ -60,8 +63,8 @@ std::vector<PageContext> page_contexts()
 const std::vector<CommandGrant>& command_grants()
 {
     static const std::vector<CommandGrant> grants {
-        { "print_page", app_window_labels(), page_contexts() },
-        { "set_page_zoom", app_window_labels(), page_contexts() },
+        { std::string(print_command), app_window_labels(), page_contexts() },
+        { std::string(zoom_command), app_window_labels(), page_contexts() },
     };
     return grants;
 }
@@ -89,6 +92,28 @@ CommandCheck check_command(std::string_view command, std::string_view window_lab
     if (permitted)
         return { CommandCheck::Verdict::Permitted, {} };
     return { CommandCheck::Verdict::Refused, "Command " + std::string(command) + " not allowed by ACL" };
+}
+
+platform::PageCommandAnswer answer_page_command(const platform::PageCommand& command, std::string_view window_label)
+{
+    using Action = platform::PageCommandAnswer::Action;
+    auto page = Url::parse(command.page_address);
+    auto check = check_command(command.name, window_label, page ? *page : *Url::parse("about:blank"));
+    if (check.verdict != CommandCheck::Verdict::Permitted)
+        return { Action::Refuse, 0, std::move(check.refusal_text) };
+    if (command.name == print_command)
+        return { Action::Print, 0, {} };
+    // Only the zoom command is left: the grants name no other.
+    if (!std::isfinite(command.argument) || command.argument <= 0)
+        return { Action::Refuse, 0, "set_page_zoom expects a positive number" };
+    return { Action::SetZoom, command.argument, {} };
+}
+
+platform::PageCommandAnswer answer_page_print(const std::optional<std::string>& caller, std::string_view window_label)
+{
+    if (!caller)
+        return { platform::PageCommandAnswer::Action::Refuse, 0, {} };
+    return answer_page_command({ std::string(print_command), NAN, *caller }, window_label);
 }
 
 } // namespace kavetta

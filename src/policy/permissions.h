@@ -1,6 +1,9 @@
 #pragma once
 
 #include "base/url.h"
+#include "platform/shell.h"
+
+#include <optional>
 
 #include <string>
 #include <string_view>
@@ -44,5 +47,15 @@ struct CommandCheck {
 
 // The check the page-to-application channel makes before it carries out a page's command.
 CommandCheck check_command(std::string_view command, std::string_view window_label, const Url& page_url);
+
+// What the web view does for a page's command in the window with the given label: the command the
+// permission set grants that page, with a valid argument, or a refusal with the text the call fails with.
+// A page whose address does not read as an absolute URL is checked as a blank page, which nothing is
+// granted to.
+platform::PageCommandAnswer answer_page_command(const platform::PageCommand& command, std::string_view window_label);
+
+// A frame's own print passes the same check as the print command, with the calling frame's address; a
+// print that came with no address is refused.
+platform::PageCommandAnswer answer_page_print(const std::optional<std::string>& caller, std::string_view window_label);
 
 } // namespace kavetta

@@ -170,3 +170,33 @@ def test_a_quit_request_during_start_up_ends_the_run_as_quit_does(h):
     h.expect(state is not None and "main" in state, f"the window-state file holds {state}")
     h.expect(os.path.exists(h.marker_path), "the marker was not written")
     h.start_on_page("Staff home")
+
+
+# The ways a dialog comes to be open over the main window when the system asks the program to end: the
+# About window (not modal), and the print dialog, which runs a loop of its own until it is answered,
+# asked for by the key and by the page itself (its script waits for the dialog to close).
+OPEN_DIALOGS = [
+    ("the About window", "About Kavetta", lambda h, window: h.key(window, "F10", "Down", "Return")),
+    ("the print dialog from the key", "Print", lambda h, window: h.key(window, "ctrl+p")),
+    ("the print dialog from the page", "Print", lambda h, window: h.click_page(window)),
+]
+
+
+def test_a_quit_request_of_the_system_ends_the_run_while_a_dialog_is_open(h):
+    h.site.page("/", title="Staff home", on_click="window.print();")
+    for index, (name, title, open_dialog) in enumerate(OPEN_DIALOGS):
+        app, window = h.start_on_page("Staff home")
+        place = (300 + 40 * index, 240)
+        h.step(f"moving the main window to {place}, opening {name}, then sending SIGTERM")
+        h.move(window, *place)
+        wait_until(f"the frame at {place}", lambda: h.frame_position(window) == place)
+        open_dialog(h, window)
+        dialog = h.wait_for_new_window(app, [window])
+        h.expect(h.window_name(dialog) == title, f"the dialog is titled {h.window_name(dialog)!r}")
+        os.kill(app.pid, signal.SIGTERM)
+        status = app.wait(timeout=10)
+        h.expect(status == 0, f"with {name} open the app ended with status {status}")
+        state = h.read_window_state()
+        h.expect(state is not None and (state["main"]["x"], state["main"]["y"]) == place,
+                 f"with {name} open the window-state file holds {state}")
+        h.expect(not os.path.lexists(h.socket_path), f"with {name} open the socket file is still there")

@@ -7,7 +7,7 @@ import os
 import re
 import time
 
-from harness import E2EFailure, E2ESkip, Response, page_html, wait_until
+from harness import E2EFailure, Response, page_html, wait_until
 from harness.util import run
 
 VERSION = "1.1.0"
@@ -177,55 +177,58 @@ def test_going_back_from_the_site_never_returns_to_the_loader(h):
              f"the window showed the loader page again: titles {titles}")
 
 
-# The site cannot be reached: (name, the site's answer to the loader's first attempt, and the known defect
-# that keeps the retry block off the screen, if any).
-HELD_ANSWER_DEFECT = (
-    "while the site holds its answer the retry block is in the page (Return on its button starts a new "
-    "attempt) but never reaches the screen: WebKitGTK keeps showing the loader as it was when the "
-    "navigation to the site began, even across a resize, until that navigation ends; awaiting a decision")
+# The site does not answer in time. WebKit holds the drawing of the page shown while a navigation of the
+# top frame is pending, so these are judged from the screen alone: the loader must be drawn 4 s after the
+# launch and its retry block at 14 s, whatever the site does meanwhile. Cases: (name, the site's answer to
+# the loader's first attempt, the environment, whether the site's page then comes by itself).
+LOOK_AT_OPENING = 4.0
+LOOK_AT_STUCK = 14.0
 UNREACHABLE = [
-    ("dropped_connection", lambda: Response(drop=True), None),
-    ("no_answer", lambda: Response(delay=None), HELD_ANSWER_DEFECT),
+    ("dropped_connection", lambda: Response(drop=True), {}, False),
+    ("no_answer", lambda: Response(delay=None), {}, False),
+    # A GPU machine keeps WebKit's accelerated compositing; its drawing is held all the same.
+    ("no_answer_composited", lambda: Response(delay=None), {"WEBKIT_DISABLE_COMPOSITING_MODE": "0"}, False),
+    # On a screen of two device pixels a unit, the loader's picture must be drawn at the page's own size.
+    ("no_answer_scaled", lambda: Response(delay=None), {"GDK_SCALE": "2"}, False),
+    ("answer_after_13_s", lambda: Response(body=page_html("Staff home"), delay=13.0), {}, True),
 ]
 
 
-def _look_until(h, window, shows, timeout):
-    """The loader's look once `shows` accepts it, or None when the time runs out."""
-    try:
-        return wait_until("the loader to look as expected",
-                          lambda: (lambda seen: seen if shows(seen) else None)(_loader_look(h, window)), timeout)
-    except E2EFailure:
-        return None
+def _look_at(h, window, launched, at, name):
+    """The loader's look `at` seconds after the launch, with a screenshot of it kept."""
+    time.sleep(max(0.0, launched + at - time.monotonic()))
+    look = _loader_look(h, window)
+    h.screenshot(name)
+    return look
 
 
-def _unreachable_site_test(failing_answer, known_defect):
+def _unreachable_site_test(failing_answer, env, comes_by_itself):
     def test(h):
         h.site.route("/", failing_answer(), host=h.primary_host)
 
         h.step("starting the app against a site that does not answer")
         launched = time.monotonic()
-        app = h.start_app()
+        app = h.start_app(env=env)
         window = h.wait_for_window(app)
         h.wait_for_request(host=h.primary_host, path="/")
 
-        h.step("looking at the loader while it opens")
-        look = _look_until(h, window, _shows_loader, timeout=30)
-        h.expect(look, f"the loader page is not on screen: {_loader_look(h, window)}")
-        h.screenshot("opening")
-        # The retry block cannot come before its timer, which starts after the launch; only a capture
-        # made well before that shows for certain the state before it.
-        if time.monotonic() - launched < STUCK_AFTER_SECONDS - 1:
-            h.expect(not _shows_retry_block(look), f"the retry block is shown at once: {look}")
+        h.step(f"looking at the screen {LOOK_AT_OPENING:.0f} s after the launch")
+        look = _look_at(h, window, launched, LOOK_AT_OPENING, "opening")
+        h.expect(_shows_loader(look), f"the loader is not drawn (a blank window?): {look}")
+        h.expect(not _shows_retry_block(look), f"the retry block is shown at once: {look}")
 
-        h.step("waiting for the retry block")
-        look = _look_until(h, window, _shows_retry_block, timeout=60 if known_defect is None else 30)
-        if look is None and known_defect is None:
-            raise E2EFailure(f"the retry block never appeared: {_loader_look(h, window)}")
-        if look is not None:
-            waited = time.monotonic() - launched
-            h.expect(waited >= STUCK_AFTER_SECONDS - 0.5, f"the retry block appeared {waited:.1f} s after launch")
-            h.expect(_shows_loader(look), f"the loader page is not what is shown: {look}")
-            h.screenshot("stuck")
+        h.step(f"looking at the screen {LOOK_AT_STUCK:.0f} s after the launch")
+        look = _look_at(h, window, launched, LOOK_AT_STUCK, "stuck")
+        if comes_by_itself:
+            # The site's page may already have replaced the loader; if not, the loader shows its block.
+            h.expect(h.window_name(window) == "Staff home" or (_shows_loader(look) and _shows_retry_block(look)),
+                     f"neither the site's page nor the retry block is on screen: {look}")
+            h.step("the pending navigation goes on to the site's page, with no new attempt")
+            h.wait_for_title(window, "Staff home", timeout=30)
+            h.expect(len(h.site.requests(host=h.primary_host, path="/")) == 1,
+                     f"the slow site was asked again: {h.site.requests()}")
+            return
+        h.expect(_shows_loader(look) and _shows_retry_block(look), f"the retry block is not drawn: {look}")
         titles = h.title_history(window)
         h.expect(set(titles) <= {"Kavetta", LOADER_TITLE} and titles[-1] == LOADER_TITLE,
                  f"another page replaced the loader: titles {titles}")
@@ -238,14 +241,12 @@ def _unreachable_site_test(failing_answer, known_defect):
                            match=lambda r: r in h.site.requests(host=h.primary_host, path="/")[attempts:])
         h.wait_for_report("load", match=lambda r: r["top"] and r["data"]["title"] == "Staff home")
         h.wait_for_title(window, "Staff home")
-        if look is None:
-            raise E2ESkip(known_defect)
     return test
 
 
-for _name, _answer, _defect in UNREACHABLE:
-    globals()[f"test_unreachable_site_{_name}_gives_the_retry_block_and_return_tries_again"] = \
-        _unreachable_site_test(_answer, _defect)
+for _name, _answer, _env, _by_itself in UNREACHABLE:
+    globals()[f"test_unreachable_site_{_name}_keeps_the_loader_and_its_retry_block_on_screen"] = \
+        _unreachable_site_test(_answer, _env, _by_itself)
 
 
 # The policy of local pages, with the program built around the policy-check page.
@@ -272,3 +273,37 @@ def _later_title(h, window, title, settle=2.0):
     time.sleep(settle)
     titles = h.title_history(window)
     return titles[titles.index(title) + 1:]
+
+
+
+# How long after it shows the loader a pop-up is closed: before its first picture is asked for, about
+# when it is, and while the pictures are renewed.
+POP_UP_CLOSED_AFTER = [0.5, 1.0, 1.1, 2.6]
+
+
+def test_a_popup_sent_to_the_loader_can_be_closed_while_its_pictures_are_on_their_way(h):
+    # A site page may send a pop-up to the loader, which then waits on a site that does not answer, with
+    # its pictures standing in for it; the window goes while a picture is being taken.
+    h.site.page("/", title="Staff home", host=h.primary_host,
+                on_click="window.open('/to-loader', '', 'width=600,height=500');")
+    h.site.page("/to-loader", title="To the loader", host=h.primary_host,
+                script="setTimeout(function () { location.href = 'app://localhost/index.html'; }, 100);")
+    app, main = h.start_on_page("Staff home")
+    h.site.route("/", Response(delay=None), host=h.primary_host)
+
+    for delay in POP_UP_CLOSED_AFTER:
+        h.step(f"a pop-up on the loader, closed {delay} s after it shows it")
+        known = h.desktop.windows(app.pid)
+        h.click_page(main)
+        popup = h.wait_for_new_window(app, known)
+        h.wait_for_title(popup, LOADER_TITLE, timeout=10)
+        time.sleep(delay)
+        h.desktop.close(popup)
+        wait_until("the pop-up to go", lambda p=popup: p not in h.desktop.windows(app.pid) or None)
+        h.expect(app.running(), f"the app ended with status {app.returncode}: {app.stderr_tail()}")
+
+    h.step("quitting: the program ends normally, with no memory fault on its way")
+    h.key(main, "ctrl+q")
+    status = app.wait()
+    faults = [line for line in app.stderr().splitlines() if "Sanitizer" in line or "runtime error" in line]
+    h.expect(status == 0 and not faults, f"the app ended with status {status}: {faults or app.stderr_tail()}")

@@ -1,8 +1,9 @@
 """The menu bar, its keyboard commands, and the two commands pages may ask of the application."""
 
 import json
+import time
 
-from harness import wait_until
+from harness import Response, page_html, wait_until
 
 # Reports every showing of a page, including one from the back-forward cache, which fires no load event.
 SHOWN = ("addEventListener('pageshow', function (e) {"
@@ -337,3 +338,116 @@ def _frame_print_test(host, dialog_opens):
 
 for _name, *_case in FRAME_PRINTS:
     globals()[f"test_window_print_in_a_{_name}_of_a_popup"] = _frame_print_test(*_case)
+
+
+
+# A foreign frame that keeps the print of a document its own child frame has since left (an about:blank
+# child, then sent to a site address) and has that print call the frame's own original print: the print
+# that reaches the view must still be checked as the foreign frame's. The site address the child is sent
+# to: (case, path, the response's type). A document without scripts is one whose own window no script
+# of the page has asked for.
+STALE_PRINT = """
+var ownCall = Function.prototype.call;
+var ownPrint = null;
+Function.prototype.call = function () { ownPrint = this; };
+window.print();
+Function.prototype.call = ownCall;
+var child = document.createElement('iframe');
+document.body.appendChild(child);
+var kept = child.contentWindow.print;
+child.contentWindow.Function.prototype.call = function () { Reflect.apply(ownPrint, window, []); };
+child.onload = function () {
+  try { child.contentWindow.document; return; } catch (e) {}
+  setTimeout(function () { kept(); e2eReport('printed', {kept: String(kept), own: String(ownPrint)}); }, 500);
+};
+child.src = %s;
+"""
+STALE_PRINT_TARGETS = [
+    ("site_page", "/left-for", "text/html; charset=utf-8"),
+    ("site_text", "/left-for.txt", "text/plain"),
+]
+
+
+def _stale_print_test(path, content_type):
+    def test(h):
+        h.site.page("/", title="Opener", on_click="window.open('/framed');")
+        h.site.page("/framed", title="Framed",
+                    body=PRINTING_FRAME.format(src=h.url("/printer", host="other.example")))
+        h.site.page("/printer", title="Printer", host="other.example",
+                    on_click=STALE_PRINT % json.dumps(h.url(path)))
+        body = page_html("Left for") if content_type.startswith("text/html") else "no scripts here"
+        h.site.route(path, Response(body=body, content_type=content_type))
+        app, window = h.start_on_page("Opener")
+        popup = _open_popup(h, app, window, "Framed")
+        h.wait_for_report("load", match=lambda r: not r["top"] and r["data"]["title"] == "Printer")
+
+        h.step("calling, inside the foreign frame, the print of its child's first document")
+        h.click_page(popup)
+        h.wait_for_request(path=path)
+
+        def outcome():
+            if h.site.reports("printed"):
+                return "returned"
+            if any(w not in (window, popup) for w in h.windows(pid=app.pid, visible=True)):
+                return "dialog"
+            return None
+        seen = wait_until("the print to return or a dialog to open", outcome)
+        if seen == "dialog":
+            _dismiss_dialog(h, app, _wait_for_dialog(h, app, [window, popup], "Print"))
+        h.expect(seen == "returned", "the print dialog opened for the foreign frame")
+        kept = h.wait_for_report("printed")["data"]
+        h.expect("announce" in kept["kept"], f"the kept print is not the frame's wrapper: {kept['kept']}")
+        h.expect("native code" in kept["own"], f"the frame's own print was not reached: {kept['own']}")
+    return test
+
+
+for _name, *_case in STALE_PRINT_TARGETS:
+    globals()[f"test_a_foreign_frame_prints_nothing_through_a_print_its_child_left_for_a_{_name}"] = \
+        _stale_print_test(*_case)
+
+
+# A frame that calls its own original print without its wrapper, over and over: each such print waits a
+# moment for a word that never comes. A window closed while its print waits, by its close button or by
+# Ctrl+W, is gone when the wait ends; the program goes on with the main window.
+UNANNOUNCED_PRINTS = """
+var ownCall = Function.prototype.call;
+var ownPrint = null;
+Function.prototype.call = function () { ownPrint = this; };
+window.print();
+Function.prototype.call = ownCall;
+e2eReport('printing');
+setInterval(function () { Reflect.apply(ownPrint, window, []); }, 50);
+"""
+CLOSES_WHILE_PRINTING = [
+    ("close_button", lambda h, popup: h.close(popup)),
+    ("ctrl_w", lambda h, popup: h.key(popup, "ctrl+w")),
+]
+
+
+def _close_while_printing_test(close):
+    def test(h):
+        h.site.page("/", title="Opener", on_click="window.open('/framed');")
+        h.site.page("/framed", title="Framed",
+                    body=PRINTING_FRAME.format(src=h.url("/printer", host="other.example")))
+        h.site.page("/printer", title="Printer", host="other.example", script=UNANNOUNCED_PRINTS)
+        # Memory the program has freed is overwritten, so that a window used after it has gone shows.
+        app, window = h.start_on_page("Opener", env={"MALLOC_PERTURB_": "165"})
+        popup = _open_popup(h, app, window, "Framed")
+        h.wait_for_report("printing")
+
+        h.step("closing the pop-up while its frame's prints wait")
+        time.sleep(0.5)
+        close(h, popup)
+        wait_until("the pop-up to close", lambda: popup not in h.windows(pid=app.pid, visible=True))
+        time.sleep(1.5)
+        h.expect(app.running(), f"the program ended with status {app.returncode}")
+
+        h.step("opening the pop-up again from the main window")
+        again = _open_popup(h, app, window, "Framed")
+        extra = [w for w in h.windows(pid=app.pid, visible=True) if w not in (window, again)]
+        h.expect(not extra, f"a print dialog opened: {[h.window_name(w) for w in extra]}")
+    return test
+
+
+for _name, _close in CLOSES_WHILE_PRINTING:
+    globals()[f"test_a_popup_closed_by_its_{_name}_while_its_print_waits"] = _close_while_printing_test(_close)

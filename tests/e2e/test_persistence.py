@@ -168,6 +168,45 @@ def test_maximised_window_saved_on_no_monitor_keeps_that_place_and_opens_on_scre
     _quit(h, app, window)
 
 
+def test_untouched_window_keeps_its_place_and_size_over_restarts(h):
+    saved = {"width": 1000, "height": 700, "x": 300, "y": 200, "prev_x": 40, "prev_y": 30, "maximized": False,
+             "visible": True, "decorated": True, "fullscreen": False}
+    h.write_window_state({"main": saved})
+    for run in (1, 2):
+        h.step(f"run {run}: starting with the saved window and leaving it alone")
+        app, window = h.start_on_page("Staff home", host=h.alternate_host)
+        _wait_for_size(h, window, 1000, 700)
+        wait_until("the frame at (300, 200)", lambda: h.frame_position(window) == (300, 200))
+        time.sleep(1.0)
+        _quit(h, app, window)
+        record = _main_record(h)
+        seen = {name: record[name] for name in ("width", "height", "x", "y", "maximized")}
+        h.expect(seen == {"width": 1000, "height": 700, "x": 300, "y": 200, "maximized": False},
+                 f"after run {run} the record holds {record}")
+
+
+def test_a_move_right_before_a_maximise_is_where_the_window_goes_back_to(h):
+    app, window = h.start_on_page("Staff home")
+
+    h.step("moving the main window and maximising it at once, as a window manager's shortcut does")
+    # A place where the whole window fits on the screen, which the window manager keeps as it is.
+    h.move(window, 360, 120)
+    h.maximize(window)
+    wait_until("the window to be maximised", lambda: h.is_maximized(window))
+    time.sleep(0.5)
+    _quit(h, app, window)
+    record = _main_record(h)
+    seen = {name: record[name] for name in ("maximized", "prev_x", "prev_y")}
+    h.expect(seen == {"maximized": True, "prev_x": 360, "prev_y": 120}, f"the record holds {record}")
+
+    h.step("starting again and unmaximising: the window goes to the place it was moved to")
+    app, window = h.start_on_page("Staff home")
+    wait_until("the window to be maximised", lambda: h.is_maximized(window))
+    h.unmaximize(window)
+    wait_until("the frame back at (360, 120)", lambda: h.frame_position(window) == (360, 120))
+    _quit(h, app, window)
+
+
 def test_saved_position_on_no_monitor_keeps_the_size_and_the_systems_placement(h):
     h.write_window_state({"main": {"width": 1000, "height": 650, "x": 5000, "y": 5000, "prev_x": 5000,
                                    "prev_y": 5000, "maximized": False, "visible": True, "decorated": True,

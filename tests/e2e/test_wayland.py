@@ -7,9 +7,10 @@ scripts, the program is ended with SIGTERM, and what it asked of the compositor 
 protocol log.
 """
 
+import os
 import signal
 
-from harness.util import E2ESkip, wait_until
+from harness.util import wait_until
 from harness.wayland import SCREEN_HEIGHT, SCREEN_WIDTH, WaylandDesktop
 
 DESKTOP = WaylandDesktop
@@ -130,8 +131,6 @@ def _quit_case(saved, expected):
             wait_until("the maximised width", lambda: window_width(h, toplevel) == SCREEN_WIDTH)
         app.process.send_signal(signal.SIGTERM)
         status = app.wait()
-        if status == -signal.SIGTERM:
-            raise E2ESkip("SIGTERM still ends the program without its exit event, so nothing is saved")
         h.expect(status == 0, f"the program ended with status {status}")
         h.expect(h.read_window_state() == {"main": expected}, f"the state file holds {h.read_window_state()}")
     return test
@@ -139,6 +138,20 @@ def _quit_case(saved, expected):
 
 for _name, _saved, _expected in QUIT_CASES:
     globals()[f"test_state_file_after_sigterm_{_name}"] = _quit_case(_saved, _expected)
+
+
+# The tests after this one run on the compositor that replaced the lost one.
+def test_a_lost_display_keeps_what_the_program_knew(h):
+    h.step("a first start, then the compositor ends at once, as a crash does")
+    app, _, _ = start_natively(h)
+    h.desktop.replace_compositor()
+    status = app.wait()
+    h.expect(status == 1, f"the program ended with status {status}")
+    h.step("the state file holds the window as the run knew it, and the socket file is gone")
+    centred = ((SCREEN_WIDTH - 1280) // 2, (SCREEN_HEIGHT - 800) // 2)
+    h.expect(h.read_window_state() == {"main": record(1280, 800, *centred, *centred, False)},
+             f"the state file holds {h.read_window_state()}")
+    h.expect(not os.path.lexists(h.socket_path), f"the socket file {h.socket_path} was left behind")
 
 
 def test_second_launch_hands_over_and_exits_0(h):
@@ -159,3 +172,27 @@ def test_through_xwayland_when_told(h):
     h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host and r["data"]["title"] == "Staff home")
     h.desktop.wait_for_title(window, "Staff home")
     h.expect(h.desktop.toplevels(h.app_id) == [], "the program made a Wayland window of its own")
+
+
+
+def _descendants(pid):
+    children = []
+    for task in os.listdir(f"/proc/{pid}/task"):
+        with open(f"/proc/{pid}/task/{task}/children") as listed:
+            children += [int(child) for child in listed.read().split()]
+    return children + [grandchild for child in children for grandchild in _descendants(child)]
+
+
+def test_a_launchs_activation_tokens_are_not_handed_on(h):
+    h.step("start with a launcher's activation token and startup id")
+    env = {"XDG_ACTIVATION_TOKEN": "token-of-this-launch", "DESKTOP_STARTUP_ID": "id-of-this-launch"}
+    app = h.start_app(env=env)
+    h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Staff home")
+    h.step("the processes it has started (the web engine's among them) see neither")
+    started = _descendants(app.pid)
+    h.expect(started, "the program started no process")
+    for pid in started:
+        with open(f"/proc/{pid}/environ", "rb") as environ:
+            names = {entry.split(b"=", 1)[0] for entry in environ.read().split(b"\0")}
+        h.expect(not names & {b"XDG_ACTIVATION_TOKEN", b"DESKTOP_STARTUP_ID"},
+                 f"process {pid} was given {sorted(names & {b'XDG_ACTIVATION_TOKEN', b'DESKTOP_STARTUP_ID'})}")

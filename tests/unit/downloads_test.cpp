@@ -130,6 +130,26 @@ TEST(Downloads, KeysEntriesByTheExactAddressText)
     EXPECT_EQ(book.entries, (std::map<std::string, std::string> { { "https://staff.example/a%20b", a }, { "https://staff.example/a b", b } }));
 }
 
+TEST(Downloads, AnswersEachStartedDownloadWithAReservedDestinationItRemembers)
+{
+    fake::TemporaryDirectory dir;
+    DownloadBook book;
+    const std::string first = "https://staff.example/files/report.pdf";
+    const std::string second = "https://staff.example/files/report.pdf?v=2";
+
+    EXPECT_EQ(reserve_download_destination(book, dir.path(), first, "report.pdf"), dir / "report.pdf");
+    EXPECT_EQ(reserve_download_destination(book, dir.path(), second, "../report.pdf"), dir / "report (1).pdf");
+    // Each name is taken by an empty file that the download may write over, and nothing else is.
+    EXPECT_EQ(content_of(dir / "report.pdf"), "");
+    EXPECT_EQ(content_of(dir / "report (1).pdf"), "");
+    EXPECT_EQ(book.entries, (std::map<std::string, std::string> { { first, dir / "report.pdf" },
+                                                                  { second, dir / "report (1).pdf" } }));
+
+    // With no name to be had, the download is refused and the book is left as it was.
+    EXPECT_EQ(reserve_download_destination(book, dir / "no-such-dir", "https://staff.example/x", "x.txt"), std::nullopt);
+    EXPECT_EQ(book.entries.size(), 2u);
+}
+
 TEST(Downloads, ProposesTheFirstFreeNameAndReservesIt)
 {
     struct Case {

@@ -120,6 +120,27 @@ TEST(PosixLauncher, PassesTheAddressAsOneArgument)
     EXPECT_EQ(std::string(written), address);
 }
 
+TEST(PosixLauncher, LaunchedProgramsSeeNoVariableTheProgramSetForItself)
+{
+    // A variable the user set stays theirs, for launched programs too; one the program set for itself
+    // (and only that one: a longer name with the same start is another variable) never reaches them.
+    ::setenv("KAVETTA_TEST_USERS_OWN", "user", 1);
+    platform::set_own_environment_variable("KAVETTA_TEST_USERS_OWN", "program");
+    platform::set_own_environment_variable("KAVETTA_TEST_TUNING", "1");
+    ::setenv("KAVETTA_TEST_TUNING_MORE", "kept", 1);
+    EXPECT_STREQ(::getenv("KAVETTA_TEST_USERS_OWN"), "user");
+    EXPECT_STREQ(::getenv("KAVETTA_TEST_TUNING"), "1") << "the program itself runs with its variable";
+
+    PosixLauncher launcher;
+    auto result = launcher.run_and_wait({ "/bin/sh", "-c",
+                                          "[ \"${KAVETTA_TEST_TUNING-unset}\" = unset ] || exit 3; "
+                                          "[ \"$KAVETTA_TEST_USERS_OWN\" = user ] || exit 4; "
+                                          "[ \"$KAVETTA_TEST_TUNING_MORE\" = kept ] || exit 5; exit 0" });
+    EXPECT_TRUE(result) << result.error().description;
+    ::unsetenv("KAVETTA_TEST_USERS_OWN");
+    ::unsetenv("KAVETTA_TEST_TUNING_MORE");
+}
+
 TEST(FreedesktopFileViewer, OpensTheFolderWhenNoFileManagerAnswers)
 {
     struct Case {

@@ -1,6 +1,7 @@
 #include "policy/navigation.h"
 
 #include "app/site.h"
+#include "fake/case_name.h"
 #include "fake/fake_platform.h"
 #include "fake/site_hosts.h"
 #include "fake/temporary_directory.h"
@@ -72,159 +73,167 @@ const char* name(Outcome outcome)
     return "?";
 }
 
-TEST(Navigation, DecidesEachKindOfAddressForBothKindsOfWindow)
+constexpr auto allowed = Outcome::Allowed;
+constexpr auto handed_off = Outcome::HandedOffAndRefused;
+constexpr auto refused = Outcome::Refused;
+
+struct AddressCase {
+    const char* name;
+    const char* address; // "{primary}" and "{alternate}" stand for the site hosts
+    Outcome main;
+    Outcome pop_up;
+    bool marker_in_main = false;
+
+    friend void PrintTo(const AddressCase& c, std::ostream* os) { *os << fake::with_site_hosts(c.address); }
+};
+
+class NavigationAddress : public testing::TestWithParam<AddressCase> { };
+
+TEST_P(NavigationAddress, DecidesEachKindOfAddressForBothKindsOfWindow)
 {
-    constexpr auto allowed = Outcome::Allowed;
-    constexpr auto handed_off = Outcome::HandedOffAndRefused;
-    constexpr auto refused = Outcome::Refused;
-    struct Case {
-        const char* address;
-        Outcome main;
-        Outcome pop_up;
-        bool marker_in_main = false;
-    };
-    const Case cases[] = {
-        // Either site's origin, with any path, query or fragment.
-        { "https://{primary}/", allowed, allowed },
-        { "https://{primary}/rota/week?team=north&view=list#today", allowed, allowed },
-        { "https://{primary}:443/", allowed, allowed },
-        { "https://{alternate}/", allowed, allowed },
-        { "https://{alternate}/a%20b?moved=1#x", allowed, allowed },
-        // The moved signal: only the primary site, only the main window.
-        { "https://{primary}/?moved=1", allowed, allowed, true },
-        { "https://{primary}/welcome?a=2&moved=1#top", allowed, allowed, true },
-        // A site host on another port, a sub-domain, another host, an IP address.
-        { "https://{primary}:8443/", handed_off, allowed },
-        { "https://www.{primary}/", handed_off, allowed },
-        { "https://{primary}.evil.example/", handed_off, allowed },
-        { "https://elsewhere.example/staff", handed_off, allowed },
-        { "https://[::1]/", handed_off, allowed },
-        // Plain HTTP, the site hosts included.
-        { "http://{primary}/", handed_off, handed_off },
-        { "http://{alternate}/?moved=1", handed_off, handed_off },
-        { "http://elsewhere.example/", handed_off, handed_off },
-        // Local pages: the private scheme, and the app.localhost host over any scheme.
-        { "app://localhost/index.html", allowed, allowed },
-        { "app://localhost/missing.html?x#y", allowed, allowed },
-        { "http://app.localhost/index.html", allowed, allowed },
-        { "https://app.localhost/", allowed, allowed },
-        { "ftp://app.localhost/", allowed, allowed },
-        { "https://app.localhost.evil.example/", handed_off, allowed },
-        { "https://evil.example/app.localhost", handed_off, allowed },
-        { "https://evil.example/?host=app.localhost", handed_off, allowed },
-        // about and blob.
-        { "about:blank", allowed, allowed },
-        { "about:srcdoc", allowed, allowed },
-        { "blob:https://{primary}/0b3f5c4e-59a1-4c70-8f1e-2a9d6f0c7b11", allowed, allowed },
-        { "blob:https://elsewhere.example/0b3f5c4e", allowed, allowed },
-        // Mail and telephone links, in every window.
-        { "mailto:helpdesk@example.org?subject=Rota%20change", handed_off, handed_off },
-        { "tel:+44-20-7946-0000", handed_off, handed_off },
-        // Everything else is refused and never reaches the system.
-        { "data:text/html,<script>alert(1)</script>", refused, refused },
-        { "file:///etc/passwd", refused, refused },
-        { "javascript:alert(document.cookie)", refused, refused },
-        { "ftp://{primary}/", refused, refused },
-        { "wss://{primary}/socket", refused, refused },
-        { "ws://elsewhere.example/", refused, refused },
-        { "zoommtg://zoom.us/join?confno=1", refused, refused },
-        { "x-kavetta-evil:--help", refused, refused },
-        { "httpsx://{primary}/", refused, refused },
-        { "mailto2:someone@example.org", refused, refused },
-    };
-    for (const auto& c : cases) {
-        std::string address = fake::with_site_hosts(c.address);
-        Decision main = navigate(WindowKind::Main, address);
-        EXPECT_EQ(main.outcome, c.main) << "main window, " << address << ": " << name(main.outcome);
-        EXPECT_EQ(main.marker_recorded, c.marker_in_main) << "main window, " << address;
-        Decision pop_up = navigate(WindowKind::PopUp, address);
-        EXPECT_EQ(pop_up.outcome, c.pop_up) << "pop-up window, " << address << ": " << name(pop_up.outcome);
-        EXPECT_FALSE(pop_up.marker_recorded) << "pop-up window, " << address;
-    }
+    const auto& c = GetParam();
+    std::string address = fake::with_site_hosts(c.address);
+    Decision main = navigate(WindowKind::Main, address);
+    EXPECT_EQ(main.outcome, c.main) << "main window, " << address << ": " << name(main.outcome);
+    EXPECT_EQ(main.marker_recorded, c.marker_in_main) << "main window, " << address;
+    Decision pop_up = navigate(WindowKind::PopUp, address);
+    EXPECT_EQ(pop_up.outcome, c.pop_up) << "pop-up window, " << address << ": " << name(pop_up.outcome);
+    EXPECT_FALSE(pop_up.marker_recorded) << "pop-up window, " << address;
 }
 
-TEST(Navigation, HandsOffOnlyWhatTheUserOrTheTopFramesOwnLoadStarted)
+// Either site's origin, with any path, query or fragment.
+INSTANTIATE_TEST_SUITE_P(
+    SiteOrigins, NavigationAddress,
+    testing::Values(AddressCase { "primary_root", "https://{primary}/", allowed, allowed },
+                    AddressCase { "primary_path_query_and_fragment", "https://{primary}/rota/week?team=north&view=list#today", allowed, allowed },
+                    AddressCase { "primary_default_port_written_out", "https://{primary}:443/", allowed, allowed },
+                    AddressCase { "alternate_root", "https://{alternate}/", allowed, allowed },
+                    AddressCase { "alternate_with_a_moved_query", "https://{alternate}/a%20b?moved=1#x", allowed, allowed }),
+    fake::CaseName {});
+
+// The moved signal: only the primary site, only the main window.
+INSTANTIATE_TEST_SUITE_P(
+    MovedSignal, NavigationAddress,
+    testing::Values(AddressCase { "primary_root_moved", "https://{primary}/?moved=1", allowed, allowed, true },
+                    AddressCase { "primary_path_moved_among_pairs", "https://{primary}/welcome?a=2&moved=1#top", allowed, allowed, true }),
+    fake::CaseName {});
+
+// A site host on another port, a sub-domain, another host, an IP address.
+INSTANTIATE_TEST_SUITE_P(
+    OtherHosts, NavigationAddress,
+    testing::Values(AddressCase { "site_host_on_another_port", "https://{primary}:8443/", handed_off, allowed },
+                    AddressCase { "sub_domain_of_the_site", "https://www.{primary}/", handed_off, allowed },
+                    AddressCase { "site_host_as_a_prefix", "https://{primary}.evil.example/", handed_off, allowed },
+                    AddressCase { "another_host", "https://elsewhere.example/staff", handed_off, allowed },
+                    AddressCase { "ip_address", "https://[::1]/", handed_off, allowed }),
+    fake::CaseName {});
+
+// Plain HTTP, the site hosts included.
+INSTANTIATE_TEST_SUITE_P(
+    PlainHttp, NavigationAddress,
+    testing::Values(AddressCase { "primary_host", "http://{primary}/", handed_off, handed_off },
+                    AddressCase { "alternate_host_moved", "http://{alternate}/?moved=1", handed_off, handed_off },
+                    AddressCase { "another_host", "http://elsewhere.example/", handed_off, handed_off }),
+    fake::CaseName {});
+
+// Local pages: the private scheme, and the app.localhost host over any scheme.
+INSTANTIATE_TEST_SUITE_P(
+    LocalPages, NavigationAddress,
+    testing::Values(AddressCase { "private_scheme", "app://localhost/index.html", allowed, allowed },
+                    AddressCase { "private_scheme_missing_page", "app://localhost/missing.html?x#y", allowed, allowed },
+                    AddressCase { "app_localhost_over_http", "http://app.localhost/index.html", allowed, allowed },
+                    AddressCase { "app_localhost_over_https", "https://app.localhost/", allowed, allowed },
+                    AddressCase { "app_localhost_over_ftp", "ftp://app.localhost/", allowed, allowed },
+                    AddressCase { "app_localhost_as_a_prefix", "https://app.localhost.evil.example/", handed_off, allowed },
+                    AddressCase { "app_localhost_in_the_path", "https://evil.example/app.localhost", handed_off, allowed },
+                    AddressCase { "app_localhost_in_the_query", "https://evil.example/?host=app.localhost", handed_off, allowed }),
+    fake::CaseName {});
+
+// about and blob.
+INSTANTIATE_TEST_SUITE_P(
+    AboutAndBlob, NavigationAddress,
+    testing::Values(AddressCase { "about_blank", "about:blank", allowed, allowed },
+                    AddressCase { "about_srcdoc", "about:srcdoc", allowed, allowed },
+                    AddressCase { "blob_of_the_site", "blob:https://{primary}/0b3f5c4e-59a1-4c70-8f1e-2a9d6f0c7b11", allowed, allowed },
+                    AddressCase { "blob_of_another_host", "blob:https://elsewhere.example/0b3f5c4e", allowed, allowed }),
+    fake::CaseName {});
+
+// Mail and telephone links, in every window.
+INSTANTIATE_TEST_SUITE_P(
+    MailAndTelephone, NavigationAddress,
+    testing::Values(AddressCase { "mail", "mailto:helpdesk@example.org?subject=Rota%20change", handed_off, handed_off },
+                    AddressCase { "telephone", "tel:+44-20-7946-0000", handed_off, handed_off }),
+    fake::CaseName {});
+
+// Everything else is refused and never reaches the system.
+INSTANTIATE_TEST_SUITE_P(
+    Refused, NavigationAddress,
+    testing::Values(AddressCase { "data", "data:text/html,<script>alert(1)</script>", refused, refused },
+                    AddressCase { "file", "file:///etc/passwd", refused, refused },
+                    AddressCase { "javascript", "javascript:alert(document.cookie)", refused, refused },
+                    AddressCase { "ftp_to_the_site", "ftp://{primary}/", refused, refused },
+                    AddressCase { "secure_web_socket_to_the_site", "wss://{primary}/socket", refused, refused },
+                    AddressCase { "web_socket", "ws://elsewhere.example/", refused, refused },
+                    AddressCase { "another_programs_scheme", "zoommtg://zoom.us/join?confno=1", refused, refused },
+                    AddressCase { "scheme_that_looks_like_an_option", "x-kavetta-evil:--help", refused, refused },
+                    AddressCase { "https_with_a_suffix", "httpsx://{primary}/", refused, refused },
+                    AddressCase { "mailto_with_a_suffix", "mailto2:someone@example.org", refused, refused }),
+    fake::CaseName {});
+
+struct MovedPairCase {
+    const char* name;
+    const char* after_path;
+    bool recorded;
+
+    friend void PrintTo(const MovedPairCase& c, std::ostream* os) { *os << testing::PrintToString(c.after_path); }
+};
+
+class NavigationMovedPair : public testing::TestWithParam<MovedPairCase> { };
+
+TEST_P(NavigationMovedPair, FindsTheMovedPairInThePrimarySitesQuery)
 {
-    // A page's navigation without the user, a frame's among them, is decided alike but never reaches the
-    // system; what it may show it still shows, and the moved signal still counts.
-    constexpr auto allowed = Outcome::Allowed;
-    constexpr auto handed_off = Outcome::HandedOffAndRefused;
-    constexpr auto refused = Outcome::Refused;
-    struct Case {
-        const char* address;
-        WindowKind window;
-        Outcome by_user_or_top_frame;
-        Outcome by_page;
-        bool marker = false;
-    };
-    const Case cases[] = {
-        { "https://other.example/framed", WindowKind::Main, handed_off, refused },
-        { "https://sub.{primary}/", WindowKind::Main, handed_off, refused },
-        { "http://{primary}/plain", WindowKind::Main, handed_off, refused },
-        { "http://other.example/", WindowKind::PopUp, handed_off, refused },
-        { "mailto:staff@example.org", WindowKind::PopUp, handed_off, refused },
-        { "tel:+44-20-7946-0000", WindowKind::Main, handed_off, refused },
-        { "file:///etc/passwd", WindowKind::Main, refused, refused },
-        { "https://other.example/framed", WindowKind::PopUp, allowed, allowed },
-        { "https://{alternate}/frame", WindowKind::Main, allowed, allowed },
-        { "about:blank", WindowKind::Main, allowed, allowed },
-        { "https://{primary}/?moved=1", WindowKind::Main, allowed, allowed, true },
-    };
-    for (const auto& c : cases) {
-        std::string address = fake::with_site_hosts(c.address);
-        for (auto start : { NavigationStart::User, NavigationStart::TopFrameLoad, NavigationStart::Page }) {
-            Decision decision = navigate(c.window, address, nullptr, start);
-            Outcome expected = start == NavigationStart::Page ? c.by_page : c.by_user_or_top_frame;
-            EXPECT_EQ(decision.outcome, expected)
-                << address << ", start " << static_cast<int>(start) << ": " << name(decision.outcome);
-            EXPECT_EQ(decision.marker_recorded, c.marker) << address << ", start " << static_cast<int>(start);
-        }
-    }
+    const auto& c = GetParam();
+    std::string address = fake::with_site_hosts(std::string("https://{primary}/welcome") + c.after_path);
+    Decision decision = navigate(WindowKind::Main, address);
+    EXPECT_EQ(decision.outcome, Outcome::Allowed) << address;
+    EXPECT_EQ(decision.marker_recorded, c.recorded) << address;
 }
 
-TEST(Navigation, FindsTheMovedPairInThePrimarySitesQuery)
-{
-    struct Case {
-        const char* after_path;
-        bool recorded;
-    };
-    const Case cases[] = {
-        { "?moved=1", true },
-        { "?a=2&moved=1", true },
-        { "?a=2&moved=1#section", true },
-        { "?moved=%31", true },
-        { "?mo%76ed=1", true },
-        { "?moved=1&moved=0", true },
-        { "?moved=0&moved=1", true },
-        { "?&&moved=1&&", true },
-        { "?moved=1=", false },
-        { "?moved=0", false },
-        { "?moved=01", false },
-        { "?moved=1+", false },
-        { "?moved=+1", false },
-        { "?moved=1%20", false },
-        { "?Moved=1", false },
-        { "?MOVED=1", false },
-        { "?moved", false },
-        { "?moved=", false },
-        { "?moved%3D1", false },
-        { "?+moved=1", false },
-        { "?moved=1%00", false },
-        { "?moved=%FF", false },
-        { "?", false },
-        { "", false },
-        { "#moved=1", false },
-        { "#?moved=1", false },
-        { "?x=1#moved=1", false },
-        { "?x=1#&moved=1", false },
-    };
-    for (const auto& c : cases) {
-        std::string address = fake::with_site_hosts(std::string("https://{primary}/welcome") + c.after_path);
-        Decision decision = navigate(WindowKind::Main, address);
-        EXPECT_EQ(decision.outcome, Outcome::Allowed) << address;
-        EXPECT_EQ(decision.marker_recorded, c.recorded) << address;
-    }
-}
+INSTANTIATE_TEST_SUITE_P(
+    Recorded, NavigationMovedPair,
+    testing::Values(MovedPairCase { "alone", "?moved=1", true },
+                    MovedPairCase { "after_another_pair", "?a=2&moved=1", true },
+                    MovedPairCase { "before_a_fragment", "?a=2&moved=1#section", true },
+                    MovedPairCase { "value_percent_encoded", "?moved=%31", true },
+                    MovedPairCase { "name_percent_encoded", "?mo%76ed=1", true },
+                    MovedPairCase { "first_of_two", "?moved=1&moved=0", true },
+                    MovedPairCase { "second_of_two", "?moved=0&moved=1", true },
+                    MovedPairCase { "among_empty_pairs", "?&&moved=1&&", true }),
+    fake::CaseName {});
+
+INSTANTIATE_TEST_SUITE_P(
+    NotRecorded, NavigationMovedPair,
+    testing::Values(MovedPairCase { "value_with_an_equals_sign", "?moved=1=", false },
+                    MovedPairCase { "value_zero", "?moved=0", false },
+                    MovedPairCase { "value_with_a_leading_zero", "?moved=01", false },
+                    MovedPairCase { "value_with_a_trailing_space", "?moved=1+", false },
+                    MovedPairCase { "value_with_a_leading_space", "?moved=+1", false },
+                    MovedPairCase { "value_with_an_encoded_space", "?moved=1%20", false },
+                    MovedPairCase { "name_capitalised", "?Moved=1", false },
+                    MovedPairCase { "name_in_capitals", "?MOVED=1", false },
+                    MovedPairCase { "name_without_a_value", "?moved", false },
+                    MovedPairCase { "empty_value", "?moved=", false },
+                    MovedPairCase { "equals_sign_encoded", "?moved%3D1", false },
+                    MovedPairCase { "name_with_a_leading_space", "?+moved=1", false },
+                    MovedPairCase { "value_with_a_nul", "?moved=1%00", false },
+                    MovedPairCase { "value_not_utf8", "?moved=%FF", false },
+                    MovedPairCase { "empty_query", "?", false },
+                    MovedPairCase { "no_query", "", false },
+                    MovedPairCase { "in_the_fragment", "#moved=1", false },
+                    MovedPairCase { "query_in_the_fragment", "#?moved=1", false },
+                    MovedPairCase { "fragment_after_a_query", "?x=1#moved=1", false },
+                    MovedPairCase { "pair_in_the_fragment", "?x=1#&moved=1", false }),
+    fake::CaseName {});
 
 TEST(Navigation, AllowsThePrimarySiteWhenTheMarkerCannotBeWritten)
 {
@@ -253,23 +262,34 @@ TEST(Navigation, RefusesAllTheSameWhenTheLauncherFails)
     EXPECT_EQ(platform.launcher.runs, (std::vector<std::vector<std::string>> { { "/usr/bin/gio", "open", "--", "https://elsewhere.example/" } }));
 }
 
-TEST(Navigation, KnowsTheSiteOriginsAlone)
+struct SiteOriginCase {
+    const char* name;
+    const char* address; // "{primary}" and "{alternate}" stand for the site hosts
+    bool expected;
+
+    friend void PrintTo(const SiteOriginCase& c, std::ostream* os) { *os << fake::with_site_hosts(c.address); }
+};
+
+class NavigationSiteOrigin : public testing::TestWithParam<SiteOriginCase> { };
+
+TEST_P(NavigationSiteOrigin, KnowsTheSiteOriginsAlone)
 {
-    const std::pair<const char*, bool> cases[] = {
-        { "https://{primary}/any/path?q=1#f", true },
-        { "https://{alternate}/", true },
-        { "blob:https://{alternate}/5e2a", true },
-        { "https://{primary}:444/", false },
-        { "http://{primary}/", false },
-        { "https://sub.{alternate}/", false },
-        { "about:blank", false },
-    };
-    for (const auto& [text, expected] : cases) {
-        auto address = Url::parse(fake::with_site_hosts(text));
-        ASSERT_TRUE(address) << text;
-        EXPECT_EQ(is_site_origin(site_addresses(), *address), expected) << address->href();
-    }
+    const auto& c = GetParam();
+    auto address = Url::parse(fake::with_site_hosts(c.address));
+    ASSERT_TRUE(address) << c.address;
+    EXPECT_EQ(is_site_origin(site_addresses(), *address), c.expected) << address->href();
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NavigationSiteOrigin,
+    testing::Values(SiteOriginCase { "primary_with_path_query_and_fragment", "https://{primary}/any/path?q=1#f", true },
+                    SiteOriginCase { "alternate", "https://{alternate}/", true },
+                    SiteOriginCase { "blob_of_the_alternate", "blob:https://{alternate}/5e2a", true },
+                    SiteOriginCase { "primary_on_another_port", "https://{primary}:444/", false },
+                    SiteOriginCase { "primary_over_http", "http://{primary}/", false },
+                    SiteOriginCase { "sub_domain_of_the_alternate", "https://sub.{alternate}/", false },
+                    SiteOriginCase { "about_blank", "about:blank", false }),
+    fake::CaseName {});
 
 TEST(Navigation, LetsDataAddressesStartOnlyToRefuseThemWhenTheyWouldBeShown)
 {

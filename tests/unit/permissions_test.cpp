@@ -1,11 +1,18 @@
 #include "policy/permissions.h"
 
 #include "app/site.h"
+#include "app/window_builder.h"
+#include "fake/case_name.h"
+#include "fake/fake_platform.h"
 #include "fake/site_hosts.h"
+#include "fake/temporary_directory.h"
 
 #include <fstream>
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <cmath>
+#include <limits>
+#include <optional>
 #include <regex>
 
 namespace kavetta {
@@ -147,6 +154,140 @@ TEST(Permissions, AgreesWithTheUrlPatternTestsForTheSitePatternShape)
         used.push_back(pattern.dump() + " " + input);
     }
     EXPECT_FALSE(used.empty()) << "the filter no longer selects any entry";
+}
+
+using Action = platform::PageCommandAnswer::Action;
+
+constexpr double not_a_number = std::numeric_limits<double>::quiet_NaN();
+constexpr double infinity = std::numeric_limits<double>::infinity();
+
+struct PageCommandCase {
+    std::string_view name;
+    std::string_view command;
+    double argument;
+    std::string_view page; // "{primary}" and "{alternate}" stand for the site hosts
+    std::string_view label;
+    Action action;
+    double zoom_factor;         // for SetZoom
+    std::string_view refusal;   // for Refuse
+
+    friend void PrintTo(const PageCommandCase& c, std::ostream* os)
+    {
+        *os << testing::PrintToString(c.command) << "(" << c.argument << ") from " << testing::PrintToString(c.page)
+            << " in " << testing::PrintToString(c.label);
+    }
+};
+
+class PageCommand : public testing::TestWithParam<PageCommandCase> { };
+
+TEST_P(PageCommand, IsCarriedOutOnlyWhenGrantedAndWellFormed)
+{
+    const auto& c = GetParam();
+    auto answer = answer_page_command({ std::string(c.command), c.argument, fake::with_site_hosts(std::string(c.page)) },
+                                      c.label);
+    EXPECT_EQ(answer.action, c.action);
+    EXPECT_EQ(answer.refusal_text, c.refusal);
+    if (c.action == Action::SetZoom) {
+        EXPECT_EQ(answer.zoom_factor, c.zoom_factor);
+    }
+}
+
+constexpr std::string_view print_refused = "Command print_page not allowed by ACL";
+constexpr std::string_view zoom_refused = "Command set_page_zoom not allowed by ACL";
+constexpr std::string_view zoom_invalid = "set_page_zoom expects a positive number";
+
+INSTANTIATE_TEST_SUITE_P(
+    Granted, PageCommand,
+    testing::Values(
+        PageCommandCase { "print_from_the_site", "print_page", not_a_number, "https://{primary}/rota", "main", Action::Print, 0, "" },
+        PageCommandCase { "print_ignores_an_argument", "print_page", -3, "https://{alternate}/", "page-2", Action::Print, 0, "" },
+        PageCommandCase { "print_from_a_local_page", "print_page", not_a_number, "app://localhost/index.html", "main", Action::Print, 0, "" },
+        PageCommandCase { "zoom_in", "set_page_zoom", 1.5, "https://{primary}/", "main", Action::SetZoom, 1.5, "" },
+        PageCommandCase { "zoom_out_in_a_pop_up", "set_page_zoom", 0.25, "https://{alternate}/x", "page-7", Action::SetZoom, 0.25, "" },
+        PageCommandCase { "smallest_positive_zoom", "set_page_zoom", std::numeric_limits<double>::denorm_min(), "https://{primary}/", "main", Action::SetZoom, std::numeric_limits<double>::denorm_min(), "" },
+        PageCommandCase { "largest_zoom", "set_page_zoom", std::numeric_limits<double>::max(), "https://{primary}/", "main", Action::SetZoom, std::numeric_limits<double>::max(), "" }),
+    fake::CaseName {});
+
+INSTANTIATE_TEST_SUITE_P(
+    BadZoom, PageCommand,
+    testing::Values(
+        PageCommandCase { "zero", "set_page_zoom", 0, "https://{primary}/", "main", Action::Refuse, 0, zoom_invalid },
+        PageCommandCase { "negative_zero", "set_page_zoom", -0.0, "https://{primary}/", "main", Action::Refuse, 0, zoom_invalid },
+        PageCommandCase { "negative", "set_page_zoom", -1.5, "https://{primary}/", "main", Action::Refuse, 0, zoom_invalid },
+        PageCommandCase { "missing", "set_page_zoom", not_a_number, "https://{primary}/", "main", Action::Refuse, 0, zoom_invalid },
+        PageCommandCase { "infinite", "set_page_zoom", infinity, "https://{primary}/", "main", Action::Refuse, 0, zoom_invalid },
+        PageCommandCase { "negative_infinite", "set_page_zoom", -infinity, "https://{primary}/", "main", Action::Refuse, 0, zoom_invalid }),
+    fake::CaseName {});
+
+// The grant is checked before the argument: a page without it learns nothing of what the command takes.
+INSTANTIATE_TEST_SUITE_P(
+    NotGranted, PageCommand,
+    testing::Values(
+        PageCommandCase { "print_from_another_site", "print_page", not_a_number, "https://elsewhere.example/", "main", Action::Refuse, 0, print_refused },
+        PageCommandCase { "print_in_another_window", "print_page", not_a_number, "https://{primary}/", "settings", Action::Refuse, 0, print_refused },
+        PageCommandCase { "zoom_from_another_site_with_a_bad_argument", "set_page_zoom", -1, "https://elsewhere.example/", "page-1", Action::Refuse, 0, zoom_refused },
+        PageCommandCase { "zoom_from_a_frame_over_http", "set_page_zoom", 2, "http://{primary}/", "main", Action::Refuse, 0, zoom_refused },
+        PageCommandCase { "page_without_an_address", "print_page", not_a_number, "", "main", Action::Refuse, 0, print_refused },
+        PageCommandCase { "page_whose_address_does_not_parse", "set_page_zoom", 2, "https://{primary}:99999/", "main", Action::Refuse, 0, zoom_refused },
+        PageCommandCase { "relative_address", "print_page", not_a_number, "/rota", "main", Action::Refuse, 0, print_refused },
+        PageCommandCase { "unknown_command", "close_window", not_a_number, "https://{primary}/", "main", Action::Refuse, 0, "Command close_window not allowed by ACL" },
+        PageCommandCase { "command_in_capitals", "PRINT_PAGE", not_a_number, "https://{primary}/", "main", Action::Refuse, 0, "Command PRINT_PAGE not allowed by ACL" },
+        PageCommandCase { "empty_command", "", not_a_number, "https://{primary}/", "main", Action::Refuse, 0, "Command  not allowed by ACL" }),
+    fake::CaseName {});
+
+struct PagePrintCase {
+    std::string_view name;
+    std::optional<std::string_view> caller; // "{primary}" and "{alternate}" stand for the site hosts
+    std::string_view label;
+    Action action;
+
+    friend void PrintTo(const PagePrintCase& c, std::ostream* os)
+    {
+        *os << "window.print() from " << testing::PrintToString(c.caller) << " in " << testing::PrintToString(c.label);
+    }
+};
+
+class PagePrint : public testing::TestWithParam<PagePrintCase> { };
+
+TEST_P(PagePrint, PrintsForACallingFrameThePrintCommandIsGrantedTo)
+{
+    const auto& c = GetParam();
+    std::optional<std::string> caller;
+    if (c.caller)
+        caller = fake::with_site_hosts(std::string(*c.caller));
+    EXPECT_EQ(answer_page_print(caller, c.label).action, c.action);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PagePrint,
+    testing::Values(PagePrintCase { "site_page", "https://{primary}/rota", "main", Action::Print },
+                    PagePrintCase { "site_frame_in_a_pop_up", "https://{alternate}/frame", "page-4", Action::Print },
+                    PagePrintCase { "local_page", "app://localhost/index.html", "main", Action::Print },
+                    PagePrintCase { "foreign_frame_on_a_site_page", "https://elsewhere.example/ad", "main", Action::Refuse },
+                    PagePrintCase { "blank_frame", "about:blank", "main", Action::Refuse },
+                    PagePrintCase { "site_page_in_another_window", "https://{primary}/", "settings", Action::Refuse },
+                    PagePrintCase { "print_round_the_frame_wrapper", std::nullopt, "main", Action::Refuse }),
+    fake::CaseName {});
+
+// Each window answers its pages with its own label, the main window and a pop-up alike.
+TEST(PageCommand, EveryBuiltWindowAnswersItsPagesCommandsAndPrints)
+{
+    fake::TemporaryDirectory home;
+    fake::FakePlatform platform;
+    platform.app.dirs.config_dir = home / "config";
+    ASSERT_TRUE(setup(platform.app));
+    ASSERT_TRUE(build_window(platform.app, "page-9", primary_site().href(), platform::NewWindowRequest {}));
+    for (const char* label : { "main", "page-9" }) {
+        const auto& options = platform.shell.find_fake_window(label)->options();
+        auto zoom = options.on_page_command({ "set_page_zoom", 2, primary_site().href() });
+        EXPECT_EQ(zoom.action, Action::SetZoom) << label;
+        EXPECT_EQ(zoom.zoom_factor, 2) << label;
+        EXPECT_EQ(options.on_page_command({ "set_page_zoom", 0, primary_site().href() }).refusal_text, zoom_invalid) << label;
+        EXPECT_EQ(options.on_page_command({ "print_page", not_a_number, "https://elsewhere.example/" }).refusal_text,
+                  print_refused) << label;
+        EXPECT_EQ(options.on_page_print(alternate_site().href()).action, Action::Print) << label;
+        EXPECT_EQ(options.on_page_print(std::nullopt).action, Action::Refuse) << label;
+    }
 }
 
 } // namespace

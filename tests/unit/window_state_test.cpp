@@ -1,5 +1,6 @@
 #include "persistence/window_state.h"
 
+#include "fake/case_name.h"
 #include "fake/fake_platform.h"
 #include "fake/temporary_directory.h"
 
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 namespace kavetta {
 namespace {
@@ -60,9 +62,9 @@ struct ReadCase {
     std::optional<WindowStateMap> expected;
 };
 
-std::ostream& operator<<(std::ostream& out, const ReadCase& c)
+void PrintTo(const ReadCase& c, std::ostream* os)
 {
-    return out << c.name;
+    *os << "the file " << testing::PrintToString(c.text);
 }
 
 class WindowStateReading : public testing::TestWithParam<ReadCase> { };
@@ -122,7 +124,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase { "byte_order_mark", "\xEF\xBB\xBF{}", std::nullopt },
         ReadCase { "invalid_utf8_label", "{\"\xFF\":" + ten_values + "}", std::nullopt },
         ReadCase { "nul_byte", std::string("{}\0", 3), std::nullopt }),
-    [](const testing::TestParamInfo<ReadCase>& info) { return std::string(info.param.name); });
+    fake::CaseName {});
 
 TEST(WindowStateWriting, WritesTheExampleByteForByte)
 {
@@ -236,9 +238,12 @@ struct PlacementCase {
     bool placed;
 };
 
-std::ostream& operator<<(std::ostream& out, const PlacementCase& c)
+void PrintTo(const PlacementCase& c, std::ostream* os)
 {
-    return out << c.name;
+    *os << "saved " << c.size.width << "x" << c.size.height << " at (" << c.saved.x << ", " << c.saved.y << ") over";
+    for (const Monitor& monitor : c.monitors)
+        *os << " [" << monitor.size.width << "x" << monitor.size.height << " at (" << monitor.position.x << ", "
+            << monitor.position.y << ")]";
 }
 
 class WindowStatePlacement : public WindowStatePersistenceTest, public testing::WithParamInterface<PlacementCase> { };
@@ -271,7 +276,7 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase { "corner_wraps_around", { { { -2147483647 - 1, 0 }, { 1000, 1000 } } }, { 2147483000, 10 },
                         { 1000, 10 }, true },
         PlacementCase { "huge_size_far_away", one_screen, { 100000, 100000 }, { 4294967295u, 4294967295u }, false }),
-    [](const testing::TestParamInfo<PlacementCase>& info) { return std::string(info.param.name); });
+    fake::CaseName {});
 
 // A window system that keeps positions to itself (a Wayland compositor): every position the toolkit reads
 // is (0, 0), and the same user's next start may be on an X11 session, which does apply positions.
@@ -326,7 +331,7 @@ INSTANTIATE_TEST_SUITE_P(
                                     shell.close_window("main");
                                 },
                                 { 900, 600, 2000, 100, 5, 6, false, true, true, false } }),
-    [](const testing::TestParamInfo<UnreportedPositionRun>& info) { return std::string(info.param.name); });
+    fake::CaseName {});
 
 struct UnreportedFirstStart {
     const char* name;
@@ -379,7 +384,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Without a monitor list the default record's origin stays; an X11 start then puts the window
         // at the top-left corner, which is still on the primary screen.
         UnreportedFirstStart { "no_monitor_list", std::nullopt, { 0, 0 } }),
-    [](const testing::TestParamInfo<UnreportedFirstStart>& info) { return std::string(info.param.name); });
+    fake::CaseName {});
 
 TEST_F(WindowStatePersistenceTest, DefaultRecordCountsAsNoSavedStateAndIsReplaced)
 {
@@ -553,7 +558,7 @@ INSTANTIATE_TEST_SUITE_P(
                        { 600, 400 } },
         LateMoveCase { "user_maximises_the_restored_window", saved_normal,
                        { { { 300, 200 }, false }, { { 0, 0 }, true } }, { 0, 0 }, { 300, 200 } }),
-    [](const testing::TestParamInfo<LateMoveCase>& info) { return std::string(info.param.name); });
+    fake::CaseName {});
 
 TEST_F(WindowStatePersistenceTest, UntouchedMaximisedWindowKeepsWhereItStoodBeforeOverRestarts)
 {
@@ -587,9 +592,10 @@ struct ResizeCase {
     bool recorded;
 };
 
-std::ostream& operator<<(std::ostream& out, const ResizeCase& c)
+void PrintTo(const ResizeCase& c, std::ostream* os)
 {
-    return out << c.name;
+    *os << "decorated " << c.decorated << ", resizable " << c.resizable << ", maximized " << c.maximized
+        << ", minimized " << c.minimized << ", failing queries " << testing::PrintToString(c.failing_queries);
 }
 
 class WindowStateResize : public WindowStatePersistenceTest, public testing::WithParamInterface<ResizeCase> { };
@@ -619,7 +625,7 @@ INSTANTIATE_TEST_SUITE_P(
                     ResizeCase { "failed_maximised_query_counts_as_not", true, true, true, false, { "is_maximized" }, true },
                     ResizeCase { "failed_decorated_query_counts_as_not", true, true, true, false, { "is_decorated" }, true },
                     ResizeCase { "failed_minimised_query_counts_as_not", true, true, false, true, { "is_minimized" }, true }),
-    [](const testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
+    fake::CaseName {});
 
 TEST_F(WindowStatePersistenceTest, MovesOfAMinimisedWindowAreNotRecorded)
 {
@@ -680,6 +686,32 @@ TEST_F(WindowStatePersistenceTest, CloseRequestFreezesTheRecordOfTheClosedWindow
     platform.shell.close_window("main");
     platform.shell.exit();
     EXPECT_EQ(parse_window_states(read_file(state_file())).value().at("main").width, 1111u);
+}
+
+// When the display is lost, the toolkit's backend runs the exit event from inside whichever window call
+// found the connection gone, and then ends the process. A restore makes its requests with the records
+// locked: the exit event must still get to write the file rather than wait for that lock for ever.
+TEST_F(WindowStatePersistenceTest, ExitEventFromInsideARestoreRequestStillWritesTheFile)
+{
+    const SavedWindowRecord saved { 1000, 700, 700, 300, 700, 300, false, true, true, false };
+    EXPECT_EXIT(
+        {
+            // A wait for the lock ends the process with SIGALRM instead of hanging the test.
+            alarm(5);
+            platform.shell.on_window_created([this](platform::Window& window) {
+                static_cast<FakeWindow&>(window).on_request = [this](std::string_view) {
+                    platform.shell.exit();
+                    std::_Exit(0);
+                };
+            });
+            start_with({ { "main", saved } });
+            open_window();
+            std::_Exit(1);
+        },
+        testing::ExitedWithCode(0), "");
+    const auto written = parse_window_states(read_file(state_file()));
+    ASSERT_TRUE(written && written->contains("main"));
+    EXPECT_EQ(std::pair(written->at("main").x, written->at("main").y), std::pair(700, 300));
 }
 
 TEST_F(WindowStatePersistenceTest, FailedRefreshAtExitLeavesThePreviousFile)

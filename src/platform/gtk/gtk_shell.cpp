@@ -1,18 +1,17 @@
 #include "platform/gtk/gtk_shell.h"
 
-#include "base/fatal.h"
 #include "content/responder.h"
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
-#include "policy/downloads.h"
+#include "platform/launcher.h"
 
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
 #ifdef GDK_WINDOWING_WAYLAND
 #include <gdk/gdkwayland.h>
 #endif
-#include <glib/gstdio.h>
+#include <glib-unix.h>
 #include <unistd.h>
 
 namespace kavetta::platform::gtk {
@@ -56,17 +55,30 @@ GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs, const cont
     , m_local_content(local_content)
 {
     the_shell = this;
-    // Without a handler of the program's own, losing the X display ends the process inside the
-    // toolkit, and nothing of the session's window state is kept.
-    if (GDK_IS_X11_DISPLAY(gdk_display_get_default()))
-        XSetIOErrorHandler(on_display_lost);
+    // Without a handler of the program's own, losing the display ends the process inside the toolkit,
+    // and nothing of the session's window state is kept.
+    GdkDisplay* display = gdk_display_get_default();
+    if (GDK_IS_X11_DISPLAY(display))
+        XSetIOErrorHandler([](Display*) -> int { end_after_display_lost(); });
+#ifdef GDK_WINDOWING_WAYLAND
+    // GDK's Wayland backend has no such handler: its event source ends the process when it finds the
+    // compositor's connection closed. A watch of the same connection ahead of it sees the hang-up
+    // first, since GLib checks no source of lower priority than one already found ready.
+    if (GDK_IS_WAYLAND_DISPLAY(display)) {
+        g_unix_fd_add_full(
+            G_PRIORITY_HIGH, wl_display_get_fd(gdk_wayland_display_get_wl_display(display)),
+            static_cast<GIOCondition>(G_IO_HUP | G_IO_ERR),
+            [](int, GIOCondition, gpointer) -> gboolean { end_after_display_lost(); }, nullptr, nullptr);
+    }
+#endif
 }
 
-int GtkShell::on_display_lost(Display*)
+void GtkShell::end_after_display_lost()
 {
-    // The display has gone (the session ended, the X server stopped): the exit event sees no open
-    // window, since none can be asked where it is any more, and so the state last recorded of each is
-    // written; then the socket file is removed. Xlib allows no return from here.
+    // The display has gone (the session ended, the X server or the compositor stopped): the exit event
+    // sees no open window, since none can be asked where it is any more, and so the state last
+    // recorded of each is written; then the socket file is removed. Neither Xlib nor the toolkit can go
+    // on, so the process ends here.
     if (the_shell) {
         the_shell->m_display_lost = true;
         for (auto& handler : the_shell->m_exit)
@@ -90,16 +102,19 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, 
     // launcher whose StartupWMClass is the application identifier.
     g_set_prgname(std::string(settings.app_id).c_str());
     g_set_application_name(std::string(settings.product_name).c_str());
-    // Staff pages draw the same without WebKit's accelerated compositing, which under software rendering
-    // costs about half a second of every load, tens of MiB and seconds of a busy core after it
-    // (bench/RESULTS.md). The hardware-acceleration policy "never" would say the same but leaves pages
-    // opened in pop-ups unloaded in this WebKitGTK; whoever sets the variable keeps their own value.
-    g_setenv("WEBKIT_DISABLE_COMPOSITING_MODE", "1", FALSE);
+    // Without a GPU, WebKit's accelerated compositing costs about half a second of every load, tens of
+    // MiB and seconds of a busy core after it, and staff pages look the same without it
+    // (bench/RESULTS.md); with a GPU it costs nothing of the sort, and stays. The hardware-acceleration
+    // policy "never" would say the same but leaves pages opened in pop-ups unloaded in this WebKitGTK,
+    // so the engine is told through its variable, which its own processes inherit and the programs the
+    // launcher starts do not; whoever set the variable keeps their own value.
+    if (renders_in_software())
+        set_own_environment_variable("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
     if (!gtk_init_check(nullptr, nullptr))
         return Error { "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)" };
     take_activation_token();
 
-    GObjectPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(settings.window_icon_rgba, GDK_COLORSPACE_RGB, TRUE, 8,
+    GRefPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(settings.window_icon_rgba, GDK_COLORSPACE_RGB, TRUE, 8,
                                                         static_cast<int>(settings.window_icon_size),
                                                         static_cast<int>(settings.window_icon_size),
                                                         static_cast<int>(settings.window_icon_size * 4), nullptr,
@@ -115,14 +130,14 @@ WebKitWebContext* GtkShell::web_context()
     if (m_context)
         return m_context.get();
 
-    GObjectPtr<WebKitWebsiteDataManager> data_manager;
+    GRefPtr<WebKitWebsiteDataManager> data_manager;
     if (m_dirs.website_data_dir && m_dirs.cache_dir)
-        data_manager = GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
+        data_manager = GRefPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
             "base-data-directory", m_dirs.website_data_dir->c_str(), "base-cache-directory", m_dirs.cache_dir->c_str(),
             nullptr));
     else
-        data_manager = GObjectPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
-    m_context = GObjectPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data_manager.get()));
+        data_manager = GRefPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
+    m_context = GRefPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data_manager.get()));
     WebKitWebContext* context = m_context.get();
     configure_web_context(context);
 
@@ -155,17 +170,16 @@ void GtkShell::on_app_scheme_request(WebKitURISchemeRequest* request, GtkShell* 
                                                     creation_url);
 
     gsize length = answer.body.size();
-    GBytes* bytes = g_bytes_new(answer.body.data(), length);
-    GObjectPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes));
-    g_bytes_unref(bytes);
-    GObjectPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+    GRefPtr<GBytes> bytes(g_bytes_new(answer.body.data(), length));
+    GRefPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
+    GRefPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
-    SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    GRefPtr<SoupMessageHeaders> headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
     for (const auto& [name, value] : answer.headers)
-        soup_message_headers_append(headers, name.c_str(), value.c_str());
+        soup_message_headers_append(headers.get(), name.c_str(), value.c_str());
     // The response takes over the headers.
-    webkit_uri_scheme_response_set_http_headers(response.get(), headers);
+    webkit_uri_scheme_response_set_http_headers(response.get(), headers.release());
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
@@ -194,30 +208,23 @@ void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, 
         std::string url;
         bool failed = false;
     };
-    auto* tracking = new Tracking { window->options().downloads,
-                                    webkit_uri_request_get_uri(webkit_download_get_request(download)) };
-    g_object_set_data_full(G_OBJECT(download), "kavetta-tracking", tracking,
-                           [](gpointer data) { delete static_cast<Tracking*>(data); });
+    // The download owns its tracking, which its signal handlers reach until it is finalised.
+    Tracking* tracking = attach_data(download, "kavetta-tracking",
+                                     std::make_unique<Tracking>(Tracking {
+                                         window->options().downloads,
+                                         webkit_uri_request_get_uri(webkit_download_get_request(download)) }));
 
     g_signal_connect(download, "decide-destination",
                      G_CALLBACK(+[](WebKitDownload* download, const char* suggested, Tracking* tracking) -> gboolean {
-                         auto reserved = propose_download_destination(default_download_directory(),
-                                                                      suggested ? suggested : "");
-                         // Without a name of its own the download would write over whatever has the name.
-                         if (!reserved) {
-                             webkit_download_cancel(download);
-                             return TRUE;
-                         }
-                         std::string destination = *reserved;
-                         if (!tracking->handlers.requested(tracking->url, destination)) {
-                             g_unlink(reserved->c_str());
+                         auto destination = tracking->handlers.requested(tracking->url, suggested ? suggested : "");
+                         if (!destination) {
                              webkit_download_cancel(download);
                              return TRUE;
                          }
                          // The empty file that reserved the name is this download's own; nothing else is
                          // ever overwritten.
                          webkit_download_set_allow_overwrite(download, TRUE);
-                         webkit_download_set_destination(download, destination.c_str());
+                         webkit_download_set_destination(download, destination->c_str());
                          return TRUE;
                      }),
                      tracking);
@@ -349,8 +356,8 @@ void GtkShell::attach_menu_bar(GtkWebWindow& window, GtkWidget* box)
 {
     if (m_menu.submenus.empty())
         return;
-    GtkAccelGroup* accelerators = gtk_accel_group_new();
-    gtk_window_add_accel_group(window.gtk_window(), accelerators);
+    GRefPtr<GtkAccelGroup> accelerators(gtk_accel_group_new());
+    gtk_window_add_accel_group(window.gtk_window(), accelerators.get());
     MenuActions actions;
     actions.on_application_item = [this](std::string_view id) {
         if (m_on_menu_event)
@@ -364,12 +371,11 @@ void GtkShell::attach_menu_bar(GtkWebWindow& window, GtkWidget* box)
                               nullptr);
     };
     actions.quit = [this] { quit(); };
-    GtkWidget* bar = build_gtk_menu_bar(m_menu, window.gtk_window(), accelerators, actions);
-    g_object_unref(accelerators);
+    GtkWidget* bar = build_gtk_menu_bar(m_menu, window.gtk_window(), accelerators.get(), actions);
     gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
 }
 
-void GtkShell::run(std::function<Result<void>()> setup)
+Result<void> GtkShell::run(std::function<Result<void>()> setup)
 {
     struct SetUp {
         GtkShell* shell;
@@ -380,8 +386,11 @@ void GtkShell::run(std::function<Result<void>()> setup)
         [](gpointer data) -> gboolean {
             auto* set_up = static_cast<SetUp*>(data);
             auto result = set_up->step();
-            if (!result)
-                fail_fatally("Failed to setup app: " + result.error().description);
+            if (!result) {
+                set_up->shell->m_setup_error = result.error();
+                gtk_main_quit();
+                return G_SOURCE_REMOVE;
+            }
             set_up->shell->m_set_up = true;
             if (set_up->shell->m_quit_requested)
                 set_up->shell->quit();
@@ -391,17 +400,35 @@ void GtkShell::run(std::function<Result<void>()> setup)
     m_running = true;
     gtk_main();
     m_running = false;
+    if (m_setup_error)
+        return *m_setup_error;
     for (auto& window : m_windows)
         window->flush_geometry();
     for (auto& handler : m_exit)
         handler();
+    return {};
 }
 
 void GtkShell::quit()
 {
     m_quit_requested = true;
-    if (m_set_up && gtk_main_level() > 0)
-        gtk_main_quit();
+    if (!m_set_up || gtk_main_level() == 0)
+        return;
+    gtk_main_quit();
+    // A modal dialog (the print dialog) runs a loop of its own, and the run cannot end before that loop
+    // does: the dialog is cancelled, so that a quit of the system is not held up by an open dialog.
+    // The dialogs are held while they are answered: an answer may destroy one.
+    std::vector<GtkDialog*> modal_dialogs;
+    GList* toplevels = gtk_window_list_toplevels();
+    for (GList* item = toplevels; item != nullptr; item = item->next) {
+        if (GTK_IS_DIALOG(item->data) && gtk_window_get_modal(GTK_WINDOW(item->data)))
+            modal_dialogs.push_back(GTK_DIALOG(g_object_ref(item->data)));
+    }
+    g_list_free(toplevels);
+    for (GtkDialog* dialog : modal_dialogs) {
+        gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
+        g_object_unref(dialog);
+    }
 }
 
 } // namespace kavetta::platform::gtk

@@ -3,22 +3,22 @@
 #include "menu/menu.h"
 #include "platform/app_settings.h"
 #include "platform/user_dirs.h"
-#include "platform/gtk/gobject_ptr.h"
+#include "platform/gtk/gref_ptr.h"
 #include "platform/application_shell.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 #include <webkit2/webkit2.h>
-
-typedef struct _XDisplay Display;
 
 namespace kavetta::platform {
 
 // On WebKitGTK the new view of a pop-up is created related to the view that opened it.
 struct WebViewConfiguration {
-    gtk::GObjectPtr<WebKitWebView> opener;
+    gtk::GRefPtr<WebKitWebView> opener;
 };
 
 } // namespace kavetta::platform
@@ -63,6 +63,7 @@ public:
 
     Result<void> evaluate_script(std::string_view script) override;
     Result<void> reload() override;
+    Result<void> load(std::string_view url) override;
     Result<void> print() override;
     Result<void> set_zoom(double factor) override;
 
@@ -70,13 +71,8 @@ public:
     WebKitWebView* web_view() const { return m_view; }
     const WindowOptions& options() const { return m_options; }
     OpenedBy opened_by() const { return m_opened_by; }
-    // The calling page's address and window label decide whether a page command may run; refused with
-    // the text the page's call fails with.
-    Result<void> check_page_command(std::string_view command) const;
-    // The same check for the page at the given address in this window.
-    Result<void> check_page_command(std::string_view command, const char* uri) const;
-    // Carries out a page's permitted command for this window's view.
-    Result<void> run_page_command(std::string_view command, double argument);
+    // Carries out the logic's answer to a page's command or print: refused with its text, or done.
+    Result<void> carry_out(const PageCommandAnswer& answer);
     // Reports a move or resize still settling, so that what comes next sees the window where it is.
     void flush_geometry();
     // Shows a pop-up once its view is ready, with the geometry the opening page asked for.
@@ -90,6 +86,8 @@ private:
     static void on_title(WebKitWebView*, GParamSpec*, GtkWebWindow*);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, GtkWebWindow*);
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*);
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, GtkWebWindow*);
+    static gboolean on_draw_loader_picture(GtkWidget*, cairo_t*, GtkWebWindow*);
     static gboolean on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow*);
     static gboolean on_page_message(WebKitWebView*, WebKitUserMessage*, GtkWebWindow*);
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, GtkWebWindow*);
@@ -97,13 +95,19 @@ private:
     static void on_destroy(GtkWidget*, GtkWebWindow*);
 
     NavigationStart navigation_start(WebKitNavigationAction* action) const;
-    // Runs the main loop until the frame whose print has begun has said so, or for a short while.
-    void wait_for_print_caller();
+    // Runs the main loop until the frame whose print has begun has said so, or for a short while. False
+    // when the window was destroyed meanwhile, and this object with it.
+    [[nodiscard]] bool wait_for_print_caller();
     int scale() const;
     // The frame's rectangle, title bar and borders included, in logical pixels.
     Result<GdkRectangle> frame() const;
     void emit(const WindowEvent& event);
     void report_geometry();
+    // The picture of the local page that stands in for it while a navigation away from it is pending.
+    void start_loader_pictures();
+    void stop_loader_pictures();
+    void take_loader_picture();
+    void take_loader_picture_later(guint delay);
 
     GtkShell& m_shell;
     WindowOptions m_options;
@@ -113,6 +117,11 @@ private:
     std::optional<PhysicalPosition> m_last_position;
     std::optional<PhysicalSize> m_last_size;
     guint m_settle_source = 0;
+    // The logical size of the last configure event and of the last one before a report, and where the
+    // frame stood after the last configure event at that settled size (a move), while a report is settling.
+    std::optional<std::pair<int, int>> m_configured_size;
+    std::optional<std::pair<int, int>> m_settled_size;
+    std::optional<PhysicalPosition> m_moved_to;
     OpenedBy m_opened_by;
     // From the start of a top-frame load until its page has replaced the shown page (or the load ended
     // without doing so): the time in which its redirects arrive and an empty title is the old page's.
@@ -121,7 +130,19 @@ private:
     std::optional<std::string> m_open_features;
     // The address of the frame whose window.print() is running, while it runs.
     std::optional<std::string> m_print_caller;
-    GMainLoop* m_print_wait = nullptr;
+    // The wait for that address, while one runs. It runs the main loop, in which the window can be
+    // closed: the window's end tells the wait, which then touches nothing of it.
+    struct PrintWait {
+        GMainLoop* loop;
+        bool window_gone = false;
+    };
+    PrintWait* m_print_wait = nullptr;
+    // Drawn over the view, input passing through to it, while the view's own drawing is held.
+    GtkWidget* m_loader_picture_area = nullptr;
+    GRefPtr<cairo_surface_t> m_loader_picture;
+    bool m_on_local_page = false;
+    guint m_loader_picture_source = 0;
+    GRefPtr<GCancellable> m_loader_picture_cancellable;
 };
 
 // The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only
@@ -143,7 +164,7 @@ public:
 
     // The menu bar is shown in every window.
     void set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event) override;
-    void run(std::function<Result<void>()> setup) override;
+    Result<void> run(std::function<Result<void>()> setup) override;
     void quit() override;
 
     const std::vector<std::unique_ptr<GtkWebWindow>>& web_windows() const { return m_windows; }
@@ -157,12 +178,12 @@ private:
     static void on_app_scheme_request(WebKitURISchemeRequest*, GtkShell*);
     static void on_download_started(WebKitWebContext*, WebKitDownload*, GtkShell*);
     static void on_initialize_web_extensions(WebKitWebContext*, GtkShell*);
-    static int on_display_lost(Display*);
+    [[noreturn]] static void end_after_display_lost();
 
     const AppSettings& m_settings;
     UserDirs m_dirs;
     const content::AssetTable& m_local_content;
-    GObjectPtr<WebKitWebContext> m_context;
+    GRefPtr<WebKitWebContext> m_context;
     std::vector<std::unique_ptr<GtkWebWindow>> m_windows;
     std::vector<std::function<void(Window&)>> m_window_created;
     std::vector<std::function<void()>> m_exit;
@@ -171,6 +192,8 @@ private:
     bool m_running = false;
     bool m_set_up = false;
     bool m_quit_requested = false;
+    // The set-up step's failure, which ends the run.
+    std::optional<Error> m_setup_error;
     // Set once the display has gone: from then on no window can be asked anything.
     bool m_display_lost = false;
 };

@@ -2,7 +2,6 @@
 
 #include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
-#include "policy/permissions.h"
 #include "policy/popup.h"
 #include "base/url.h"
 
@@ -26,6 +25,13 @@ constexpr guint settle_milliseconds = 100;
 // How long a page's print waits for the word of the frame that called it, which WebKit may hand over
 // after the print itself.
 constexpr guint print_caller_milliseconds = 1000;
+// When the first picture of a local page is taken once a navigation away from it is pending, and how
+// often it is renewed then: the first waits until a site that answers has usually been shown (a picture
+// keeps the web process busy just when it should be loading the site), the others come often enough
+// that the loader's retry block appears when its timer fires.
+constexpr guint first_loader_picture_milliseconds = 1000;
+constexpr guint loader_picture_milliseconds = 250;
+constexpr std::string_view local_origin = "app://localhost/";
 
 Error not_realized()
 {
@@ -71,7 +77,7 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     GdkRGBA background { m_options.background.red / 255.0, m_options.background.green / 255.0,
                          m_options.background.blue / 255.0, m_options.background.alpha / 255.0 };
     webkit_web_view_set_background_color(m_view, &background);
-    GObjectPtr<GtkCssProvider> css(gtk_css_provider_new());
+    GRefPtr<GtkCssProvider> css(gtk_css_provider_new());
     g_autofree char* rule = g_strdup_printf("window { background-color: rgba(%u,%u,%u,%g); }", m_options.background.red,
                                             m_options.background.green, m_options.background.blue,
                                             m_options.background.alpha / 255.0);
@@ -91,10 +97,17 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_container_add(GTK_CONTAINER(m_window), box);
     m_shell.attach_menu_bar(*this, box);
-    gtk_box_pack_start(GTK_BOX(box), GTK_WIDGET(m_view), TRUE, TRUE, 0);
+    GtkWidget* overlay = gtk_overlay_new();
+    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(m_view));
+    m_loader_picture_area = gtk_drawing_area_new();
+    gtk_widget_set_no_show_all(m_loader_picture_area, TRUE);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), m_loader_picture_area);
+    gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), m_loader_picture_area, TRUE);
+    g_signal_connect(m_loader_picture_area, "draw", G_CALLBACK(on_draw_loader_picture), this);
+    gtk_box_pack_start(GTK_BOX(box), overlay, TRUE, TRUE, 0);
     // A page's requested size is its own viewport's, so a pop-up's menu bar comes on top of it.
     if (m_options.inner_size) {
-        int chrome = m_opened_by == OpenedBy::Page ? chrome_height(box, GTK_WIDGET(m_view)) : 0;
+        int chrome = m_opened_by == OpenedBy::Page ? chrome_height(box, overlay) : 0;
         gtk_window_set_default_size(m_window, static_cast<int>(m_options.inner_size->width),
                                     static_cast<int>(m_options.inner_size->height) + chrome);
     } else if (m_opened_by == OpenedBy::Page) {
@@ -109,6 +122,7 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     g_signal_connect(m_view, "notify::title", G_CALLBACK(on_title), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(on_load_failed), this);
+    g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(m_view, "print", G_CALLBACK(on_print_requested), this);
     g_signal_connect(m_view, "user-message-received", G_CALLBACK(on_page_message), this);
 
@@ -121,6 +135,11 @@ GtkWebWindow::~GtkWebWindow()
 {
     if (m_settle_source)
         g_source_remove(m_settle_source);
+    if (m_print_wait) {
+        m_print_wait->window_gone = true;
+        g_main_loop_quit(m_print_wait->loop);
+    }
+    stop_loader_pictures();
     g_signal_handlers_disconnect_by_data(m_view, this);
 }
 
@@ -197,7 +216,7 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* 
         request.position = requested.position;
     }
     request.configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration {
-        .opener = GObjectPtr<WebKitWebView>::ref(view),
+        .opener = GRefPtr<WebKitWebView>::ref(view),
     });
     auto response = self->m_options.on_new_window(std::move(request));
     if (response.kind != NewWindowResponse::Kind::Create || !response.window)
@@ -228,11 +247,22 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, G
     switch (event) {
     case WEBKIT_LOAD_STARTED:
         self->m_page_pending = true;
+        // WebKit holds the drawing of the page shown while a navigation of the top frame is pending,
+        // until the new page has painted or the navigation has failed. The loader page must go on
+        // changing while the site is slow (its retry block, the focus on its button), so its picture,
+        // which WebKit still renders on request, is shown over the view in the meantime.
+        if (self->m_on_local_page)
+            self->start_loader_pictures();
         break;
-    case WEBKIT_LOAD_COMMITTED:
+    case WEBKIT_LOAD_COMMITTED: {
         self->m_page_pending = false;
+        const char* uri = webkit_web_view_get_uri(view);
+        self->m_on_local_page = uri && std::string_view(uri).starts_with(local_origin);
+        self->stop_loader_pictures();
         break;
+    }
     case WEBKIT_LOAD_FINISHED:
+        self->stop_loader_pictures();
         // A page without a title may never change the title WebKit cleared before it committed; a load
         // that failed or became a download ends here too, with the old page and its title still shown.
         if (self->m_page_pending) {
@@ -254,50 +284,124 @@ gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const cha
     return TRUE;
 }
 
-Result<void> GtkWebWindow::check_page_command(std::string_view command) const
+void GtkWebWindow::start_loader_pictures()
 {
-    return check_page_command(command, webkit_web_view_get_uri(m_view));
+    if (m_loader_picture_cancellable)
+        return;
+    m_loader_picture_cancellable = GRefPtr<GCancellable>(g_cancellable_new());
+    // The page on screen is still right when the navigation starts, so a navigation that commits soon (a
+    // normal start) takes no picture at all.
+    take_loader_picture_later(first_loader_picture_milliseconds);
 }
 
-Result<void> GtkWebWindow::check_page_command(std::string_view command, const char* uri) const
+void GtkWebWindow::take_loader_picture_later(guint delay)
 {
-    // A page without a readable address is checked as a blank page, which no grant covers.
-    auto page = Url::parse(uri ? uri : "");
-    auto check = check_command(command, label(), page ? *page : *Url::parse("about:blank"));
-    if (check.verdict == CommandCheck::Verdict::Permitted)
-        return {};
-    return Error { check.refusal_text };
+    m_loader_picture_source = g_timeout_add(delay, G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
+        auto* window = static_cast<GtkWebWindow*>(data);
+        window->m_loader_picture_source = 0;
+        window->take_loader_picture();
+        return G_SOURCE_REMOVE;
+    }), this);
+}
+
+void GtkWebWindow::stop_loader_pictures()
+{
+    if (m_loader_picture_cancellable) {
+        g_cancellable_cancel(m_loader_picture_cancellable.get());
+        m_loader_picture_cancellable.reset();
+    }
+    if (m_loader_picture_source) {
+        g_source_remove(m_loader_picture_source);
+        m_loader_picture_source = 0;
+    }
+    m_loader_picture.reset();
+    if (m_loader_picture_area)
+        gtk_widget_hide(m_loader_picture_area);
+}
+
+void GtkWebWindow::take_loader_picture()
+{
+    // The callback runs after a cancelled request too; the window may be gone by then, so it looks at
+    // the window only when the request was not cancelled.
+    webkit_web_view_get_snapshot(
+        m_view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, m_loader_picture_cancellable.get(),
+        [](GObject* view, GAsyncResult* result, gpointer data) {
+            g_autoptr(GError) error = nullptr;
+            GRefPtr<cairo_surface_t> picture(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error));
+            if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+                return;
+            auto* self = static_cast<GtkWebWindow*>(data);
+            if (!self->m_loader_picture_cancellable)
+                return;
+            if (picture) {
+                // The picture comes in device pixels, marked as one pixel a unit; on a scaled screen it
+                // would be drawn that many times too large.
+                const int scale = gtk_widget_get_scale_factor(GTK_WIDGET(view));
+                cairo_surface_set_device_scale(picture.get(), scale, scale);
+                self->m_loader_picture = std::move(picture);
+                gtk_widget_show(self->m_loader_picture_area);
+                gtk_widget_queue_draw(self->m_loader_picture_area);
+            }
+            self->take_loader_picture_later(loader_picture_milliseconds);
+        },
+        this);
+}
+
+gboolean GtkWebWindow::on_draw_loader_picture(GtkWidget*, cairo_t* cairo, GtkWebWindow* self)
+{
+    if (!self->m_loader_picture)
+        return FALSE;
+    cairo_set_source_surface(cairo, self->m_loader_picture.get(), 0, 0);
+    cairo_paint(cairo);
+    return TRUE;
+}
+
+void GtkWebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
+                                             GtkWebWindow* self)
+{
+    self->stop_loader_pictures();
+    // The program never ends a web process itself; an end it asked for would need nothing done.
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
+        return;
+    self->m_options.on_web_process_ended(*self);
 }
 
 gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow* self)
 {
-    // A page's own window.print() passes the same check as the print command, with the address of the
-    // frame that called it, which the frame's print wrapper told just before; a print that came without
-    // it is refused. The print operation is the menu's, with zero margins.
-    if (!self->m_print_caller)
-        self->wait_for_print_caller();
+    // The logic decides a page's own window.print() by the address of the frame that called it, which the
+    // frame's print wrapper told just before. The print operation is the menu's, with zero margins.
+    if (!self->m_print_caller) {
+        // One print waits at a time; another that comes meanwhile has no word of its own. The window
+        // may be gone when the wait ends.
+        if (self->m_print_wait || !self->wait_for_print_caller())
+            return TRUE;
+    }
     std::optional<std::string> caller = std::exchange(self->m_print_caller, std::nullopt);
-    if (caller && self->check_page_command("print_page", caller->c_str()))
-        (void)self->print();
+    // A refused print is dropped: window.print() has no failure to report to the page.
+    (void)self->carry_out(self->m_options.on_page_print(caller));
     return TRUE;
 }
 
-void GtkWebWindow::wait_for_print_caller()
+bool GtkWebWindow::wait_for_print_caller()
 {
     // The frame's word was sent before the print, but WebKit answers a print, which the page waits for,
     // ahead of the messages before it; they are dispatched here. A print that no word comes for is one
     // that went round the frame's wrapper.
-    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
-    m_print_wait = loop;
-    guint timeout = g_timeout_add(print_caller_milliseconds, G_SOURCE_FUNC(+[](gpointer loop) -> gboolean {
+    GRefPtr<GMainLoop> loop(g_main_loop_new(nullptr, FALSE));
+    PrintWait wait { loop.get() };
+    m_print_wait = &wait;
+    GRefPtr<GSource> timeout(g_timeout_source_new(print_caller_milliseconds));
+    g_source_set_callback(timeout.get(), G_SOURCE_FUNC(+[](gpointer loop) -> gboolean {
         g_main_loop_quit(static_cast<GMainLoop*>(loop));
         return G_SOURCE_REMOVE;
-    }), loop);
-    g_main_loop_run(loop);
-    if (m_print_caller)
-        g_source_remove(timeout);
+    }), wait.loop, nullptr);
+    g_source_attach(timeout.get(), nullptr);
+    g_main_loop_run(wait.loop);
+    g_source_destroy(timeout.get());
+    if (wait.window_gone)
+        return false;
     m_print_wait = nullptr;
-    g_main_loop_unref(loop);
+    return true;
 }
 
 gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, GtkWebWindow* self)
@@ -323,7 +427,7 @@ gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* messag
             g_variant_get(parameters, "(&s)", &caller);
         self->m_print_caller = *caller ? std::optional<std::string>(caller) : std::nullopt;
         if (self->m_print_wait && self->m_print_caller)
-            g_main_loop_quit(self->m_print_wait);
+            g_main_loop_quit(self->m_print_wait->loop);
         return TRUE;
     }
     if (g_strcmp0(name, page_messages::command_message) != 0)
@@ -333,30 +437,49 @@ gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* messag
     double argument = NAN;
     if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sd)")))
         g_variant_get(parameters, "(&sd)", &command, &argument);
-    auto outcome = self->run_page_command(command, argument);
+    const char* page_address = webkit_web_view_get_uri(self->m_view);
+    auto outcome = self->carry_out(
+        self->m_options.on_page_command({ command, argument, page_address ? page_address : "" }));
     webkit_user_message_send_reply(message, webkit_user_message_new(page_messages::command_reply,
                                                                      g_variant_new("(bs)", outcome.has_value(),
                                                                                    outcome ? "" : outcome.error().description.c_str())));
     return TRUE;
 }
 
-Result<void> GtkWebWindow::run_page_command(std::string_view command, double argument)
+Result<void> GtkWebWindow::carry_out(const PageCommandAnswer& answer)
 {
-    if (auto permitted = check_page_command(command); !permitted)
-        return permitted;
-    if (command == "print_page")
+    switch (answer.action) {
+    case PageCommandAnswer::Action::Print:
         return print();
-    // Only the zoom command is left: the grants name no other.
-    if (!std::isfinite(argument) || argument <= 0)
-        return Error { "set_page_zoom expects a positive number" };
-    return set_zoom(argument);
+    case PageCommandAnswer::Action::SetZoom:
+        return set_zoom(answer.zoom_factor);
+    case PageCommandAnswer::Action::Refuse:
+        break;
+    }
+    return Error { answer.refusal_text };
 }
 
-gboolean GtkWebWindow::on_configure(GtkWidget* widget, GdkEventConfigure*, GtkWebWindow* self)
+gboolean GtkWebWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event, GtkWebWindow* self)
 {
     // Until the window manager has placed the mapped window, its position is a passing (0, 0).
     if (!gtk_widget_get_mapped(widget))
         return FALSE;
+    // A move that a change of size (a maximise, say) follows before the move has settled is a change on
+    // screen of its own: it is reported first, or the place where the window stood before the change of
+    // size would be lost. Only places where the window stood at its settled size count, and only until
+    // the size changes, so that no passing place within a change of size is ever reported.
+    const std::pair size { event->width, event->height };
+    if (size == self->m_settled_size) {
+        if (auto position = self->outer_position())
+            self->m_moved_to = position.value();
+    } else {
+        if (self->m_settle_source && self->m_moved_to && self->m_moved_to != self->m_last_position) {
+            self->m_last_position = self->m_moved_to;
+            self->emit(WindowMoved { *self->m_moved_to });
+        }
+        self->m_moved_to.reset();
+    }
+    self->m_configured_size = size;
     // One change on screen (a maximise, a move by the window manager) comes as a burst of configure
     // events with passing positions; the window's move and resize are reported once the burst is over.
     if (self->m_settle_source)
@@ -381,6 +504,8 @@ void GtkWebWindow::flush_geometry()
 
 void GtkWebWindow::report_geometry()
 {
+    m_moved_to.reset();
+    m_settled_size = m_configured_size;
     if (auto position = outer_position(); position && position.value() != m_last_position) {
         m_last_position = position.value();
         emit(WindowMoved { position.value() });
@@ -570,14 +695,20 @@ Result<void> GtkWebWindow::reload()
     return {};
 }
 
+Result<void> GtkWebWindow::load(std::string_view url)
+{
+    webkit_web_view_load_uri(m_view, std::string(url).c_str());
+    return {};
+}
+
 Result<void> GtkWebWindow::print()
 {
-    GObjectPtr<GtkPageSetup> page_setup(gtk_page_setup_new());
+    GRefPtr<GtkPageSetup> page_setup(gtk_page_setup_new());
     gtk_page_setup_set_top_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
     gtk_page_setup_set_bottom_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
     gtk_page_setup_set_left_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
     gtk_page_setup_set_right_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
-    GObjectPtr<WebKitPrintOperation> operation(webkit_print_operation_new(m_view));
+    GRefPtr<WebKitPrintOperation> operation(webkit_print_operation_new(m_view));
     webkit_print_operation_set_page_setup(operation.get(), page_setup.get());
     webkit_print_operation_run_dialog(operation.get(), m_window);
     return {};

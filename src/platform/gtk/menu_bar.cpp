@@ -1,6 +1,7 @@
 #include "platform/gtk/menu_bar.h"
 
 #include "menu/menu_rendering.h"
+#include "platform/gtk/accelerator.h"
 
 #include <memory>
 #include <optional>
@@ -162,7 +163,7 @@ void connect(GtkWidget* item, ItemCommand command)
 // A shortcut text that does not parse leaves the item without a shortcut.
 void add_shortcut(GtkWidget* item, std::string_view accelerator, ShortcutUse use, GtkAccelGroup* accel_group)
 {
-    auto text = menu::to_gtk_accelerator(accelerator);
+    auto text = to_gtk_accelerator(accelerator);
     if (!text)
         return;
     guint key = 0;

@@ -1,6 +1,30 @@
 #include "platform/gtk/web_settings.h"
 
+#include <string_view>
+#include <unistd.h>
+
 namespace kavetta::platform::gtk {
+
+bool renders_in_software(const char* dri_directory)
+{
+    // Read as Mesa reads it: only a yes sends it to software; any other value leaves it on the GPU.
+    if (const char* forced = g_getenv("LIBGL_ALWAYS_SOFTWARE")) {
+        for (const char* yes : { "1", "true", "y", "yes" })
+            if (g_ascii_strcasecmp(forced, yes) == 0)
+                return true;
+    }
+    g_autoptr(GDir) directory = g_dir_open(dri_directory, 0, nullptr);
+    if (!directory)
+        return true;
+    while (const char* name = g_dir_read_name(directory)) {
+        if (!std::string_view(name).starts_with("renderD"))
+            continue;
+        g_autofree char* node = g_build_filename(dri_directory, name, nullptr);
+        if (access(node, R_OK | W_OK) == 0)
+            return false;
+    }
+    return true;
+}
 
 void configure_web_context(WebKitWebContext* context)
 {

@@ -4,6 +4,10 @@
 
 namespace kavetta::platform::gtk {
 
+// Whether the web engine would draw with the processor: Mesa is told to, or no GPU render node under
+// `dri_directory` can be opened.
+bool renders_in_software(const char* dri_directory = "/dev/dri");
+
 // The web content runs in WebKit's sandbox, and a certificate error fails the load: no host ever gets
 // an exception.
 void configure_web_context(WebKitWebContext* context);

@@ -1,6 +1,8 @@
 #include "platform/posix/posix_launcher.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <spawn.h>
@@ -12,6 +14,29 @@ extern char** environ;
 namespace kavetta {
 
 namespace {
+
+// The names set_own_environment_variable set; read by every launch.
+std::vector<std::string>& own_variables()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+// This process's environment without the variables it set for itself.
+std::vector<char*> environment_for_launched_programs()
+{
+    std::vector<char*> environment;
+    for (char** entry = environ; *entry; ++entry) {
+        std::string_view text(*entry);
+        bool own = std::ranges::any_of(own_variables(), [text](const std::string& name) {
+            return text.size() > name.size() && text.starts_with(name) && text[name.size()] == '=';
+        });
+        if (!own)
+            environment.push_back(*entry);
+    }
+    environment.push_back(nullptr);
+    return environment;
+}
 
 std::string command_line(const std::vector<std::string>& argv)
 {
@@ -58,6 +83,14 @@ private:
 
 } // namespace
 
+void platform::set_own_environment_variable(const std::string& name, const std::string& value)
+{
+    if (::getenv(name.c_str()))
+        return;
+    if (::setenv(name.c_str(), value.c_str(), 0) == 0)
+        own_variables().push_back(name);
+}
+
 Result<void> PosixLauncher::run_and_wait(const std::vector<std::string>& argv)
 {
     if (argv.empty())
@@ -74,7 +107,8 @@ Result<void> PosixLauncher::run_and_wait(const std::vector<std::string>& argv)
 
     pid_t child = 0;
     // posix_spawn, not posix_spawnp: the program is named by its absolute path and never looked up.
-    if (int error = posix_spawn(&child, arguments[0], actions.get(), nullptr, arguments.data(), environ))
+    std::vector<char*> environment = environment_for_launched_programs();
+    if (int error = posix_spawn(&child, arguments[0], actions.get(), nullptr, arguments.data(), environment.data()))
         return Error { "Launcher " + command_line(argv) + " could not start: " + std::strerror(error) };
 
     int status = 0;

@@ -91,7 +91,8 @@ class Harness:
         self.site.reset()
         if self.desktop.titles:
             self.desktop.titles.reset()
-        for record in (self.launcher_record, self.desktop.file_manager_record, self._launcher_status):
+        for record in (self.launcher_record, self.launcher_record + ".env", self.desktop.file_manager_record,
+                       self._launcher_status):
             if os.path.exists(record):
                 os.remove(record)
         self.test_dir = os.path.join(WORLD, "tests", f"{index:02d}-{name}")
@@ -233,6 +234,10 @@ class Harness:
     def launches(self):
         """Each launcher run as its argument list without the program, e.g. ["open", "--", URL]."""
         return self._json_lines(self.launcher_record)
+
+    def launch_environments(self):
+        """The environment of each launcher run, in the order of `launches`."""
+        return self._json_lines(self.launcher_record + ".env")
 
     def wait_for_launch(self, match=None, timeout=DEFAULT_TIMEOUT):
         return wait_until("a launcher run",

@@ -101,6 +101,8 @@ LAUNCHER_RECORDER = '''#!/usr/bin/python3
 import json, os, sys
 with open({record!r}, "a") as record:
     record.write(json.dumps(sys.argv[1:]) + "\\n")
+with open({record!r} + ".env", "a") as record:
+    record.write(json.dumps(dict(os.environ)) + "\\n")
 try:
     with open({status!r}) as status:
         sys.exit(int(status.read().strip() or 0))

@@ -9,6 +9,7 @@ makes (its window's title, application id, geometry, maximise) and every event i
 import os
 import re
 import shutil
+import signal
 import subprocess
 
 from .desktop import Desktop, _start
@@ -37,7 +38,9 @@ class WaylandDesktop(Desktop):
         self.file_manager_record = os.path.join(directory, "file-manager.jsonl")
         self.runtime_dir = os.path.join(directory, "runtime")
         os.makedirs(self.runtime_dir, mode=0o700, exist_ok=True)
-        self.log_path = os.path.join(directory, "weston.log")
+        self.log_path = None
+        self.compositor = None
+        self._compositors = 0
         self._mark = 0
         self.socket_path = os.path.join(self.runtime_dir, SOCKET)
         # A name, not a path, as on a desktop: WebKit shows its sandboxed web process the socket of that
@@ -46,11 +49,6 @@ class WaylandDesktop(Desktop):
         self._x_connection = None
         try:
             self._start_compositor()
-            # Weston ends Xwayland when its last X client leaves and starts it again for the next one; a
-            # program that connects while it is going away finds no display. One connection held for the
-            # module's life keeps the X server up, as the other X clients of a desktop session do.
-            from Xlib import display
-            self._x_connection = display.Display(self.env["DISPLAY"])
             self._start_bus()
             self._start_file_manager()
         except BaseException:
@@ -61,16 +59,21 @@ class WaylandDesktop(Desktop):
         # Xwayland's socket goes where X clients look for it, in the namespace's own /tmp.
         os.makedirs(X_SOCKET_DIR, exist_ok=True)
         os.chmod(X_SOCKET_DIR, 0o1777)
+        # A log of each compositor's own, so that what is read from it is never an earlier one's.
+        self._compositors += 1
+        self.log_path = os.path.join(self.directory, f"weston-{self._compositors}.log")
+        self._mark = 0
         command = ["weston", "--backend=headless-backend.so", f"--width={SCREEN_WIDTH}", f"--height={SCREEN_HEIGHT}",
                    f"--scale={self.scale}", "--use-pixman", f"--socket={SOCKET}", "--no-config", "--xwayland",
                    # The debug extension lets weston-screenshooter take the screen.
                    "--debug", f"--log={self.log_path}", "--logger-scopes=log,proto"]
-        output = open(os.path.join(self.directory, "weston.out"), "w")
-        self.processes.append(_start(command, env={**self.env, "XDG_RUNTIME_DIR": self.runtime_dir},
-                                     stdout=output, stderr=output))
+        output = open(os.path.join(self.directory, f"weston-{self._compositors}.out"), "w")
+        self.compositor = _start(command, env={**self.env, "XDG_RUNTIME_DIR": self.runtime_dir},
+                                 stdout=output, stderr=output)
+        self.processes.append(self.compositor)
 
         def x_display():
-            if self.processes[0].poll() is not None:
+            if self.compositor.poll() is not None:
                 raise E2EFailure("weston ended at start-up; see weston.log: " + self._log_text()[-2000:])
             found = re.search(r"xserver listening on display (:\d+)", self._log_text())
             return found and os.path.exists(self.socket_path) and found.group(1)
@@ -79,6 +82,23 @@ class WaylandDesktop(Desktop):
         # placed as if the panel were not there.
         wait_until("weston's desktop shell", lambda: "weston_desktop_shell" in self._log_text()
                    and "set_panel" in self._log_text())
+        # Weston ends Xwayland when its last X client leaves and starts it again for the next one; a
+        # program that connects while it is going away finds no display. One connection held for the
+        # compositor's life keeps the X server up, as the other X clients of a desktop session do.
+        from Xlib import display
+        self._x_connection = display.Display(self.env["DISPLAY"])
+
+    def replace_compositor(self):
+        """Ends the compositor and its Xwayland at once, as a crash does, so that every client loses its
+        display; then starts a new one under the same names for the tests that follow."""
+        os.killpg(self.compositor.pid, signal.SIGKILL)
+        self.compositor.wait()
+        self.processes.remove(self.compositor)
+        try:
+            self._x_connection.close()
+        except Exception:  # The X server has gone with the compositor.
+            pass
+        self._start_compositor()
 
     def _log_text(self):
         try:

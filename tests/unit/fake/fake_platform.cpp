@@ -195,6 +195,14 @@ Result<void> FakeWindow::reload()
     return request("reload");
 }
 
+Result<void> FakeWindow::load(std::string_view url)
+{
+    auto result = request("load");
+    if (result)
+        loaded.emplace_back(url);
+    return result;
+}
+
 Result<void> FakeWindow::print()
 {
     return request("print");

@@ -53,6 +53,7 @@ public:
 
     Result<void> evaluate_script(std::string_view script) override;
     Result<void> reload() override;
+    Result<void> load(std::string_view url) override;
     Result<void> print() override;
     Result<void> set_zoom(double factor) override;
 
@@ -67,6 +68,7 @@ public:
     // The state that requests change and queries report; tests may set it directly.
     std::string title;
     std::vector<std::string> scripts;
+    std::vector<std::string> loaded;
     std::optional<double> zoom;
     platform::PhysicalPosition position;
     platform::PhysicalSize size;

@@ -3,14 +3,17 @@
 // window.webkit.messageHandlers.kavetta.postMessage({command, args}), whose messages reach the web view
 // that shows the page and whose answers settle the promise the call returned.
 
+#include "platform/gtk/gref_ptr.h"
 #include "platform/gtk/page_messages.h"
 
 #include <cmath>
 #include <map>
+#include <memory>
 #include <string>
 #include <webkit2/webkit-web-extension.h>
 
 namespace messages = kavetta::platform::gtk::page_messages;
+using kavetta::platform::gtk::GRefPtr;
 
 namespace {
 
@@ -55,6 +58,17 @@ constexpr char open_script[] = R"js((function (tell) {
     Object.defineProperty(window, 'open', { ...descriptor, value: wrapper });
 }))js";
 
+// Runs an installer script, a function of one argument, with the application's function for it; what the
+// installer returns is of no use, and an exception it throws never reaches the page.
+void run_installer(JSCContext* context, const char* script, JSCValue* argument)
+{
+    GRefPtr<JSCValue> install(jsc_context_evaluate(context, script, -1));
+    if (jsc_value_is_function(install.get())) {
+        GRefPtr<JSCValue> returned(jsc_value_function_call(install.get(), JSC_TYPE_VALUE, argument, G_TYPE_NONE));
+    }
+    jsc_context_clear_exception(context);
+}
+
 void tell_open(JSCValue* features, gpointer page_id)
 {
     WebKitWebPage* page = webkit_web_extension_get_page(the_extension, GPOINTER_TO_SIZE(page_id));
@@ -72,16 +86,9 @@ void tell_open(JSCValue* features, gpointer page_id)
 
 void install_open_wrapper(JSCContext* context, guint64 page_id)
 {
-    JSCValue* install = jsc_context_evaluate(context, open_script, -1);
-    JSCValue* tell = jsc_value_new_function(context, nullptr, G_CALLBACK(tell_open), GSIZE_TO_POINTER(page_id), nullptr,
-                                            G_TYPE_NONE, 1, JSC_TYPE_VALUE);
-    if (jsc_value_is_function(install)) {
-        JSCValue* installed = jsc_value_function_call(install, JSC_TYPE_VALUE, tell, G_TYPE_NONE);
-        g_clear_object(&installed);
-    }
-    jsc_context_clear_exception(context);
-    g_object_unref(tell);
-    g_clear_object(&install);
+    GRefPtr<JSCValue> tell(jsc_value_new_function(context, nullptr, G_CALLBACK(tell_open), GSIZE_TO_POINTER(page_id),
+                                                  nullptr, G_TYPE_NONE, 1, JSC_TYPE_VALUE));
+    run_installer(context, open_script, tell.get());
 }
 
 // Puts a wrapper in front of the frame's own print(), which tells the web view the calling frame's address
@@ -112,88 +119,81 @@ void announce_print(gboolean starting, gpointer data)
 {
     auto* printing = static_cast<PrintingFrame*>(data);
     WebKitWebPage* page = webkit_web_extension_get_page(the_extension, printing->page_id);
-    auto* frame = static_cast<WebKitFrame*>(g_weak_ref_get(&printing->frame));
+    GRefPtr<WebKitFrame> frame(static_cast<WebKitFrame*>(g_weak_ref_get(&printing->frame)));
     if (page) {
         // The frame's address as the web process knows it, which no page script can change; an empty
-        // one when the print is over.
-        const char* address = starting && frame ? webkit_frame_get_uri(frame) : nullptr;
+        // one when the print is over. A wrapper kept from a document the frame has since left (a page
+        // can keep the print of its own child frame's first document, then send that frame to another
+        // address) is not the frame's any more: its print is not told as the frame's.
+        const char* address = nullptr;
+        if (starting && frame) {
+            GRefPtr<JSCContext> shown(webkit_frame_get_js_context(frame.get()));
+            if (shown.get() == jsc_context_get_current())
+                address = webkit_frame_get_uri(frame.get());
+        }
         webkit_web_page_send_message_to_view(
             page, webkit_user_message_new(messages::print_message, g_variant_new("(s)", address ? address : "")),
             nullptr, nullptr, nullptr);
     }
-    g_clear_object(&frame);
 }
 
 void install_print_wrapper(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame)
 {
     auto* printing = new PrintingFrame { webkit_web_page_get_id(page), {} };
     g_weak_ref_init(&printing->frame, frame);
-    JSCValue* announce = jsc_value_new_function(context, nullptr, G_CALLBACK(announce_print), printing,
-                                                +[](gpointer data) {
-                                                    auto* printing = static_cast<PrintingFrame*>(data);
-                                                    g_weak_ref_clear(&printing->frame);
-                                                    delete printing;
-                                                },
-                                                G_TYPE_NONE, 1, G_TYPE_BOOLEAN);
-    JSCValue* install = jsc_context_evaluate(context, print_script, -1);
-    if (jsc_value_is_function(install)) {
-        JSCValue* installed = jsc_value_function_call(install, JSC_TYPE_VALUE, announce, G_TYPE_NONE);
-        g_clear_object(&installed);
-    }
-    jsc_context_clear_exception(context);
-    g_clear_object(&install);
-    g_object_unref(announce);
+    GRefPtr<JSCValue> announce(jsc_value_new_function(context, nullptr, G_CALLBACK(announce_print), printing,
+                                                      +[](gpointer data) {
+                                                          auto* printing = static_cast<PrintingFrame*>(data);
+                                                          g_weak_ref_clear(&printing->frame);
+                                                          delete printing;
+                                                      },
+                                                      G_TYPE_NONE, 1, G_TYPE_BOOLEAN));
+    run_installer(context, print_script, announce.get());
 }
 
 struct PendingCall {
-    JSCValue* resolve;
-    JSCValue* reject;
+    GRefPtr<JSCValue> resolve;
+    GRefPtr<JSCValue> reject;
 };
 
 double number_argument(JSCValue* message)
 {
     if (!jsc_value_is_object(message))
         return NAN;
-    JSCValue* args = jsc_value_object_get_property(message, "args");
-    JSCValue* factor = jsc_value_is_array(args) ? jsc_value_object_get_property_at_index(args, 0) : g_object_ref(args);
-    double value = jsc_value_is_number(factor) ? jsc_value_to_double(factor) : NAN;
-    g_object_unref(factor);
-    g_object_unref(args);
-    return value;
+    GRefPtr<JSCValue> args(jsc_value_object_get_property(message, "args"));
+    GRefPtr<JSCValue> factor = jsc_value_is_array(args.get())
+        ? GRefPtr<JSCValue>(jsc_value_object_get_property_at_index(args.get(), 0))
+        : GRefPtr<JSCValue>::ref(args.get());
+    return jsc_value_is_number(factor.get()) ? jsc_value_to_double(factor.get()) : NAN;
 }
 
 std::string command_name(JSCValue* message)
 {
     if (!jsc_value_is_object(message))
         return {};
-    JSCValue* name = jsc_value_object_get_property(message, "command");
+    GRefPtr<JSCValue> name(jsc_value_object_get_property(message, "command"));
     std::string text;
-    if (jsc_value_is_string(name)) {
-        g_autofree char* value = jsc_value_to_string(name);
+    if (jsc_value_is_string(name.get())) {
+        g_autofree char* value = jsc_value_to_string(name.get());
         text = value;
     }
-    g_object_unref(name);
     return text;
 }
 
 void on_command_answered(GObject* page, GAsyncResult* result, gpointer data)
 {
-    auto* call = static_cast<PendingCall*>(data);
-    WebKitUserMessage* reply = webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr);
+    std::unique_ptr<PendingCall> call(static_cast<PendingCall*>(data));
+    GRefPtr<WebKitUserMessage> reply(
+        webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr));
     gboolean done = FALSE;
     const char* refusal = "the application did not answer";
-    GVariant* answer = reply ? webkit_user_message_get_parameters(reply) : nullptr;
+    GVariant* answer = reply ? webkit_user_message_get_parameters(reply.get()) : nullptr;
     if (answer && g_variant_is_of_type(answer, G_VARIANT_TYPE("(bs)")))
         g_variant_get(answer, "(b&s)", &done, &refusal);
-    JSCValue* nothing = jsc_value_new_null(jsc_value_get_context(call->resolve));
-    JSCValue* outcome = done ? jsc_value_function_call(call->resolve, JSC_TYPE_VALUE, nothing, G_TYPE_NONE)
-                             : jsc_value_function_call(call->reject, G_TYPE_STRING, refusal, G_TYPE_NONE);
-    g_clear_object(&outcome);
-    g_object_unref(nothing);
-    g_clear_object(&reply);
-    g_object_unref(call->resolve);
-    g_object_unref(call->reject);
-    delete call;
+    GRefPtr<JSCValue> nothing(jsc_value_new_null(jsc_value_get_context(call->resolve.get())));
+    GRefPtr<JSCValue> outcome(done
+            ? jsc_value_function_call(call->resolve.get(), JSC_TYPE_VALUE, nothing.get(), G_TYPE_NONE)
+            : jsc_value_function_call(call->reject.get(), G_TYPE_STRING, refusal, G_TYPE_NONE));
 }
 
 void send_command(JSCValue* message, JSCValue* resolve, JSCValue* reject, gpointer page_id)
@@ -204,22 +204,23 @@ void send_command(JSCValue* message, JSCValue* resolve, JSCValue* reject, gpoint
     std::string command = command_name(message);
     WebKitUserMessage* request = webkit_user_message_new(
         messages::command_message, g_variant_new("(sd)", command.c_str(), number_argument(message)));
-    webkit_web_page_send_message_to_view(page, request, nullptr, on_command_answered,
-                                         new PendingCall { JSC_VALUE(g_object_ref(resolve)), JSC_VALUE(g_object_ref(reject)) });
+    // The call is handed over to the answer's callback, which takes it back.
+    auto call = std::make_unique<PendingCall>(
+        PendingCall { GRefPtr<JSCValue>::ref(resolve), GRefPtr<JSCValue>::ref(reject) });
+    webkit_web_page_send_message_to_view(page, request, nullptr, on_command_answered, call.release());
 }
 
 void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFrame* frame, gpointer)
 {
     guint64 id = webkit_web_page_get_id(page);
-    JSCContext* context = webkit_frame_get_js_context(frame);
+    GRefPtr<JSCContext> owned_context(webkit_frame_get_js_context(frame));
+    JSCContext* context = owned_context.get();
     // A frame of the page opens windows for the page as its top frame does, and prints through the
     // wrapper, so that the print check is the calling frame's.
     install_open_wrapper(context, id);
     install_print_wrapper(context, page, frame);
-    if (!webkit_frame_is_main_frame(frame)) {
-        g_object_unref(context);
+    if (!webkit_frame_is_main_frame(frame))
         return;
-    }
     // A page the process has not been told about is a pop-up that its opener writes into while the
     // application is still building its window: the opener's script runs on, and the pop-up's own
     // script arrives only after it. It is the script every pop-up gets.
@@ -228,21 +229,13 @@ void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFra
     if (!script.empty()) {
         // The script may throw (a document written into an empty pop-up keeps its window, and with it
         // the object defined before); nothing of that reaches the page.
-        JSCValue* ran = jsc_context_evaluate(context, script.c_str(), static_cast<gssize>(script.size()));
-        g_clear_object(&ran);
+        GRefPtr<JSCValue> ran(jsc_context_evaluate(context, script.c_str(), static_cast<gssize>(script.size())));
         jsc_context_clear_exception(context);
     }
-    JSCValue* install = jsc_context_evaluate(context, channel_script, -1);
-    JSCValue* send = jsc_value_new_function(context, nullptr, G_CALLBACK(send_command), GSIZE_TO_POINTER(id), nullptr,
-                                            G_TYPE_NONE, 3, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE);
-    if (jsc_value_is_function(install)) {
-        JSCValue* installed = jsc_value_function_call(install, JSC_TYPE_VALUE, send, G_TYPE_NONE);
-        g_clear_object(&installed);
-    }
-    jsc_context_clear_exception(context);
-    g_object_unref(send);
-    g_clear_object(&install);
-    g_object_unref(context);
+    GRefPtr<JSCValue> send(jsc_value_new_function(context, nullptr, G_CALLBACK(send_command), GSIZE_TO_POINTER(id),
+                                                  nullptr, G_TYPE_NONE, 3, JSC_TYPE_VALUE, JSC_TYPE_VALUE,
+                                                  JSC_TYPE_VALUE));
+    run_installer(context, channel_script, send.get());
 }
 
 gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer)
@@ -273,14 +266,13 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
     the_extension = extension;
     auto* data = const_cast<GVariant*>(user_data);
     if (data && g_variant_is_of_type(data, G_VARIANT_TYPE(messages::scripts_type))) {
-        GVariantIter* iter = nullptr;
+        g_autoptr(GVariantIter) iter = nullptr;
         const char* opened = nullptr;
         g_variant_get(data, "(a{ts}&s)", &iter, &opened);
         guint64 id = 0;
         const char* script = nullptr;
         while (g_variant_iter_next(iter, "{t&s}", &id, &script))
             page_scripts[id] = script;
-        g_variant_iter_free(iter);
         pop_up_script = opened;
     }
     g_signal_connect(extension, "page-created", G_CALLBACK(on_page_created), nullptr);

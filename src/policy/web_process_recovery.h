@@ -1,0 +1,37 @@
+#pragma once
+
+#include "policy/navigation.h"
+
+#include <chrono>
+#include <deque>
+
+namespace kavetta {
+
+// What a window does once its web process has ended unexpectedly (a crash, or the engine's memory
+// limit): show its page again, or stop trying.
+enum class Recovery {
+    Reload,              // the page it showed, the loader page included, comes back
+    ShowLoaderWithRetry, // the main window: the loader page with its retry block, and no attempt of its own
+    GiveUp,              // a pop-up: left as it is, for the user to close
+};
+
+// The recent ends of one window's web process. A page that brings its process down every time it loads
+// would otherwise be reloaded for ever; three ends within a minute stop the reloading.
+class WebProcessEnds {
+public:
+    using Clock = std::chrono::steady_clock;
+    static constexpr std::size_t limit = 3;
+    static constexpr Clock::duration span = std::chrono::minutes(1);
+
+    // Records an end at `now` and says what the window does about it.
+    Recovery record(WindowKind window, Clock::time_point now);
+
+private:
+    std::deque<Clock::time_point> m_ends;
+};
+
+// The loader page's address with the fragment that makes it show its retry block at once, without an
+// attempt of its own; the user's "Try again" starts one.
+std::string loader_page_with_retry(std::string_view loader_page);
+
+} // namespace kavetta
