@@ -69,11 +69,11 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
                                               bool success) {
         on_download_finished(*book, app.file_viewer, url, path, success);
     };
-    options.on_page_command = [label](const platform::PageCommand& command) {
-        return answer_page_command(command, label);
+    options.on_page_command = [&app, label](const platform::PageCommand& command) {
+        return answer_page_command(app.sites, command, label);
     };
-    options.on_page_print = [label](const std::optional<std::string>& caller) {
-        return answer_page_print(caller, label);
+    options.on_page_print = [&app, label](const std::optional<std::string>& caller) {
+        return answer_page_print(app.sites, caller, label);
     };
     // A page without a title of its own shows the window's first title, the product name.
     options.on_title_changed = [&app](platform::Window& window, const std::string& title) {
