@@ -20,7 +20,8 @@ void respond(benchmark::State& state, const char* request_url)
 {
     const content::AssetTable& assets = content::embedded_assets();
     for (auto _ : state) {
-        content::LocalResponse response = content::respond_to_local_request(assets, request_url, main_window_start);
+        content::LocalResponse response = content::respond_to_local_request(
+            assets, content::local_page_policy(app_settings), request_url, main_window_start);
         benchmark::DoNotOptimize(response);
     }
 }

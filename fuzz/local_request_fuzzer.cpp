@@ -3,6 +3,7 @@
 // URL the requesting web view was created with. Since the loader page is always stored, every request
 // must be answered with one of the stored files, its type, and the loader page's policy exactly when the
 // loader page is what was served; no header value may carry a line break that would end the header.
+#include "app/settings.h"
 #include "content/responder.h"
 
 #include <algorithm>
@@ -35,7 +36,9 @@ StoredFiles stored_files()
         if (auto body = assets.read(slot.key))
             files.bodies.push_back(std::move(*body));
     }
-    auto loader = kavetta::content::respond_to_local_request(assets, "app://localhost/index.html", "app://localhost/index.html");
+    auto loader = kavetta::content::respond_to_local_request(
+        assets, kavetta::content::local_page_policy(kavetta::app_settings), "app://localhost/index.html",
+        "app://localhost/index.html");
     files.loader_page = loader.body;
     for (const auto& [name, value] : loader.headers) {
         if (name == "Content-Security-Policy")
@@ -57,7 +60,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view creation_url
         = newline == std::string_view::npos ? std::string_view("app://localhost/index.html") : input.substr(newline + 1);
 
-    auto response = kavetta::content::respond_to_local_request(kavetta::content::embedded_assets(), request_url, creation_url);
+    auto response = kavetta::content::respond_to_local_request(
+        kavetta::content::embedded_assets(), kavetta::content::local_page_policy(kavetta::app_settings), request_url,
+        creation_url);
 
     check(response.status == 200);
     check(std::find(files.bodies.begin(), files.bodies.end(), response.body) != files.bodies.end());

@@ -44,7 +44,7 @@ Outcome navigate(const std::string& config_dir, kavetta::WindowKind window, cons
         check(scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel");
         check(runs == (std::vector<std::vector<std::string>> { { "/usr/bin/gio", "open", "--", address.href() } }));
     }
-    if (kavetta::is_site_origin(address))
+    if (kavetta::is_site_origin(kavetta::site_addresses(), address))
         check(allowed);
 
     // The marker is removed again so that every input starts from a configuration without it.

@@ -1,7 +1,7 @@
 // Feeds arbitrary text to the URL reader that every navigation, new-window request and permission check
 // goes through. Whatever it accepts must hold together: each accessor is a piece of the href in the
 // order a serialized URL is written, and a tuple origin survives a round trip through its serialization.
-#include "policy/url.h"
+#include "base/url.h"
 
 #include <glib.h>
 

@@ -2,20 +2,21 @@
 // last window has closed or a quit arrives. The program takes no options; its arguments are only ever
 // handed to a running copy.
 
-#include "app/fatal.h"
 #include "app/instance.h"
 #include "app/quit_requests.h"
 #include "app/settings.h"
-#include "app/user_dirs.h"
+#include "app/single_instance.h"
+#include "app/site.h"
 #include "app/window_builder.h"
+#include "base/fatal.h"
 #include "content/assets.h"
 #include "menu/menu_builder.h"
 #include "menu/menu_commands.h"
-#include "persistence/single_instance.h"
 #include "persistence/window_state.h"
 #include "platform/application_shell.h"
-#include "policy/file_viewer.h"
-#include "policy/launcher.h"
+#include "platform/posix/freedesktop_file_viewer.h"
+#include "platform/posix/posix_launcher.h"
+#include "platform/posix/user_dirs.h"
 #include "policy/window_labels.h"
 
 using namespace kavetta;
@@ -52,7 +53,7 @@ int main(int argc, char** argv)
     quit_requests.deliver_to([&shell] { (*shell)->quit(); });
     PosixLauncher launcher;
     FreedesktopFileViewer file_viewer(launcher);
-    App app { settings, **shell, launcher, file_viewer, dirs };
+    App app { settings, site_addresses(), **shell, launcher, file_viewer, dirs, build_window };
 
     window_state.install(app);
     // The instance lock goes at the exit event, after the window state is saved and while the

@@ -1,10 +1,8 @@
 #pragma once
 
-#include "app/app.h"
-#include "policy/url.h"
-
-#include <optional>
-#include <string>
+#include "base/url.h"
+#include "policy/context.h"
+#include "policy/site_choice.h"
 
 namespace kavetta {
 
@@ -12,13 +10,10 @@ namespace kavetta {
 // stops the process with "the site address is valid: " and the parser's error.
 const Url& primary_site();
 const Url& alternate_site();
+// Both, as the logic is handed them.
+const Sites& site_addresses();
 
-std::optional<std::string> moved_marker_path(const App& app);
-// Makes sure the moved marker exists; every failure is silent.
-void record_move(const App& app);
-// Chooses the site address from what is on disk; writes the moved marker when the primary is chosen.
+// Chooses between the build's two site addresses (policy/site_choice.h).
 const Url& choose_site(const App& app);
-// The same choice between the two given addresses.
-const Url& choose_site(const App& app, const Url& primary, const Url& alternate);
 
 } // namespace kavetta

@@ -1,7 +1,7 @@
 #include "app/window_builder.h"
 
 #include "app/bridge_script.h"
-#include "app/fatal.h"
+#include "base/fatal.h"
 #include "app/site.h"
 #include "policy/downloads.h"
 #include "policy/navigation.h"
@@ -44,7 +44,7 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     options.start_url = is_main_window ? std::string(loader_page_address) : blank_page().href();
     options.title = std::string(app.settings.product_name);
     options.top_frame_script = bridge_script(version_text(app.settings.version), site_text);
-    options.pop_up_script = bridge_script(version_text(app.settings.version), pop_up_site_text());
+    options.pop_up_script = bridge_script(version_text(app.settings.version), pop_up_site_text(app.sites));
     options.background = window_background;
 
     options.on_navigation = [&app, is_main_window](const std::string& address, platform::NavigationStart start) {
@@ -69,11 +69,11 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
                                               bool success) {
         on_download_finished(*book, app.file_viewer, url, path, success);
     };
-    options.on_page_command = [label](const platform::PageCommand& command) {
-        return answer_page_command(command, label);
+    options.on_page_command = [&app, label](const platform::PageCommand& command) {
+        return answer_page_command(app.sites, command, label);
     };
-    options.on_page_print = [label](const std::optional<std::string>& caller) {
-        return answer_page_print(caller, label);
+    options.on_page_print = [&app, label](const std::optional<std::string>& caller) {
+        return answer_page_print(app.sites, caller, label);
     };
     // A page without a title of its own shows the window's first title, the product name.
     options.on_title_changed = [&app](platform::Window& window, const std::string& title) {

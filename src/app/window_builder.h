@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app.h"
+#include "policy/context.h"
 #include "platform/shell.h"
 
 #include <optional>

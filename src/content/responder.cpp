@@ -1,10 +1,7 @@
 #include "content/responder.h"
 
-#include "app/utf8.h"
-
-#include "app/settings.h"
-#include "content/csp.h"
-#include "policy/url.h"
+#include "base/url.h"
+#include "base/utf8.h"
 
 #include <gio/gio.h>
 
@@ -133,8 +130,15 @@ std::string allowed_origin_of(std::string_view creation_url)
     return origin;
 }
 
-LocalResponse respond_to_local_request(const AssetTable& assets, std::string_view request_url,
-                                       std::string_view webview_creation_url)
+LocalPagePolicy local_page_policy(const AppSettings& settings)
+{
+    return { settings.local_content_policy,
+             { settings.merge_script_hashes ? HashMerge::merge : HashMerge::keep_policy,
+               settings.merge_style_hashes ? HashMerge::merge : HashMerge::keep_policy } };
+}
+
+LocalResponse respond_to_local_request(const AssetTable& assets, const LocalPagePolicy& page_policy,
+                                       std::string_view request_url, std::string_view webview_creation_url)
 {
     std::string_view url = request_url.substr(0, request_url.find_first_of("?#"));
     std::string_view raw_path = url.starts_with(local_origin) ? url.substr(local_origin.size()) : std::string_view {};
@@ -172,9 +176,7 @@ LocalResponse respond_to_local_request(const AssetTable& assets, std::string_vie
     if (served_key.ends_with(".html")) {
         *body = make_valid_utf8(*body);
         std::vector<HashSource> hashes = assets.hashes_for(served_key);
-        policy = build_policy(app_settings.local_content_policy, hashes,
-                              { app_settings.merge_script_hashes ? HashMerge::merge : HashMerge::keep_policy,
-                                app_settings.merge_style_hashes ? HashMerge::merge : HashMerge::keep_policy });
+        policy = build_policy(page_policy.text, hashes, page_policy.merging);
     }
 
     response.content_type = content_type_for(requested_path, *body);

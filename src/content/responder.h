@@ -1,6 +1,8 @@
 #pragma once
 
 #include "content/assets.h"
+#include "content/csp.h"
+#include "platform/app_settings.h"
 
 #include <string>
 #include <string_view>
@@ -22,11 +24,21 @@ struct LocalResponse {
     std::string body;
 };
 
-// Answers a request of the private scheme from the table. The web view's creation URL decides the
-// "Access-Control-Allow-Origin" header; the request's method, headers and body play no part. Safe to call
-// from any thread.
-LocalResponse respond_to_local_request(const AssetTable& assets, std::string_view request_url,
-                                       std::string_view webview_creation_url);
+// The content security policy the program's own pages are served with: its text, and whether each page's
+// script and style hashes are merged into it.
+struct LocalPagePolicy {
+    std::string_view text;
+    PolicyMerging merging;
+};
+
+// The policy the build's settings give the program's own pages.
+LocalPagePolicy local_page_policy(const AppSettings& settings);
+
+// Answers a request of the private scheme from the table; an HTML page is served with the policy. The web
+// view's creation URL decides the "Access-Control-Allow-Origin" header; the request's method, headers and
+// body play no part. Safe to call from any thread.
+LocalResponse respond_to_local_request(const AssetTable& assets, const LocalPagePolicy& policy,
+                                       std::string_view request_url, std::string_view webview_creation_url);
 
 // The content type of a served file, chosen from the path that was asked for and, when its extension says
 // nothing, from the body's signature.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app.h"
-#include "app/result.h"
+#include "policy/context.h"
+#include "base/result.h"
 #include "menu/menu.h"
 
 namespace kavetta {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/app.h"
-#include "app/result.h"
-#include "platform/geometry.h"
+#include "policy/context.h"
+#include "base/result.h"
+#include "base/geometry.h"
 #include "platform/window.h"
 
 #include <atomic>

@@ -1,15 +1,22 @@
 #pragma once
 
-#include "app/app.h"
-#include "app/result.h"
-#include "app/settings.h"
-#include "content/assets.h"
-#include "menu/menu.h"
+#include "base/result.h"
+#include "platform/app_settings.h"
 #include "platform/shell.h"
+#include "platform/user_dirs.h"
 
 #include <functional>
 #include <memory>
 #include <string_view>
+
+// The menu model the shell renders and the table of the program's own pages belong to the logic, which
+// builds them; the shell only passes them on to its backend.
+namespace kavetta::menu {
+struct Menu;
+}
+namespace kavetta::content {
+struct AssetTable;
+}
 
 namespace kavetta::platform {
 

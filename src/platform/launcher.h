@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/result.h"
+#include "base/result.h"
 
 #include <string>
 #include <vector>
@@ -19,6 +19,13 @@ public:
     // started or exits with anything but status 0.
     virtual Result<void> run_and_wait(const std::vector<std::string>& argv) = 0;
 };
+
+// Sets a variable in this process's environment, for itself and the helper processes its libraries
+// start, unless it is set already (the user's own value is kept). Programs the launcher starts for the
+// user (a browser, a mail program) never see a variable set this way: it tunes this program only.
+// Called on the main thread before any launch. The POSIX launcher defines it, since it is the one that
+// leaves these variables out of what it passes on.
+void set_own_environment_variable(const std::string& name, const std::string& value);
 
 // Shows a file selected in the system file viewer. Best effort: returns nothing.
 class FileViewer {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/result.h"
-#include "platform/geometry.h"
+#include "base/result.h"
+#include "base/geometry.h"
 #include "platform/window.h"
 
 #include <functional>

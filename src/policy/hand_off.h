@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/app.h"
-#include "policy/url.h"
+#include "policy/context.h"
+#include "base/url.h"
 
 namespace kavetta {
 

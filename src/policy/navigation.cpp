@@ -1,7 +1,7 @@
 #include "policy/navigation.h"
 
-#include "app/site.h"
 #include "policy/hand_off.h"
+#include "policy/site_choice.h"
 
 #include <algorithm>
 
@@ -21,18 +21,18 @@ bool carries_moved_signal(const Url& address)
 
 } // namespace
 
-bool is_site_origin(const Url& address)
+bool is_site_origin(const Sites& sites, const Url& address)
 {
     Origin origin = address.origin();
-    return origin == primary_site().origin() || origin == alternate_site().origin();
+    return origin == sites.primary.origin() || origin == sites.alternate.origin();
 }
 
 bool decide_navigation(App& app, WindowKind window, platform::NavigationStart start, const Url& address)
 {
-    if (window == WindowKind::Main && address.origin() == primary_site().origin() && carries_moved_signal(address))
+    if (window == WindowKind::Main && address.origin() == app.sites.primary.origin() && carries_moved_signal(address))
         record_move(app);
 
-    if (is_site_origin(address))
+    if (is_site_origin(app.sites, address))
         return true;
     if (address.scheme() == "app")
         return true;

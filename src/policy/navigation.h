@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/app.h"
+#include "policy/context.h"
 #include "platform/shell.h"
-#include "policy/url.h"
+#include "base/url.h"
 
 namespace kavetta {
 
@@ -14,7 +14,7 @@ enum class WindowKind {
 
 // True when the address's origin is that of the primary or the alternate site address; path, query and
 // fragment play no part.
-bool is_site_origin(const Url& address);
+bool is_site_origin(const Sites& sites, const Url& address);
 
 // Whether a web view may go to the address (true) or must stay where it is (false). Addresses the
 // window may not show but the system can open are handed off first, unless a page started the

@@ -1,6 +1,5 @@
 #include "policy/permissions.h"
 
-#include "app/site.h"
 #include "policy/window_labels.h"
 
 #include <algorithm>
@@ -49,24 +48,23 @@ std::vector<std::string> app_window_labels()
     return { std::string(main_window_label), std::string(page_window_label_prefix) + "*" };
 }
 
-std::vector<PageContext> page_contexts()
+std::vector<PageContext> page_contexts(const Sites& sites)
 {
     return {
         LocalPageContext {},
-        SitePageContext { primary_site().href() + "*" },
-        SitePageContext { alternate_site().href() + "*" },
+        SitePageContext { sites.primary.href() + "*" },
+        SitePageContext { sites.alternate.href() + "*" },
     };
 }
 
 } // namespace
 
-const std::vector<CommandGrant>& command_grants()
+std::vector<CommandGrant> command_grants(const Sites& sites)
 {
-    static const std::vector<CommandGrant> grants {
-        { std::string(print_command), app_window_labels(), page_contexts() },
-        { std::string(zoom_command), app_window_labels(), page_contexts() },
+    return {
+        { std::string(print_command), app_window_labels(), page_contexts(sites) },
+        { std::string(zoom_command), app_window_labels(), page_contexts(sites) },
     };
-    return grants;
 }
 
 bool matches_site_pattern(std::string_view pattern, const Url& address)
@@ -83,9 +81,10 @@ bool matches_site_pattern(std::string_view pattern, const Url& address)
         && address.port().value_or(https_default_port) == https_default_port;
 }
 
-CommandCheck check_command(std::string_view command, std::string_view window_label, const Url& page_url)
+CommandCheck check_command(const Sites& sites, std::string_view command, std::string_view window_label,
+                           const Url& page_url)
 {
-    const auto& grants = command_grants();
+    const auto grants = command_grants(sites);
     bool permitted = std::any_of(grants.begin(), grants.end(), [&](const CommandGrant& grant) {
         return grant.command == command && grant_permits(grant, window_label, page_url);
     });
@@ -94,11 +93,12 @@ CommandCheck check_command(std::string_view command, std::string_view window_lab
     return { CommandCheck::Verdict::Refused, "Command " + std::string(command) + " not allowed by ACL" };
 }
 
-platform::PageCommandAnswer answer_page_command(const platform::PageCommand& command, std::string_view window_label)
+platform::PageCommandAnswer answer_page_command(const Sites& sites, const platform::PageCommand& command,
+                                                std::string_view window_label)
 {
     using Action = platform::PageCommandAnswer::Action;
     auto page = Url::parse(command.page_address);
-    auto check = check_command(command.name, window_label, page ? *page : *Url::parse("about:blank"));
+    auto check = check_command(sites, command.name, window_label, page ? *page : *Url::parse("about:blank"));
     if (check.verdict != CommandCheck::Verdict::Permitted)
         return { Action::Refuse, 0, std::move(check.refusal_text) };
     if (command.name == print_command)
@@ -109,11 +109,12 @@ platform::PageCommandAnswer answer_page_command(const platform::PageCommand& com
     return { Action::SetZoom, command.argument, {} };
 }
 
-platform::PageCommandAnswer answer_page_print(const std::optional<std::string>& caller, std::string_view window_label)
+platform::PageCommandAnswer answer_page_print(const Sites& sites, const std::optional<std::string>& caller,
+                                              std::string_view window_label)
 {
     if (!caller)
         return { platform::PageCommandAnswer::Action::Refuse, 0, {} };
-    return answer_page_command({ std::string(print_command), NAN, *caller }, window_label);
+    return answer_page_command(sites, { std::string(print_command), NAN, *caller }, window_label);
 }
 
 } // namespace kavetta

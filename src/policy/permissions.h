@@ -1,7 +1,8 @@
 #pragma once
 
+#include "base/url.h"
 #include "platform/shell.h"
-#include "policy/url.h"
+#include "policy/context.h"
 
 #include <optional>
 
@@ -31,8 +32,8 @@ struct CommandGrant {
     std::vector<PageContext> contexts;
 };
 
-// The complete permission set, fixed by the build's site addresses.
-const std::vector<CommandGrant>& command_grants();
+// The complete permission set, fixed by the two site addresses.
+std::vector<CommandGrant> command_grants(const Sites& sites);
 
 // Whether an address matches a site pattern of the form "https://HOST/*". A pattern of any other form
 // matches nothing.
@@ -46,16 +47,19 @@ struct CommandCheck {
 };
 
 // The check the page-to-application channel makes before it carries out a page's command.
-CommandCheck check_command(std::string_view command, std::string_view window_label, const Url& page_url);
+CommandCheck check_command(const Sites& sites, std::string_view command, std::string_view window_label,
+                           const Url& page_url);
 
 // What the web view does for a page's command in the window with the given label: the command the
 // permission set grants that page, with a valid argument, or a refusal with the text the call fails with.
 // A page whose address does not read as an absolute URL is checked as a blank page, which nothing is
 // granted to.
-platform::PageCommandAnswer answer_page_command(const platform::PageCommand& command, std::string_view window_label);
+platform::PageCommandAnswer answer_page_command(const Sites& sites, const platform::PageCommand& command,
+                                                std::string_view window_label);
 
 // A frame's own print passes the same check as the print command, with the calling frame's address; a
 // print that came with no address is refused.
-platform::PageCommandAnswer answer_page_print(const std::optional<std::string>& caller, std::string_view window_label);
+platform::PageCommandAnswer answer_page_print(const Sites& sites, const std::optional<std::string>& caller,
+                                              std::string_view window_label);
 
 } // namespace kavetta

@@ -1,7 +1,5 @@
 #include "policy/popup.h"
 
-#include "app/site.h"
-#include "app/window_builder.h"
 #include "policy/hand_off.h"
 #include "policy/navigation.h"
 #include "policy/window_labels.h"
@@ -16,9 +14,9 @@ std::atomic<std::uint64_t> page_counter { 1 };
 
 namespace {
 
-bool may_have_window(const Url& target)
+bool may_have_window(const Sites& sites, const Url& target)
 {
-    return is_site_origin(target) || target.scheme() == "blob" || target.scheme() == "about";
+    return is_site_origin(sites, target) || target.scheme() == "blob" || target.scheme() == "about";
 }
 
 constexpr double smallest_window_side = 100;
@@ -110,9 +108,9 @@ platform::NewWindowResponse refuse()
 
 } // namespace
 
-std::string pop_up_site_text()
+std::string pop_up_site_text(const Sites& sites)
 {
-    return primary_site().href();
+    return sites.primary.href();
 }
 
 platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowRequest request)
@@ -123,7 +121,7 @@ platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowReque
     if (!target)
         return refuse();
 
-    if (!may_have_window(*target)) {
+    if (!may_have_window(app.sites, *target)) {
         hand_off(app, *target);
         // Dropping the configuration releases the opening web view at once rather than when the shell
         // disposes of the request.
@@ -132,7 +130,7 @@ platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowReque
     }
 
     std::uint64_t number = page_counter.fetch_add(1, std::memory_order_seq_cst);
-    auto window = build_window(app, page_window_label(number), pop_up_site_text(), std::move(request));
+    auto window = app.build_window(app, page_window_label(number), pop_up_site_text(app.sites), std::move(request));
     if (!window)
         return refuse();
     return { platform::NewWindowResponse::Kind::Create, *window };

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app.h"
+#include "policy/context.h"
 #include "platform/shell.h"
 
 #include <atomic>
@@ -17,7 +17,7 @@ extern std::atomic<std::uint64_t> page_counter;
 
 // The site text of every pop-up page window's bridge object: the primary site address, whatever the
 // opener's window uses.
-std::string pop_up_site_text();
+std::string pop_up_site_text(const Sites& sites);
 
 // Answers a page's request for a new window: a pop-up page window "page-N" for site, "about" and "blob"
 // targets; every other target is handed to the system and refused.

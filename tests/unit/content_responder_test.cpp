@@ -99,7 +99,8 @@ class ContentResponderRequest : public testing::TestWithParam<RequestCase> { };
 TEST_P(ContentResponderRequest, AnswersFromTheTable)
 {
     const RequestCase& c = GetParam();
-    LocalResponse response = respond_to_local_request(embedded_assets(), c.url, main_window_url);
+    LocalResponse response = respond_to_local_request(embedded_assets(), local_page_policy(app_settings), c.url,
+                                                      main_window_url);
 
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.content_type, c.content_type);
@@ -170,7 +171,8 @@ TEST(ContentResponder, NamesTheCreatingViewsOriginOnEveryResponse)
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.creation_url));
         EXPECT_EQ(allowed_origin_of(c.creation_url), c.allowed_origin);
-        LocalResponse response = respond_to_local_request(embedded_assets(), "app://localhost/loader.css", c.creation_url);
+        LocalResponse response = respond_to_local_request(embedded_assets(), local_page_policy(app_settings),
+                                                          "app://localhost/loader.css", c.creation_url);
         EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), std::string(c.allowed_origin));
     }
 }
@@ -182,7 +184,7 @@ TEST(ContentResponder, AnEmptyTableAnswersWithTheFailure)
                                    std::pair { "app://localhost/"sv, "index.html"sv },
                                    std::pair { "app://localhost/%ff"sv, "\xEF\xBF\xBD"sv } }) {
         SCOPED_TRACE(std::string(url));
-        LocalResponse response = respond_to_local_request(empty, url, main_window_url);
+        LocalResponse response = respond_to_local_request(empty, local_page_policy(app_settings), url, main_window_url);
         EXPECT_EQ(response.status, 500);
         EXPECT_EQ(response.content_type, "text/plain");
         EXPECT_EQ(response.body, "asset not found: " + std::string(requested));

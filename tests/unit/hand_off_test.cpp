@@ -2,8 +2,8 @@
 
 #include "fake/fake_platform.h"
 #include "fake/temporary_directory.h"
-#include "policy/file_viewer.h"
-#include "policy/launcher.h"
+#include "platform/posix/freedesktop_file_viewer.h"
+#include "platform/posix/posix_launcher.h"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -125,8 +125,8 @@ TEST(PosixLauncher, LaunchedProgramsSeeNoVariableTheProgramSetForItself)
     // A variable the user set stays theirs, for launched programs too; one the program set for itself
     // (and only that one: a longer name with the same start is another variable) never reaches them.
     ::setenv("KAVETTA_TEST_USERS_OWN", "user", 1);
-    set_own_environment_variable("KAVETTA_TEST_USERS_OWN", "program");
-    set_own_environment_variable("KAVETTA_TEST_TUNING", "1");
+    platform::set_own_environment_variable("KAVETTA_TEST_USERS_OWN", "program");
+    platform::set_own_environment_variable("KAVETTA_TEST_TUNING", "1");
     ::setenv("KAVETTA_TEST_TUNING_MORE", "kept", 1);
     EXPECT_STREQ(::getenv("KAVETTA_TEST_USERS_OWN"), "user");
     EXPECT_STREQ(::getenv("KAVETTA_TEST_TUNING"), "1") << "the program itself runs with its variable";

@@ -138,7 +138,7 @@ TEST(AppMenu, ApplicationMenuIsTitledWithTheProductNameAsItIs)
         AppSettings settings = app_settings;
         settings.product_name = name;
         fake::FakePlatform platform;
-        App app { settings, platform.shell, platform.launcher, platform.file_viewer, {} };
+        App app { settings, site_addresses(), platform.shell, platform.launcher, platform.file_viewer, {}, build_window };
         auto built = build_app_menu(app);
         ASSERT_TRUE(built);
         EXPECT_EQ(built->submenus.at(0).title, name);

@@ -277,7 +277,7 @@ TEST_P(NavigationSiteOrigin, KnowsTheSiteOriginsAlone)
     const auto& c = GetParam();
     auto address = Url::parse(fake::with_site_hosts(c.address));
     ASSERT_TRUE(address) << c.address;
-    EXPECT_EQ(is_site_origin(*address), c.expected) << address->href();
+    EXPECT_EQ(is_site_origin(site_addresses(), *address), c.expected) << address->href();
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -64,7 +64,7 @@ TEST(Permissions, GrantsPrintAndZoomToSiteAndLocalPagesInAppWindowsOnly)
         auto page = Url::parse(fake::with_site_hosts(c.page));
         ASSERT_TRUE(page) << c.page;
         for (const char* command : { "print_page", "set_page_zoom" }) {
-            auto check = check_command(command, c.label, *page);
+            auto check = check_command(site_addresses(), command, c.label, *page);
             EXPECT_EQ(check.verdict == Verdict::Permitted, c.permitted) << command << " from " << page->href() << " in " << c.label;
             EXPECT_EQ(check.refusal_text, c.permitted ? "" : "Command " + std::string(command) + " not allowed by ACL");
         }
@@ -79,10 +79,40 @@ TEST(Permissions, RefusesEveryOtherCommandEverywhere)
     for (std::string_view command : { "open_url", "close_window", "save_window_state", "hand_off", "Print_page",
                                       "print_page ", "print", "set_page_zoom\n", "", "<script>" }) {
         for (const Url* page : { &*site, &*local }) {
-            auto check = check_command(command, "main", *page);
+            auto check = check_command(site_addresses(), command, "main", *page);
             EXPECT_EQ(check.verdict, Verdict::Refused) << command;
             EXPECT_EQ(check.refusal_text, "Command " + std::string(command) + " not allowed by ACL");
         }
+    }
+}
+
+TEST(Permissions, GrantsToTheSitesItIsHandedAndNoOthers)
+{
+    // Two sites of another deployment: the grants follow them, and the build's own site addresses are
+    // granted nothing.
+    Sites sites { *Url::parse("https://rota.example/"), *Url::parse("https://rota-backup.example/") };
+    struct Case {
+        std::string page;
+        bool permitted;
+    };
+    const Case cases[] = {
+        { "https://rota.example/shifts?week=3", true },
+        { "https://rota-backup.example/", true },
+        { "app://localhost/index.html", true },
+        { primary_site().href(), false },
+        { alternate_site().href(), false },
+        { "https://rota.example.evil.example/", false },
+    };
+    for (const auto& c : cases) {
+        auto page = Url::parse(c.page);
+        ASSERT_TRUE(page) << c.page;
+        EXPECT_EQ(check_command(sites, "print_page", "main", *page).verdict == Verdict::Permitted, c.permitted)
+            << c.page;
+        auto answer = answer_page_command(sites, { "set_page_zoom", 1.5, c.page }, "page-2");
+        EXPECT_EQ(answer.action,
+                  c.permitted ? platform::PageCommandAnswer::Action::SetZoom
+                              : platform::PageCommandAnswer::Action::Refuse)
+            << c.page;
     }
 }
 
@@ -183,8 +213,8 @@ class PageCommand : public testing::TestWithParam<PageCommandCase> { };
 TEST_P(PageCommand, IsCarriedOutOnlyWhenGrantedAndWellFormed)
 {
     const auto& c = GetParam();
-    auto answer = answer_page_command({ std::string(c.command), c.argument, fake::with_site_hosts(std::string(c.page)) },
-                                      c.label);
+    auto answer = answer_page_command(
+        site_addresses(), { std::string(c.command), c.argument, fake::with_site_hosts(std::string(c.page)) }, c.label);
     EXPECT_EQ(answer.action, c.action);
     EXPECT_EQ(answer.refusal_text, c.refusal);
     if (c.action == Action::SetZoom) {
@@ -255,7 +285,7 @@ TEST_P(PagePrint, PrintsForACallingFrameThePrintCommandIsGrantedTo)
     std::optional<std::string> caller;
     if (c.caller)
         caller = fake::with_site_hosts(std::string(*c.caller));
-    EXPECT_EQ(answer_page_print(caller, c.label).action, c.action);
+    EXPECT_EQ(answer_page_print(site_addresses(), caller, c.label).action, c.action);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,4 +1,5 @@
-#include "persistence/single_instance.h"
+#include "app/single_instance.h"
+#include "persistence/instance_message.h"
 
 #include "fake/temporary_directory.h"
 
@@ -39,44 +40,44 @@ TEST(InstanceSocketPath, MapsDotsAndDashesAndNothingElse)
         EXPECT_EQ(instance_socket_path(id), path) << id;
 }
 
-TEST(HandoverMessage, JoinsDirectoryAndArgumentsWithZeroBytes)
+TEST(InstanceMessage, JoinsDirectoryAndArgumentsWithZeroBytes)
 {
-    EXPECT_EQ(build_handover_message("/home/ana", { "/usr/bin/Kavetta", "--x", "" }),
+    EXPECT_EQ(build_instance_message("/home/ana", { "/usr/bin/Kavetta", "--x", "" }),
               "/home/ana\0\0/usr/bin/Kavetta\0--x\0"s);
-    EXPECT_EQ(build_handover_message("", {}), "\0\0"s);
+    EXPECT_EQ(build_instance_message("", {}), "\0\0"s);
 }
 
-TEST(HandoverMessage, ReplacesInvalidBytesWithTheReplacementCharacter)
+TEST(InstanceMessage, ReplacesInvalidBytesWithTheReplacementCharacter)
 {
     // One U+FFFD for each maximal invalid subpart: a sequence cut short counts once, a surrogate's
     // three bytes three times.
-    EXPECT_EQ(build_handover_message("/tmp/\xFF", { "a\xC3", "\xED\xA0\x80", "\xF0\x9F\x98.txt" }),
+    EXPECT_EQ(build_instance_message("/tmp/\xFF", { "a\xC3", "\xED\xA0\x80", "\xF0\x9F\x98.txt" }),
               "/tmp/\xEF\xBF\xBD\0\0a\xEF\xBF\xBD\0\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\0\xEF\xBF\xBD.txt"s);
 }
 
-TEST(HandoverMessage, WhatIsBuiltParsesBack)
+TEST(InstanceMessage, WhatIsBuiltParsesBack)
 {
-    const Handover handover { { "/opt/Kavetta", "", "two words", "\xC3\xA9" }, "/srv/a b" };
-    EXPECT_EQ(parse_handover_message(build_handover_message(handover.cwd, handover.args)), handover);
+    const InstanceMessage handover { { "/opt/Kavetta", "", "two words", "\xC3\xA9" }, "/srv/a b" };
+    EXPECT_EQ(parse_instance_message(build_instance_message(handover.cwd, handover.args)), handover);
 }
 
 struct ParseCase {
     std::string message;
-    std::optional<Handover> expected;
+    std::optional<InstanceMessage> expected;
 };
 
-TEST(HandoverMessage, ParsesWhatTheRunningCopyReceives)
+TEST(InstanceMessage, ParsesWhatTheRunningCopyReceives)
 {
     const ParseCase cases[] = {
-        { "", Handover { { "" }, "" } },
-        { "no separator", Handover { { "" }, "" } },
-        { "dir\0only one"s, Handover { { "" }, "" } },
-        { "dir\0\0"s, Handover { { "" }, "dir" } },
-        { "dir\0\0a\0b"s, Handover { { "a", "b" }, "dir" } },
-        { "dir\0\0a\0\0\0b\0"s, Handover { { "a", "", "", "b", "" }, "dir" } },
-        { "\0\0\0"s, Handover { { "", "" }, "" } },
-        { "\0\0\0\0"s, Handover { { "", "", "" }, "" } },
-        { "d\xC3\xA9\0\0\xE2\x82\xAC"s, Handover { { "\xE2\x82\xAC" }, "d\xC3\xA9" } },
+        { "", InstanceMessage { { "" }, "" } },
+        { "no separator", InstanceMessage { { "" }, "" } },
+        { "dir\0only one"s, InstanceMessage { { "" }, "" } },
+        { "dir\0\0"s, InstanceMessage { { "" }, "dir" } },
+        { "dir\0\0a\0b"s, InstanceMessage { { "a", "b" }, "dir" } },
+        { "dir\0\0a\0\0\0b\0"s, InstanceMessage { { "a", "", "", "b", "" }, "dir" } },
+        { "\0\0\0"s, InstanceMessage { { "", "" }, "" } },
+        { "\0\0\0\0"s, InstanceMessage { { "", "", "" }, "" } },
+        { "d\xC3\xA9\0\0\xE2\x82\xAC"s, InstanceMessage { { "\xE2\x82\xAC" }, "d\xC3\xA9" } },
         { "\xFF\0\0a"s, std::nullopt },
         { "dir\0\0a\xC0\xAF"s, std::nullopt },
         { "dir\0\0\xED\xA0\x80"s, std::nullopt },
@@ -86,7 +87,7 @@ TEST(HandoverMessage, ParsesWhatTheRunningCopyReceives)
         { "no separator \x80"s, std::nullopt },
     };
     for (const auto& c : cases)
-        EXPECT_EQ(parse_handover_message(c.message), c.expected) << testing::PrintToString(c.message);
+        EXPECT_EQ(parse_instance_message(c.message), c.expected) << testing::PrintToString(c.message);
 }
 
 // Records the hand-overs the listener delivers, for a test to wait on.
@@ -103,7 +104,7 @@ public:
 
     // Waits until `count` hand-overs have arrived. The bound only keeps a broken listener from hanging
     // the suite; it is not a measure of speed.
-    std::vector<Handover> wait_for(std::size_t count)
+    std::vector<InstanceMessage> wait_for(std::size_t count)
     {
         std::unique_lock lock(m_mutex);
         m_arrived.wait_for(lock, std::chrono::seconds(60), [&] { return m_received.size() >= count; });
@@ -113,7 +114,7 @@ public:
 private:
     std::mutex m_mutex;
     std::condition_variable m_arrived;
-    std::vector<Handover> m_received;
+    std::vector<InstanceMessage> m_received;
 };
 
 int connected_socket(const std::string& path)
@@ -163,7 +164,7 @@ TEST_F(SingleInstanceGuardTest, SecondLaunchHandsOverItsDirectoryAndArguments)
     auto second = SingleInstanceGuard::probe_at(path(), "/elsewhere", { "/usr/bin/Kavetta", "--flag", "\xFF" });
     EXPECT_TRUE(second.handed_over());
     EXPECT_EQ(deliveries.wait_for(1),
-              (std::vector<Handover> { { { "/usr/bin/Kavetta", "--flag", "\xEF\xBF\xBD" }, "/elsewhere" } }));
+              (std::vector<InstanceMessage> { { { "/usr/bin/Kavetta", "--flag", "\xEF\xBF\xBD" }, "/elsewhere" } }));
 }
 
 TEST_F(SingleInstanceGuardTest, StaleSocketIsTakenOver)
@@ -171,7 +172,7 @@ TEST_F(SingleInstanceGuardTest, StaleSocketIsTakenOver)
     leave_stale_socket(path());
     auto first = running_copy();
     EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/b", { "b" }).handed_over());
-    EXPECT_EQ(deliveries.wait_for(1), (std::vector<Handover> { { { "b" }, "/b" } }));
+    EXPECT_EQ(deliveries.wait_for(1), (std::vector<InstanceMessage> { { { "b" }, "/b" } }));
 }
 
 TEST_F(SingleInstanceGuardTest, SomethingElseAtThePathIsLeftAloneAndTheCopyRunsUnguarded)
@@ -199,7 +200,7 @@ TEST_F(SingleInstanceGuardTest, PeerThatNeverClosesDoesNotBlockTheNextHandOver)
     ASSERT_GE(silent, 0);
     ASSERT_EQ(send(silent, "half a message", 14, MSG_NOSIGNAL), 14);
     EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/next", { "next" }).handed_over());
-    EXPECT_EQ(deliveries.wait_for(1), (std::vector<Handover> { { { "next" }, "/next" } }));
+    EXPECT_EQ(deliveries.wait_for(1), (std::vector<InstanceMessage> { { { "next" }, "/next" } }));
     close(silent);
 }
 
@@ -211,7 +212,7 @@ TEST_F(SingleInstanceGuardTest, InvalidMessageIsDroppedAndListeningGoesOn)
     ASSERT_EQ(send(sender, "\xFF\0\0x", 4, MSG_NOSIGNAL), 4);
     close(sender);
     EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/ok", { "ok" }).handed_over());
-    EXPECT_EQ(deliveries.wait_for(1), (std::vector<Handover> { { { "ok" }, "/ok" } }));
+    EXPECT_EQ(deliveries.wait_for(1), (std::vector<InstanceMessage> { { { "ok" }, "/ok" } }));
 }
 
 TEST_F(SingleInstanceGuardTest, ReleaseRemovesTheSocketFileAndFreesThePath)
@@ -232,7 +233,7 @@ TEST_F(SingleInstanceGuardTest, TheLargestCommandLineTheSystemAllowsIsHandedOver
     const std::size_t longest_argument = 128 * 1024 - 1;
     std::vector<std::string> arguments(argument_limit / (longest_argument + 1), std::string(longest_argument, '\xFF'));
     const std::string directory(PATH_MAX - 1, '\xFF');
-    const std::string message = build_handover_message(directory, arguments);
+    const std::string message = build_instance_message(directory, arguments);
     ASSERT_GT(message.size(), std::size_t { 1 } << 20);
 
     int sender = connected_socket(path());
@@ -243,7 +244,7 @@ TEST_F(SingleInstanceGuardTest, TheLargestCommandLineTheSystemAllowsIsHandedOver
         sent += static_cast<std::size_t>(written);
     }
     close(sender);
-    const std::vector<Handover> received = deliveries.wait_for(1);
+    const std::vector<InstanceMessage> received = deliveries.wait_for(1);
     ASSERT_EQ(received.size(), 1u);
     EXPECT_EQ(received[0].args.size(), arguments.size());
     EXPECT_EQ(received[0].cwd.size(), 3 * directory.size());
@@ -252,7 +253,7 @@ TEST_F(SingleInstanceGuardTest, TheLargestCommandLineTheSystemAllowsIsHandedOver
 TEST_F(SingleInstanceGuardTest, AMessageBeyondTheLimitIsDroppedAndListeningGoesOn)
 {
     auto first = running_copy();
-    const std::string message = "/big\0\0"s + std::string(max_handover_message_bytes(), 'a');
+    const std::string message = "/big\0\0"s + std::string(max_instance_message_bytes(), 'a');
     int sender = connected_socket(path());
     ASSERT_GE(sender, 0);
     // The running copy stops reading once it is over the limit, so the rest of the message may not go.
@@ -264,7 +265,7 @@ TEST_F(SingleInstanceGuardTest, AMessageBeyondTheLimitIsDroppedAndListeningGoesO
     }
     close(sender);
     EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/after", { "after" }).handed_over());
-    EXPECT_EQ(deliveries.wait_for(1), (std::vector<Handover> { { { "after" }, "/after" } }));
+    EXPECT_EQ(deliveries.wait_for(1), (std::vector<InstanceMessage> { { { "after" }, "/after" } }));
 }
 
 // Launches that probe at the same moment, each in a process of its own: exactly one becomes the
@@ -419,7 +420,7 @@ TEST_F(OtherUserTest, ConnectionOfAnotherUserIsDroppedUnread)
     });
     ASSERT_EQ(exit_status(child), 0);
     EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/own", { "own" }).handed_over());
-    EXPECT_EQ(deliveries.wait_for(1), (std::vector<Handover> { { { "own" }, "/own" } }));
+    EXPECT_EQ(deliveries.wait_for(1), (std::vector<InstanceMessage> { { { "own" }, "/own" } }));
 }
 
 TEST_F(OtherUserTest, ListenerOfAnotherUserWithAFullBacklogDoesNotHoldUpTheLaunch)

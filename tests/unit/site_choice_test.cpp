@@ -1,5 +1,5 @@
 #include "app/site.h"
-#include "app/user_dirs.h"
+#include "platform/posix/user_dirs.h"
 
 #include "fake/case_name.h"
 #include "fake/fake_platform.h"

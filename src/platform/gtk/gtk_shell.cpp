@@ -4,7 +4,7 @@
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
-#include "policy/launcher.h"
+#include "platform/launcher.h"
 
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
@@ -166,8 +166,9 @@ void GtkShell::on_app_scheme_request(WebKitURISchemeRequest* request, GtkShell* 
     std::string creation_url;
     if (auto* window = shell->window_for_view(webkit_uri_scheme_request_get_web_view(request)))
         creation_url = window->options().start_url;
-    auto answer = content::respond_to_local_request(shell->m_local_content, webkit_uri_scheme_request_get_uri(request),
-                                                    creation_url);
+    auto answer = content::respond_to_local_request(shell->m_local_content,
+                                                    content::local_page_policy(shell->m_settings),
+                                                    webkit_uri_scheme_request_get_uri(request), creation_url);
 
     gsize length = answer.body.size();
     GRefPtr<GBytes> bytes(g_bytes_new(answer.body.data(), length));

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "app/app.h"
 #include "menu/menu.h"
+#include "platform/app_settings.h"
+#include "platform/user_dirs.h"
 #include "platform/gtk/gref_ptr.h"
 #include "platform/application_shell.h"
 

@@ -3,7 +3,7 @@
 #include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
 #include "policy/popup.h"
-#include "policy/url.h"
+#include "base/url.h"
 
 #include <cmath>
 #include <optional>

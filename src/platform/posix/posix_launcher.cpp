@@ -1,4 +1,4 @@
-#include "policy/launcher.h"
+#include "platform/posix/posix_launcher.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -83,7 +83,7 @@ private:
 
 } // namespace
 
-void set_own_environment_variable(const std::string& name, const std::string& value)
+void platform::set_own_environment_variable(const std::string& name, const std::string& value)
 {
     if (::getenv(name.c_str()))
         return;

@@ -1,4 +1,4 @@
-#include "app/user_dirs.h"
+#include "platform/posix/user_dirs.h"
 
 #include <cstdlib>
 #include <pwd.h>

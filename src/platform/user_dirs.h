@@ -1,9 +1,5 @@
 #pragma once
 
-#include "app/settings.h"
-#include "platform/launcher.h"
-#include "platform/shell.h"
-
 #include <optional>
 #include <string>
 
@@ -17,15 +13,6 @@ struct UserDirs {
     // Where the web view keeps this application's website data (cookies, storage).
     std::optional<std::string> website_data_dir;
     std::optional<std::string> cache_dir;
-};
-
-// The application handle that every handler receives.
-struct App {
-    const AppSettings& settings;
-    platform::Shell& shell;
-    platform::Launcher& launcher;
-    platform::FileViewer& file_viewer;
-    UserDirs dirs;
 };
 
 } // namespace kavetta

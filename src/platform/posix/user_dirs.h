@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/app.h"
+#include "platform/user_dirs.h"
 
 #include <functional>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "policy/file_viewer.h"
+#include "platform/posix/freedesktop_file_viewer.h"
 
 #include <gio/gio.h>
 #include <optional>

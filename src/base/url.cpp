@@ -1,6 +1,6 @@
-#include "policy/url.h"
+#include "base/url.h"
 
-#include "app/utf8.h"
+#include "base/utf8.h"
 
 #include <algorithm>
 #include <arpa/inet.h>

@@ -1,8 +1,4 @@
-#include "persistence/single_instance.h"
-
-#include "app/utf8.h"
-
-#include <glib.h>
+#include "platform/posix/instance_socket.h"
 
 #include <sys/eventfd.h>
 #include <sys/socket.h>
@@ -11,12 +7,11 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstddef>
 #include <chrono>
-#include <climits>
+#include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
-#include <filesystem>
 #include <poll.h>
 #include <thread>
 #include <unistd.h>
@@ -30,8 +25,8 @@ namespace {
 // systems the program runs on, so that every build agrees on which paths can be used.
 constexpr std::size_t max_socket_path_bytes = 103;
 constexpr std::size_t io_buffer_bytes = 8192;
-// A peer that never closes its end is dropped so that it cannot hold up the hand-overs queued behind it.
-constexpr auto handover_read_deadline = std::chrono::seconds(2);
+// A peer that never closes its end is dropped so that it cannot hold up the messages queued behind it.
+constexpr auto message_read_deadline = std::chrono::seconds(2);
 // How long a launch waits for a listener to take its connection, and for its turn to take the path.
 constexpr auto connect_deadline = std::chrono::seconds(1);
 constexpr auto retry_interval = std::chrono::milliseconds(5);
@@ -102,13 +97,6 @@ bool take_over_path(const std::string& path)
     return true;
 }
 
-std::string current_directory_bytes()
-{
-    std::error_code error;
-    auto directory = std::filesystem::current_path(error);
-    return error ? std::string() : directory.native();
-}
-
 // Connects within the deadline. A Unix socket whose listener's backlog is full refuses a non-blocking
 // connect with EAGAIN rather than queueing it, so the attempt is repeated until the deadline.
 bool connect_within_deadline(int fd, const sockaddr_un& address)
@@ -143,68 +131,6 @@ bool connect_within_deadline(int fd, const sockaddr_un& address)
 
 } // namespace
 
-std::string instance_socket_path(std::string_view app_id)
-{
-    std::string name(app_id);
-    std::replace_if(name.begin(), name.end(), [](char c) { return c == '.' || c == '-'; }, '_');
-    return "/tmp/" + name + "_si.sock";
-}
-
-std::string build_handover_message(std::string_view cwd_bytes, const std::vector<std::string>& argv_bytes)
-{
-    std::string message = make_valid_utf8(cwd_bytes);
-    message.append(2, '\0');
-    for (std::size_t index = 0; index < argv_bytes.size(); ++index) {
-        if (index > 0)
-            message.push_back('\0');
-        message += make_valid_utf8(argv_bytes[index]);
-    }
-    return message;
-}
-
-std::optional<Handover> parse_handover_message(std::string_view message)
-{
-    // A zero byte is valid UTF-8 but is never part of a longer sequence, so validating each run of bytes
-    // between zero bytes validates the whole message (GLib's validator refuses zero bytes themselves).
-    std::vector<std::string> pieces;
-    std::size_t start = 0;
-    while (true) {
-        std::size_t end = message.find('\0', start);
-        std::string_view piece = message.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
-        if (!piece.empty() && !g_utf8_validate(piece.data(), static_cast<gssize>(piece.size()), nullptr))
-            return std::nullopt;
-        if (end == std::string_view::npos)
-            break;
-        start = end + 1;
-    }
-
-    Handover handover;
-    std::string_view arguments;
-    if (auto separator = message.find(std::string_view("\0\0", 2)); separator != std::string_view::npos) {
-        handover.cwd = std::string(message.substr(0, separator));
-        arguments = message.substr(separator + 2);
-    }
-    std::size_t begin = 0;
-    while (true) {
-        std::size_t end = arguments.find('\0', begin);
-        if (end == std::string_view::npos) {
-            handover.args.emplace_back(arguments.substr(begin));
-            break;
-        }
-        handover.args.emplace_back(arguments.substr(begin, end - begin));
-        begin = end + 1;
-    }
-    return handover;
-}
-
-std::size_t max_handover_message_bytes()
-{
-    const long argument_limit = sysconf(_SC_ARG_MAX);
-    // POSIX guarantees at least 4096 bytes; a system that reports no limit gets the common 2 MiB.
-    const std::size_t arguments = argument_limit > 0 ? static_cast<std::size_t>(argument_limit) : std::size_t { 2 } << 20;
-    return 3 * (arguments + PATH_MAX) + 2;
-}
-
 NotifyOutcome notify_running_instance(const std::string& socket_path, std::string_view message)
 {
     if (!usable_socket_path(socket_path))
@@ -236,16 +162,18 @@ NotifyOutcome notify_running_instance(const std::string& socket_path, std::strin
     return NotifyOutcome::HandedOver;
 }
 
-class InstanceListener {
+namespace {
+
+class SocketListener final : public InstanceListener {
 public:
-    InstanceListener(std::string socket_path, UniqueFd listening, UniqueFd wake)
+    SocketListener(std::string socket_path, UniqueFd listening, UniqueFd wake)
         : m_socket_path(std::move(socket_path))
         , m_listening(std::move(listening))
         , m_wake(std::move(wake))
     {
     }
 
-    ~InstanceListener()
+    ~SocketListener() override
     {
         if (m_thread.joinable()) {
             const std::uint64_t one = 1;
@@ -257,16 +185,17 @@ public:
         unlink(m_socket_path.c_str());
     }
 
-    InstanceListener(const InstanceListener&) = delete;
-    InstanceListener& operator=(const InstanceListener&) = delete;
+    SocketListener(const SocketListener&) = delete;
+    SocketListener& operator=(const SocketListener&) = delete;
 
-    void serve(SecondInstanceCallback callback)
+    void serve(std::size_t max_message_bytes, MessageReceiver receive) override
     {
-        m_callback = std::move(callback);
+        m_max_message_bytes = max_message_bytes;
+        m_receive = std::move(receive);
         m_thread = std::thread([this] { run(); });
     }
 
-    bool serving() const { return m_thread.joinable(); }
+    bool serving() const override { return m_thread.joinable(); }
 
 private:
     enum class Read { Complete, Dropped, Stopping };
@@ -296,17 +225,14 @@ private:
             if (outcome == Read::Stopping)
                 return;
             connection.reset();
-            if (outcome != Read::Complete)
-                continue;
-            if (auto handover = parse_handover_message(message))
-                m_callback(std::move(handover->args), std::move(handover->cwd));
+            if (outcome == Read::Complete)
+                m_receive(std::move(message));
         }
     }
 
     Read read_to_end(int connection, std::string& message)
     {
-        const auto deadline = std::chrono::steady_clock::now() + handover_read_deadline;
-        const std::size_t limit = max_handover_message_bytes();
+        const auto deadline = std::chrono::steady_clock::now() + message_read_deadline;
         char buffer[io_buffer_bytes];
         while (true) {
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -329,7 +255,7 @@ private:
                 return Read::Dropped;
             }
             message.append(buffer, static_cast<std::size_t>(count));
-            if (message.size() > limit)
+            if (message.size() > m_max_message_bytes)
                 return Read::Dropped;
         }
     }
@@ -337,11 +263,10 @@ private:
     std::string m_socket_path;
     UniqueFd m_listening;
     UniqueFd m_wake;
-    SecondInstanceCallback m_callback;
+    std::size_t m_max_message_bytes = 0;
+    MessageReceiver m_receive;
     std::thread m_thread;
 };
-
-namespace {
 
 // Binds the path and listens on it at once, so that a launch never finds the file of a copy that is
 // about to listen and mistakes it for a stale one. Null when the path cannot be bound.
@@ -359,7 +284,7 @@ std::unique_ptr<InstanceListener> bind_instance_socket(const std::string& socket
         unlink(socket_path.c_str());
         return nullptr;
     }
-    return std::make_unique<InstanceListener>(socket_path, std::move(listening), std::move(wake));
+    return std::make_unique<SocketListener>(socket_path, std::move(listening), std::move(wake));
 }
 
 // Serialises the launches that found no listener, while one of them clears a stale file and binds:
@@ -401,69 +326,36 @@ private:
 
 } // namespace
 
-SingleInstanceGuard::SingleInstanceGuard(Role role, std::unique_ptr<InstanceListener> listener)
-    : m_role(role)
-    , m_listener(std::move(listener))
+InstanceSocketClaim claim_instance_socket(const std::string& socket_path, std::string_view message)
 {
-}
-
-SingleInstanceGuard::SingleInstanceGuard(SingleInstanceGuard&&) noexcept = default;
-SingleInstanceGuard& SingleInstanceGuard::operator=(SingleInstanceGuard&&) noexcept = default;
-
-SingleInstanceGuard::~SingleInstanceGuard()
-{
-    release();
-}
-
-SingleInstanceGuard SingleInstanceGuard::probe(std::string_view app_id, int argc, char** argv)
-{
-    return probe_at(instance_socket_path(app_id), current_directory_bytes(), std::vector<std::string>(argv, argv + argc));
-}
-
-SingleInstanceGuard SingleInstanceGuard::probe_at(const std::string& socket_path, std::string_view cwd_bytes,
-                                                  const std::vector<std::string>& argv_bytes)
-{
-    const std::string message = build_handover_message(cwd_bytes, argv_bytes);
     // A running copy is usually there: handing over needs no lock.
     switch (notify_running_instance(socket_path, message)) {
     case NotifyOutcome::HandedOver:
-        return SingleInstanceGuard(Role::HandedOver);
+        return { InstanceSocketClaim::Outcome::HandedOver, nullptr };
     case NotifyOutcome::Unreachable:
-        return SingleInstanceGuard(Role::Unguarded);
+        return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
     case NotifyOutcome::NoRunningCopy:
         break;
     }
 
     TakeOverLock lock(socket_path);
     if (!lock.held())
-        return SingleInstanceGuard(Role::Unguarded);
+        return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
     // Another launch may have taken the path since the first look; it listens by now.
     switch (notify_running_instance(socket_path, message)) {
     case NotifyOutcome::HandedOver:
-        return SingleInstanceGuard(Role::HandedOver);
+        return { InstanceSocketClaim::Outcome::HandedOver, nullptr };
     case NotifyOutcome::Unreachable:
-        return SingleInstanceGuard(Role::Unguarded);
+        return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
     case NotifyOutcome::NoRunningCopy:
         break;
     }
     if (!take_over_path(socket_path))
-        return SingleInstanceGuard(Role::Unguarded);
+        return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
     auto listener = bind_instance_socket(socket_path);
     if (!listener)
-        return SingleInstanceGuard(Role::Unguarded);
-    return SingleInstanceGuard(Role::RunningCopy, std::move(listener));
-}
-
-void SingleInstanceGuard::listen(SecondInstanceCallback callback)
-{
-    if (m_role != Role::RunningCopy || !m_listener || m_listener->serving())
-        return;
-    m_listener->serve(std::move(callback));
-}
-
-void SingleInstanceGuard::release()
-{
-    m_listener.reset();
+        return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
+    return { InstanceSocketClaim::Outcome::Claimed, std::move(listener) };
 }
 
 } // namespace kavetta

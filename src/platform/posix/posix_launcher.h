@@ -2,15 +2,7 @@
 
 #include "platform/launcher.h"
 
-#include <string>
-
 namespace kavetta {
-
-// Sets a variable in this process's environment, for itself and the helper processes its libraries
-// start, unless it is set already (the user's own value is kept). Programs the launcher starts for the
-// user (a browser, a mail program) never see a variable set this way: it tunes this program only.
-// Called on the main thread before any launch.
-void set_own_environment_variable(const std::string& name, const std::string& value);
 
 // The launcher of a POSIX desktop. Starts programs with posix_spawn: no shell, standard streams on
 // /dev/null, no descriptor of this process inherited, and the exit waited for.

@@ -1,0 +1,71 @@
+#include "app/single_instance.h"
+
+#include "persistence/instance_message.h"
+
+#include <filesystem>
+#include <system_error>
+#include <utility>
+
+namespace kavetta {
+
+namespace {
+
+std::string current_directory_bytes()
+{
+    std::error_code error;
+    auto directory = std::filesystem::current_path(error);
+    return error ? std::string() : directory.native();
+}
+
+} // namespace
+
+SingleInstanceGuard::SingleInstanceGuard(Role role, std::unique_ptr<InstanceListener> listener)
+    : m_role(role)
+    , m_listener(std::move(listener))
+{
+}
+
+SingleInstanceGuard::SingleInstanceGuard(SingleInstanceGuard&&) noexcept = default;
+SingleInstanceGuard& SingleInstanceGuard::operator=(SingleInstanceGuard&&) noexcept = default;
+
+SingleInstanceGuard::~SingleInstanceGuard()
+{
+    release();
+}
+
+SingleInstanceGuard SingleInstanceGuard::probe(std::string_view app_id, int argc, char** argv)
+{
+    return probe_at(instance_socket_path(app_id), current_directory_bytes(), std::vector<std::string>(argv, argv + argc));
+}
+
+SingleInstanceGuard SingleInstanceGuard::probe_at(const std::string& socket_path, std::string_view cwd_bytes,
+                                                  const std::vector<std::string>& argv_bytes)
+{
+    auto claim = claim_instance_socket(socket_path, build_instance_message(cwd_bytes, argv_bytes));
+    switch (claim.outcome) {
+    case InstanceSocketClaim::Outcome::HandedOver:
+        return SingleInstanceGuard(Role::HandedOver);
+    case InstanceSocketClaim::Outcome::Claimed:
+        return SingleInstanceGuard(Role::RunningCopy, std::move(claim.listener));
+    case InstanceSocketClaim::Outcome::Unguarded:
+        break;
+    }
+    return SingleInstanceGuard(Role::Unguarded);
+}
+
+void SingleInstanceGuard::listen(SecondInstanceCallback callback)
+{
+    if (m_role != Role::RunningCopy || !m_listener || m_listener->serving())
+        return;
+    m_listener->serve(max_instance_message_bytes(), [callback = std::move(callback)](const std::string& message) {
+        if (auto received = parse_instance_message(message))
+            callback(std::move(received->args), std::move(received->cwd));
+    });
+}
+
+void SingleInstanceGuard::release()
+{
+    m_listener.reset();
+}
+
+} // namespace kavetta

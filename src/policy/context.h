@@ -1,0 +1,40 @@
+#pragma once
+
+#include "base/url.h"
+#include "platform/app_settings.h"
+#include "platform/launcher.h"
+#include "platform/shell.h"
+#include "platform/user_dirs.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace kavetta {
+
+// The two site addresses of the build, parsed once by the assembly and handed to the logic.
+struct Sites {
+    Url primary;
+    Url alternate;
+};
+
+struct App;
+
+// Builds a window of the application, labelled, with the site text of its bridge object; the assembly's
+// window builder, which the pop-up handler calls for each page window.
+using WindowBuilder =
+    std::function<Result<platform::Window*>(App& app, const std::string& label, const std::string& site_text,
+                                            std::optional<platform::NewWindowRequest> request)>;
+
+// The application handle that every handler receives: everything the logic needs that is not its own.
+struct App {
+    const AppSettings& settings;
+    const Sites& sites;
+    platform::Shell& shell;
+    platform::Launcher& launcher;
+    platform::FileViewer& file_viewer;
+    UserDirs dirs;
+    WindowBuilder build_window;
+};
+
+} // namespace kavetta
