@@ -10,6 +10,7 @@
 #include "app/window_builder.h"
 #include "base/fatal.h"
 #include "content/assets.h"
+#include "content/responder.h"
 #include "menu/menu_builder.h"
 #include "menu/menu_commands.h"
 #include "persistence/window_state.h"
@@ -47,7 +48,13 @@ int main(int argc, char** argv)
 
     // 6. Build the application from the settings and run it.
     UserDirs dirs = resolve_user_dirs(settings.app_id);
-    auto shell = platform::load_application_shell(settings, dirs, content::embedded_assets());
+    auto shell = platform::load_application_shell(
+        settings, dirs,
+        [page_policy = content::local_page_policy(settings)](std::string_view request_url,
+                                                             std::string_view creation_url) {
+            return content::respond_to_local_request(content::embedded_assets(), page_policy, request_url,
+                                                     creation_url);
+        });
     if (!shell)
         fail_fatally("Kavetta could not start: " + shell.error().description);
     quit_requests.deliver_to([&shell] { (*shell)->quit(); });

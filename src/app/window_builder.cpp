@@ -101,8 +101,11 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         options.inner_size = main_window_size;
         options.min_inner_size = main_window_minimum_size;
     } else {
-        options.inner_size = request->size;
-        options.position = request->position;
+        if (request->features) {
+            auto requested = parse_window_features(*request->features);
+            options.inner_size = requested.size;
+            options.position = requested.position;
+        }
         options.configuration = std::move(request->configuration);
     }
     return app.shell.create_window(std::move(options));

@@ -3,6 +3,7 @@
 #include "content/assets.h"
 #include "content/csp.h"
 #include "platform/app_settings.h"
+#include "platform/local_content.h"
 
 #include <string>
 #include <string_view>
@@ -14,15 +15,7 @@ namespace kavetta::content {
 // The local origin under which the program's own pages are served.
 inline constexpr std::string_view local_origin = "app://localhost";
 
-// One complete answer to a request of the private scheme.
-struct LocalResponse {
-    int status;
-    std::string content_type;
-    // In this order: "Access-Control-Allow-Origin", "Content-Type", and "Content-Security-Policy" when the
-    // served file is an HTML page.
-    std::vector<std::pair<std::string, std::string>> headers;
-    std::string body;
-};
+using platform::LocalResponse;
 
 // The content security policy the program's own pages are served with: its text, and whether each page's
 // script and style hashes are merged into it.

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "policy/context.h"
 #include "base/result.h"
-#include "menu/menu.h"
+#include "platform/menu.h"
+#include "policy/context.h"
 
 namespace kavetta {
 

@@ -1,6 +1,6 @@
 #include "menu/menu_commands.h"
 
-#include "menu/menu.h"
+#include "platform/menu.h"
 #include "platform/window.h"
 
 namespace kavetta {

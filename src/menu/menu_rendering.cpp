@@ -1,4 +1,4 @@
-#include "menu/menu_rendering.h"
+#include "platform/menu.h"
 
 namespace kavetta::menu {
 

@@ -2,21 +2,14 @@
 
 #include "base/result.h"
 #include "platform/app_settings.h"
+#include "platform/local_content.h"
+#include "platform/menu.h"
 #include "platform/shell.h"
 #include "platform/user_dirs.h"
 
 #include <functional>
 #include <memory>
 #include <string_view>
-
-// The menu model the shell renders and the table of the program's own pages belong to the logic, which
-// builds them; the shell only passes them on to its backend.
-namespace kavetta::menu {
-struct Menu;
-}
-namespace kavetta::content {
-struct AssetTable;
-}
 
 namespace kavetta::platform {
 
@@ -35,16 +28,16 @@ public:
     virtual void quit() = 0;
 };
 
-// Loads the desktop backend, which sits beside the program, and initialises the toolkit; the program's
-// own pages are answered from the given table. The backend is loaded only once the single-instance
+// Loads the desktop backend, which sits beside the program, and initialises the toolkit; requests for the
+// program's own pages are answered by the given handler. The backend is loaded only once the single-instance
 // guard has let this process go on, so that a second launch never pays for the toolkit and the web
 // engine. Fails when the backend cannot be loaded or there is no display.
 Result<std::unique_ptr<ApplicationShell>> load_application_shell(const AppSettings& settings, const UserDirs& dirs,
-                                                                 const content::AssetTable& local_content);
+                                                                 const LocalRequestHandler& local_requests);
 
 // What the backend exports under the name "kavetta_create_application_shell": the new shell, or null
 // with the description of the failure in *error.
 using CreateApplicationShell = ApplicationShell* (*)(const AppSettings* settings, const UserDirs* dirs,
-                                                     const content::AssetTable* local_content, std::string* error);
+                                                     const LocalRequestHandler* local_requests, std::string* error);
 
 } // namespace kavetta::platform

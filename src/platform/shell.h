@@ -20,8 +20,9 @@ struct WebViewConfiguration;
 // What the web view hands over when a page asks for a new window.
 struct NewWindowRequest {
     std::string target; // serialized URL; "about:blank" for an empty window
-    std::optional<LogicalSize> size;
-    std::optional<LogicalPosition> position;
+    // The features string of a window.open call that gave one, which alone asks for a geometry; none for
+    // a link, a form or a call without features.
+    std::optional<std::string> features;
     std::shared_ptr<WebViewConfiguration> configuration;
 };
 

@@ -1,6 +1,6 @@
 #include "menu/menu_builder.h"
 #include "menu/menu_commands.h"
-#include "menu/menu_rendering.h"
+#include "platform/menu.h"
 
 #include "fake/case_name.h"
 #include "fake/fake_platform.h"

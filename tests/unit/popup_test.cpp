@@ -22,7 +22,7 @@ std::string next_label()
 
 platform::NewWindowRequest request_for(std::string target, const std::shared_ptr<int>& opener)
 {
-    return { std::move(target), std::nullopt, std::nullopt, fake::fake_web_view_configuration(opener) };
+    return { std::move(target), std::nullopt, fake::fake_web_view_configuration(opener) };
 }
 
 TEST(PopUp, GivesWindowsToSiteAboutAndBlobTargetsOnly)
@@ -108,8 +108,7 @@ TEST(PopUp, BuildsTheWindowWithThePrimarySiteAndTheRequestedGeometry)
     auto opener = std::make_shared<int>();
     std::string label = next_label();
     platform::NewWindowRequest request = request_for(alternate_site().href() + "print", opener);
-    request.size = platform::LogicalSize { 500, 400 };
-    request.position = platform::LogicalPosition { 120, 80 };
+    request.features = "width=500,height=400,left=120,top=80";
 
     ASSERT_EQ(handle_new_window(platform.app, std::move(request)).kind, Kind::Create);
     auto* window = platform.shell.find_fake_window(label);

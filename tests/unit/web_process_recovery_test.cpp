@@ -49,9 +49,9 @@ TEST(WebProcessRecovery, EachWindowCountsItsOwnEndsAndShowsItsOwnPageAgain)
     fake::FakePlatform platform;
     ASSERT_TRUE(build_window(platform.app, "main", "https://staff.example/", std::nullopt));
     auto opener = std::make_shared<int>();
-    ASSERT_TRUE(build_window(platform.app, "page-7", "https://staff.example/",
-                             platform::NewWindowRequest { "about:blank", std::nullopt, std::nullopt,
-                                                          fake::fake_web_view_configuration(opener) }));
+    ASSERT_TRUE(build_window(
+        platform.app, "page-7", "https://staff.example/",
+        platform::NewWindowRequest { "about:blank", std::nullopt, fake::fake_web_view_configuration(opener) }));
     auto& main = *platform.shell.find_fake_window("main");
     auto& popup = *platform.shell.find_fake_window("page-7");
 
@@ -82,9 +82,9 @@ TEST(WebProcessRecovery, AWindowOfItsOwnStartsItsOwnCount)
     for (int end = 0; end < 3; ++end)
         main.options().on_web_process_ended(main);
     auto opener = std::make_shared<int>();
-    ASSERT_TRUE(build_window(platform.app, "page-8", "https://staff.example/",
-                             platform::NewWindowRequest { "about:blank", std::nullopt, std::nullopt,
-                                                          fake::fake_web_view_configuration(opener) }));
+    ASSERT_TRUE(build_window(
+        platform.app, "page-8", "https://staff.example/",
+        platform::NewWindowRequest { "about:blank", std::nullopt, fake::fake_web_view_configuration(opener) }));
     auto& popup = *platform.shell.find_fake_window("page-8");
     popup.options().on_web_process_ended(popup);
     EXPECT_EQ(popup.calls(), (std::vector<std::string> { "reload" }));

@@ -1,6 +1,5 @@
 #include "platform/gtk/gtk_shell.h"
 
-#include "content/responder.h"
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
@@ -49,10 +48,10 @@ void take_activation_token()
 
 } // namespace
 
-GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs, const content::AssetTable& local_content)
+GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs, LocalRequestHandler local_requests)
     : m_settings(settings)
     , m_dirs(dirs)
-    , m_local_content(local_content)
+    , m_local_requests(std::move(local_requests))
 {
     the_shell = this;
     // Without a handler of the program's own, losing the display ends the process inside the toolkit,
@@ -96,7 +95,7 @@ GtkShell::~GtkShell()
 }
 
 Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, const UserDirs& dirs,
-                                                   const content::AssetTable& local_content)
+                                                   LocalRequestHandler local_requests)
 {
     // The program name becomes every window's WM_CLASS, so the desktop groups the windows under the
     // launcher whose StartupWMClass is the application identifier.
@@ -120,7 +119,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, 
                                                         static_cast<int>(settings.window_icon_size * 4), nullptr,
                                                         nullptr));
     gtk_window_set_default_icon(icon.get());
-    return std::unique_ptr<GtkShell>(new GtkShell(settings, dirs, local_content));
+    return std::unique_ptr<GtkShell>(new GtkShell(settings, dirs, std::move(local_requests)));
 }
 
 WebKitWebContext* GtkShell::web_context()
@@ -166,9 +165,7 @@ void GtkShell::on_app_scheme_request(WebKitURISchemeRequest* request, GtkShell* 
     std::string creation_url;
     if (auto* window = shell->window_for_view(webkit_uri_scheme_request_get_web_view(request)))
         creation_url = window->options().start_url;
-    auto answer = content::respond_to_local_request(shell->m_local_content,
-                                                    content::local_page_policy(shell->m_settings),
-                                                    webkit_uri_scheme_request_get_uri(request), creation_url);
+    LocalResponse answer = shell->m_local_requests(webkit_uri_scheme_request_get_uri(request), creation_url);
 
     gsize length = answer.body.size();
     GRefPtr<GBytes> bytes(g_bytes_new(answer.body.data(), length));

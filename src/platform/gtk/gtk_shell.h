@@ -1,10 +1,10 @@
 #pragma once
 
-#include "menu/menu.h"
 #include "platform/app_settings.h"
-#include "platform/user_dirs.h"
-#include "platform/gtk/gref_ptr.h"
 #include "platform/application_shell.h"
+#include "platform/gtk/gref_ptr.h"
+#include "platform/menu.h"
+#include "platform/user_dirs.h"
 
 #include <functional>
 #include <memory>
@@ -151,7 +151,7 @@ class GtkShell final : public ApplicationShell {
 public:
     // Initialises the toolkit; fails when there is no display to open.
     static Result<std::unique_ptr<GtkShell>> create(const AppSettings& settings, const UserDirs& dirs,
-                                                    const content::AssetTable& local_content);
+                                                    LocalRequestHandler local_requests);
     ~GtkShell() override;
 
     Result<Window*> create_window(WindowOptions options) override;
@@ -173,7 +173,7 @@ public:
     void attach_menu_bar(GtkWebWindow& window, GtkWidget* box);
 
 private:
-    GtkShell(const AppSettings& settings, const UserDirs& dirs, const content::AssetTable& local_content);
+    GtkShell(const AppSettings& settings, const UserDirs& dirs, LocalRequestHandler local_requests);
     WebKitWebContext* web_context();
     static void on_app_scheme_request(WebKitURISchemeRequest*, GtkShell*);
     static void on_download_started(WebKitWebContext*, WebKitDownload*, GtkShell*);
@@ -182,7 +182,7 @@ private:
 
     const AppSettings& m_settings;
     UserDirs m_dirs;
-    const content::AssetTable& m_local_content;
+    LocalRequestHandler m_local_requests;
     GRefPtr<WebKitWebContext> m_context;
     std::vector<std::unique_ptr<GtkWebWindow>> m_windows;
     std::vector<std::function<void(Window&)>> m_window_created;

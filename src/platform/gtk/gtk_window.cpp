@@ -1,9 +1,8 @@
 #include "platform/gtk/gtk_shell.h"
 
+#include "base/url.h"
 #include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
-#include "policy/popup.h"
-#include "base/url.h"
 
 #include <cmath>
 #include <optional>
@@ -210,11 +209,7 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* 
     request.target = uri && *uri ? uri : "about:blank";
     // Only a window.open call with features asks for a geometry; a link, a form or a call without
     // features asks for none, whatever WebKit reports for the new window.
-    if (self->m_open_features) {
-        auto requested = parse_window_features(*self->m_open_features);
-        request.size = requested.size;
-        request.position = requested.position;
-    }
+    request.features = self->m_open_features;
     request.configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration {
         .opener = GRefPtr<WebKitWebView>::ref(view),
     });

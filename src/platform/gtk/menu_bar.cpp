@@ -1,7 +1,7 @@
 #include "platform/gtk/menu_bar.h"
 
-#include "menu/menu_rendering.h"
 #include "platform/gtk/accelerator.h"
+#include "platform/menu.h"
 
 #include <memory>
 #include <optional>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "menu/menu.h"
+#include "platform/menu.h"
 
 #include <functional>
 #include <gtk/gtk.h>

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -86,5 +87,13 @@ struct Submenu {
 struct Menu {
     std::vector<Submenu> submenus;
 };
+
+// The entries of a submenu as a platform shows them when it lacks some of the standard roles: the items
+// whose role is not available are left out, and so is every separator that would then open or close the
+// list or follow another separator, so that a separator only ever stands between two groups of items.
+// A rule of the menu model, defined with the logic's menu code (menu/menu_rendering.cpp) and called by the
+// backends.
+std::vector<MenuEntry> shown_entries(const std::vector<MenuEntry>& entries,
+                                     const std::function<bool(StandardRole)>& is_available);
 
 } // namespace kavetta::menu
