@@ -14,8 +14,9 @@ WindowStateMap typical_states()
 {
     WindowStateMap states;
     states["main"] = { .width = 1280, .height = 800, .x = 320, .y = 140, .prev_x = 320, .prev_y = 140 };
-    states["page-1"] = { .width = 900, .height = 700, .x = -1600, .y = 40, .prev_x = -1600, .prev_y = 40,
-                         .maximized = true };
+    states["page-1"] = {
+        .width = 900, .height = 700, .x = -1600, .y = 40, .prev_x = -1600, .prev_y = 40, .maximized = true
+    };
     states["page-12"] = { .width = 4294967295u, .height = 0, .x = -2147483647 - 1, .y = 2147483647 };
     return states;
 }

@@ -55,9 +55,11 @@ void check_merged(const std::vector<std::vector<std::string_view>>& directives, 
     }
     if (expected.empty())
         return;
-    auto directive = std::find_if(directives.begin(), directives.end(), [&](const auto& words) { return words.front() == name; });
+    auto directive = std::find_if(directives.begin(), directives.end(),
+                                  [&](const auto& words) { return words.front() == name; });
     check(directive != directives.end() && directive->size() > expected.size());
-    check(std::equal(expected.begin(), expected.end(), directive->end() - static_cast<std::ptrdiff_t>(expected.size())));
+    check(
+        std::equal(expected.begin(), expected.end(), directive->end() - static_cast<std::ptrdiff_t>(expected.size())));
     check(std::find(directive->begin() + 1, directive->end() - static_cast<std::ptrdiff_t>(expected.size()), "'self'")
           != directive->end() - static_cast<std::ptrdiff_t>(expected.size()));
 }
@@ -72,7 +74,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (data[0] & 1) ? HashMerge::merge : HashMerge::keep_policy,
         (data[0] & 2) ? HashMerge::merge : HashMerge::keep_policy,
     };
-    std::vector<std::string_view> lines = split(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1), "\n");
+    std::vector<std::string_view> lines = split(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1),
+                                                "\n");
     const std::string_view policy_text = lines.front();
     std::vector<HashSource> hashes;
     for (auto line = lines.begin() + 1; line != lines.end(); ++line) {
@@ -83,14 +86,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string header = kavetta::content::build_policy(policy_text, hashes, merging);
     // A hash source with a separator in it would make the header unreadable by word; such sources never
     // come from the build, so only building them is exercised.
-    if (header.empty() || !std::all_of(hashes.begin(), hashes.end(), [](const HashSource& hash) { return is_word(hash.source); }))
+    if (header.empty()
+        || !std::all_of(hashes.begin(), hashes.end(), [](const HashSource& hash) { return is_word(hash.source); }))
         return 0;
 
     std::vector<std::vector<std::string_view>> directives;
     std::set<std::string_view> names;
     for (std::string_view part : split(header, "; ")) {
         directives.push_back(split(part, " "));
-        check(std::none_of(directives.back().begin(), directives.back().end(), [](std::string_view word) { return word.empty(); }));
+        check(std::none_of(directives.back().begin(), directives.back().end(),
+                           [](std::string_view word) { return word.empty(); }));
         check(names.insert(directives.back().front()).second);
     }
     if (merging.scripts == HashMerge::merge)

@@ -57,8 +57,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string_view input(reinterpret_cast<const char*>(data), size);
     const std::size_t newline = input.find('\n');
     const std::string_view request_url = input.substr(0, newline);
-    const std::string_view creation_url
-        = newline == std::string_view::npos ? std::string_view("app://localhost/index.html") : input.substr(newline + 1);
+    const std::string_view creation_url = newline == std::string_view::npos
+        ? std::string_view("app://localhost/index.html")
+        : input.substr(newline + 1);
 
     auto response = kavetta::content::respond_to_local_request(
         kavetta::content::embedded_assets(), kavetta::content::local_page_policy(kavetta::app_settings), request_url,
@@ -69,7 +70,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check(response.headers.size() >= 2 && response.headers[0].first == "Access-Control-Allow-Origin"
           && response.headers[1] == std::pair<std::string, std::string>("Content-Type", response.content_type));
     bool has_policy = response.headers.size() == 3;
-    check(!has_policy || response.headers[2] == std::pair<std::string, std::string>("Content-Security-Policy", files.loader_policy));
+    check(!has_policy
+          || response.headers[2]
+              == std::pair<std::string, std::string>("Content-Security-Policy", files.loader_policy));
     check(has_policy == (response.body == files.loader_page));
     for (const auto& [name, value] : response.headers)
         check(!value.empty() && value.find_first_of(std::string_view("\r\n\0", 3)) == std::string::npos);

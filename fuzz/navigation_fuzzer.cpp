@@ -49,7 +49,7 @@ Outcome navigate(const std::string& config_dir, kavetta::WindowKind window, cons
 
     // The marker is removed again so that every input starts from a configuration without it.
     std::string marker = *kavetta::moved_marker_path(platform.app);
-    struct stat status {};
+    struct stat status { };
     bool recorded = ::stat(marker.c_str(), &status) == 0;
     if (recorded)
         ::unlink(marker.c_str());

@@ -57,7 +57,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (auto port = url->port()) {
             check(href[end_of_authority] == ':');
             std::size_t digits_end = href.find_first_of("/?#", end_of_authority);
-            check(std::strtoul(std::string(href.substr(end_of_authority + 1, digits_end - end_of_authority - 1)).c_str(), nullptr, 10) == *port);
+            check(
+                std::strtoul(std::string(href.substr(end_of_authority + 1, digits_end - end_of_authority - 1)).c_str(),
+                             nullptr, 10)
+                == *port);
         }
     } else {
         check(!url->port());

@@ -29,7 +29,8 @@ void append_code_point_escape(std::string& out, gunichar c)
 
 std::string version_text(const SemanticVersion& version)
 {
-    std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "." + std::to_string(version.patch);
+    std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "."
+        + std::to_string(version.patch);
     if (!version.pre_release.empty())
         text += "-" + std::string(version.pre_release);
     if (!version.build.empty())
@@ -54,21 +55,11 @@ std::string quoted_literal(std::string_view text)
         }
         const char* next = c == 0 ? p + 1 : g_utf8_next_char(p);
         switch (c) {
-        case '"':
-            out += "\\\"";
-            break;
-        case '\\':
-            out += "\\\\";
-            break;
-        case '\t':
-            out += "\\t";
-            break;
-        case '\r':
-            out += "\\r";
-            break;
-        case '\n':
-            out += "\\n";
-            break;
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\t': out += "\\t"; break;
+        case '\r': out += "\\r"; break;
+        case '\n': out += "\\n"; break;
         case 0:
             // "\0" followed by a digit would read as a legacy octal escape, which strict code refuses.
             if (next < end && g_ascii_isdigit(*next))
@@ -89,8 +80,8 @@ std::string quoted_literal(std::string_view text)
 
 std::string bridge_script(std::string_view version_text, std::string_view site_text)
 {
-    return "Object.defineProperty(window, 'kavettaDesktop', { value: Object.freeze({ version: " + quoted_literal(version_text)
-        + ", site: " + quoted_literal(site_text) + ", moves: true }) });";
+    return "Object.defineProperty(window, 'kavettaDesktop', { value: Object.freeze({ version: "
+        + quoted_literal(version_text) + ", site: " + quoted_literal(site_text) + ", moves: true }) });";
 }
 
 } // namespace kavetta

@@ -20,7 +20,8 @@ const AppSettings app_settings {
     .local_content_policy = "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:",
     .merge_script_hashes = true,
     .merge_style_hashes = true,
-    .icon_files = { "icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns", "icons/icon.ico" },
+    .icon_files = { "icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
+                    "icons/icon.ico" },
     .window_icon_size = 32,
     .window_icon_rgba = window_icon_32_rgba,
 };

@@ -35,7 +35,8 @@ SingleInstanceGuard::~SingleInstanceGuard()
 
 SingleInstanceGuard SingleInstanceGuard::probe(std::string_view app_id, int argc, char** argv)
 {
-    return probe_at(instance_socket_path(app_id), current_directory_bytes(), std::vector<std::string>(argv, argv + argc));
+    return probe_at(instance_socket_path(app_id), current_directory_bytes(),
+                    std::vector<std::string>(argv, argv + argc));
 }
 
 SingleInstanceGuard SingleInstanceGuard::probe_at(const std::string& socket_path, std::string_view cwd_bytes,
@@ -43,12 +44,10 @@ SingleInstanceGuard SingleInstanceGuard::probe_at(const std::string& socket_path
 {
     auto claim = claim_instance_socket(socket_path, build_instance_message(cwd_bytes, argv_bytes));
     switch (claim.outcome) {
-    case InstanceSocketClaim::Outcome::HandedOver:
-        return SingleInstanceGuard(Role::HandedOver);
+    case InstanceSocketClaim::Outcome::HandedOver: return SingleInstanceGuard(Role::HandedOver);
     case InstanceSocketClaim::Outcome::Claimed:
         return SingleInstanceGuard(Role::RunningCopy, std::move(claim.listener));
-    case InstanceSocketClaim::Outcome::Unguarded:
-        break;
+    case InstanceSocketClaim::Outcome::Unguarded: break;
     }
     return SingleInstanceGuard(Role::Unguarded);
 }

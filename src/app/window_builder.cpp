@@ -1,8 +1,8 @@
 #include "app/window_builder.h"
 
 #include "app/bridge_script.h"
-#include "base/fatal.h"
 #include "app/site.h"
+#include "base/fatal.h"
 #include "policy/downloads.h"
 #include "policy/navigation.h"
 #include "policy/permissions.h"
@@ -82,14 +82,9 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     auto ends = std::make_shared<WebProcessEnds>();
     options.on_web_process_ended = [ends, is_main_window](platform::Window& window) {
         switch (ends->record(is_main_window ? WindowKind::Main : WindowKind::PopUp, WebProcessEnds::Clock::now())) {
-        case Recovery::Reload:
-            (void)window.reload();
-            break;
-        case Recovery::ShowLoaderWithRetry:
-            (void)window.load(loader_page_with_retry(loader_page_address));
-            break;
-        case Recovery::GiveUp:
-            break;
+        case Recovery::Reload: (void)window.reload(); break;
+        case Recovery::ShowLoaderWithRetry: (void)window.load(loader_page_with_retry(loader_page_address)); break;
+        case Recovery::GiveUp: break;
         }
     };
 

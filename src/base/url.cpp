@@ -121,7 +121,8 @@ Result<Url> Url::parse(std::string_view serialized)
 {
     // A URL parser strips or percent-encodes every control character, so text holding one did not come
     // from a parser.
-    if (std::any_of(serialized.begin(), serialized.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
+    if (std::any_of(serialized.begin(), serialized.end(),
+                    [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }))
         return not_a_url(serialized, "it contains a control character");
 
     std::size_t colon = serialized.find(':');

@@ -41,9 +41,9 @@ public:
     static Result<Url> parse(std::string_view serialized);
 
     const std::string& href() const { return m_href; }
-    std::string_view scheme() const;                  // without the ":"
-    std::optional<std::string_view> host() const;     // as serialized; IPv6 in brackets; absent without host
-    std::optional<std::uint16_t> port() const;        // the explicit port, absent when default or none
+    std::string_view scheme() const;              // without the ":"
+    std::optional<std::string_view> host() const; // as serialized; IPv6 in brackets; absent without host
+    std::optional<std::uint16_t> port() const;    // the explicit port, absent when default or none
     std::string_view path() const;
     std::optional<std::string_view> query() const;    // without the "?"; absent when there is no "?"
     std::optional<std::string_view> fragment() const; // without the "#"; absent when there is no "#"

@@ -49,8 +49,8 @@ std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> compr
     while (true) {
         std::size_t available_out = output.size() - written;
         auto* next_out = reinterpret_cast<std::uint8_t*>(output.data() + written);
-        BrotliDecoderResult result
-            = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in, &available_out, &next_out, nullptr);
+        BrotliDecoderResult result = BrotliDecoderDecompressStream(decoder.get(), &available_in, &next_in,
+                                                                   &available_out, &next_out, nullptr);
         written = output.size() - available_out;
         switch (result) {
         case BROTLI_DECODER_RESULT_SUCCESS:
@@ -59,13 +59,10 @@ std::optional<std::string> brotli_decompress(std::span<const std::uint8_t> compr
                 return std::nullopt;
             output.resize(written);
             return output;
-        case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT:
-            output.resize(output.size() * 2);
-            break;
+        case BROTLI_DECODER_RESULT_NEEDS_MORE_OUTPUT: output.resize(output.size() * 2); break;
         case BROTLI_DECODER_RESULT_NEEDS_MORE_INPUT:
             // All input was handed over at once, so a stream that wants more is truncated.
-        case BROTLI_DECODER_RESULT_ERROR:
-            return std::nullopt;
+        case BROTLI_DECODER_RESULT_ERROR: return std::nullopt;
         }
     }
 }

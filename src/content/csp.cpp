@@ -48,8 +48,8 @@ std::vector<Directive> parse_policy(std::string_view text)
         auto semicolon = text.find(';');
         std::vector<std::string> part = words(trim(text.substr(0, semicolon)));
         if (!part.empty()) {
-            Directive directive { std::move(part.front()), { std::make_move_iterator(part.begin() + 1),
-                                                             std::make_move_iterator(part.end()) } };
+            Directive directive { std::move(part.front()),
+                                  { std::make_move_iterator(part.begin() + 1), std::make_move_iterator(part.end()) } };
             auto same = std::find_if(directives.begin(), directives.end(),
                                      [&](const Directive& d) { return d.name == directive.name; });
             if (same != directives.end())
@@ -76,7 +76,8 @@ void merge_hashes(std::vector<Directive>& directives, std::string_view name, std
         return;
 
     auto found = std::find_if(directives.begin(), directives.end(), [&](const Directive& d) { return d.name == name; });
-    Directive& directive = found != directives.end() ? *found : directives.emplace_back(Directive { std::string(name), {} });
+    Directive& directive = found != directives.end() ? *found
+                                                     : directives.emplace_back(Directive { std::string(name), {} });
     if (std::find(directive.sources.begin(), directive.sources.end(), "'self'") == directive.sources.end())
         directive.sources.emplace_back("'self'");
     directive.sources.insert(directive.sources.end(), selected.begin(), selected.end());

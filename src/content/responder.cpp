@@ -51,18 +51,12 @@ struct ExtensionType {
 };
 
 constexpr std::array known_extensions {
-    ExtensionType { "css", "text/css" },
-    ExtensionType { "less", "text/css" },
-    ExtensionType { "sass", "text/css" },
-    ExtensionType { "styl", "text/css" },
-    ExtensionType { "csv", "text/csv" },
-    ExtensionType { "html", "text/html" },
-    ExtensionType { "js", "text/javascript" },
-    ExtensionType { "mjs", "text/javascript" },
-    ExtensionType { "json", "application/json" },
-    ExtensionType { "jsonld", "application/ld+json" },
-    ExtensionType { "svg", "image/svg+xml" },
-    ExtensionType { "txt", "text/plain" },
+    ExtensionType { "css", "text/css" },          ExtensionType { "less", "text/css" },
+    ExtensionType { "sass", "text/css" },         ExtensionType { "styl", "text/css" },
+    ExtensionType { "csv", "text/csv" },          ExtensionType { "html", "text/html" },
+    ExtensionType { "js", "text/javascript" },    ExtensionType { "mjs", "text/javascript" },
+    ExtensionType { "json", "application/json" }, ExtensionType { "jsonld", "application/ld+json" },
+    ExtensionType { "svg", "image/svg+xml" },     ExtensionType { "txt", "text/plain" },
 };
 
 constexpr std::array fallback_extensions {
@@ -107,7 +101,8 @@ std::optional<std::string> sniffed_type(std::string_view body)
 std::string content_type_for(std::string_view requested_path, std::string_view body)
 {
     auto dot = requested_path.rfind('.');
-    std::string extension = ascii_lower(dot == std::string_view::npos ? requested_path : requested_path.substr(dot + 1));
+    std::string extension = ascii_lower(dot == std::string_view::npos ? requested_path
+                                                                      : requested_path.substr(dot + 1));
     if (auto type = type_of_extension(known_extensions, extension))
         return std::string(*type);
     if (auto type = sniffed_type(body))
@@ -143,7 +138,9 @@ LocalResponse respond_to_local_request(const AssetTable& assets, const LocalPage
     std::string_view url = request_url.substr(0, request_url.find_first_of("?#"));
     std::string_view raw_path = url.starts_with(local_origin) ? url.substr(local_origin.size()) : std::string_view {};
 
-    LocalResponse response { 200, {}, { { "Access-Control-Allow-Origin", allowed_origin_of(webview_creation_url) } }, {} };
+    LocalResponse response {
+        200, {}, { { "Access-Control-Allow-Origin", allowed_origin_of(webview_creation_url) } }, {}
+    };
 
     if (raw_path.ends_with('/'))
         raw_path.remove_suffix(1);

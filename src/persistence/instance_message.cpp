@@ -13,7 +13,8 @@ namespace kavetta {
 std::string instance_socket_path(std::string_view app_id)
 {
     std::string name(app_id);
-    std::replace_if(name.begin(), name.end(), [](char c) { return c == '.' || c == '-'; }, '_');
+    std::replace_if(
+        name.begin(), name.end(), [](char c) { return c == '.' || c == '-'; }, '_');
     return "/tmp/" + name + "_si.sock";
 }
 
@@ -37,7 +38,8 @@ std::optional<InstanceMessage> parse_instance_message(std::string_view message)
     std::size_t start = 0;
     while (true) {
         std::size_t end = message.find('\0', start);
-        std::string_view piece = message.substr(start, end == std::string_view::npos ? std::string_view::npos : end - start);
+        std::string_view piece = message.substr(start,
+                                                end == std::string_view::npos ? std::string_view::npos : end - start);
         if (!piece.empty() && !g_utf8_validate(piece.data(), static_cast<gssize>(piece.size()), nullptr))
             return std::nullopt;
         if (end == std::string_view::npos)
@@ -68,7 +70,8 @@ std::size_t max_instance_message_bytes()
 {
     const long argument_limit = sysconf(_SC_ARG_MAX);
     // POSIX guarantees at least 4096 bytes; a system that reports no limit gets the common 2 MiB.
-    const std::size_t arguments = argument_limit > 0 ? static_cast<std::size_t>(argument_limit) : std::size_t { 2 } << 20;
+    const std::size_t arguments = argument_limit > 0 ? static_cast<std::size_t>(argument_limit)
+                                                     : std::size_t { 2 } << 20;
     return 3 * (arguments + PATH_MAX) + 2;
 }
 

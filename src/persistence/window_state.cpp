@@ -19,8 +19,8 @@ using platform::Window;
 namespace {
 
 // The members of a record in the order in which they are written, and in which the array form lists them.
-constexpr std::array<const char*, 10> record_members = { "width",  "height",    "x",         "y",         "prev_x",
-                                                          "prev_y", "maximized", "visible", "decorated", "fullscreen" };
+constexpr std::array<const char*, 10> record_members = { "width",  "height",    "x",       "y",         "prev_x",
+                                                         "prev_y", "maximized", "visible", "decorated", "fullscreen" };
 
 // The file holds a handful of small records; anything far larger is not a file this program wrote, and
 // reading it whole would only cost memory before it is rejected.
@@ -107,7 +107,9 @@ std::optional<SavedWindowRecord> parse_record(const nlohmann::json& value)
     auto fullscreen = flag(*v[9]);
     if (!width || !height || !x || !y || !prev_x || !prev_y || !maximized || !visible || !decorated || !fullscreen)
         return std::nullopt;
-    return SavedWindowRecord { *width, *height, *x, *y, *prev_x, *prev_y, *maximized, *visible, *decorated, *fullscreen };
+    return SavedWindowRecord {
+        *width, *height, *x, *y, *prev_x, *prev_y, *maximized, *visible, *decorated, *fullscreen
+    };
 }
 
 // Adds b to a as a 32-bit two's-complement machine would, wrapping on overflow. The unsigned addition is

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "policy/context.h"
-#include "base/result.h"
 #include "base/geometry.h"
+#include "base/result.h"
 #include "platform/window.h"
+#include "policy/context.h"
 
 #include <atomic>
 #include <cstdint>

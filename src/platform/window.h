@@ -1,7 +1,7 @@
 #pragma once
 
-#include "base/result.h"
 #include "base/geometry.h"
+#include "base/result.h"
 
 #include <functional>
 #include <string>

@@ -101,7 +101,7 @@ std::optional<std::string> propose_download_destination(const std::string& direc
 }
 
 std::optional<std::string> reserve_download_destination(DownloadBook& book, const std::string& directory,
-                                                         const std::string& url, const std::string& suggested_name)
+                                                        const std::string& url, const std::string& suggested_name)
 {
     auto reserved = propose_download_destination(directory, suggested_name);
     // Without a name of its own the download would write over whatever has the name.

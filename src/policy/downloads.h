@@ -40,6 +40,6 @@ std::optional<std::string> propose_download_destination(const std::string& direc
 // requested event. Nothing, and no file left behind, when no name could be reserved or the requested
 // event refused the download.
 std::optional<std::string> reserve_download_destination(DownloadBook& book, const std::string& directory,
-                                                         const std::string& url, const std::string& suggested_name);
+                                                        const std::string& url, const std::string& suggested_name);
 
 } // namespace kavetta

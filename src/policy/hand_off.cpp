@@ -11,16 +11,11 @@ namespace {
 bool is_hand_off_scheme(std::string_view scheme)
 {
     switch (scheme.size()) {
-    case 3:
-        return scheme == "tel";
-    case 4:
-        return scheme == "http";
-    case 5:
-        return scheme == "https";
-    case 6:
-        return scheme == "mailto";
-    default:
-        return false;
+    case 3: return scheme == "tel";
+    case 4: return scheme == "http";
+    case 5: return scheme == "https";
+    case 6: return scheme == "mailto";
+    default: return false;
     }
 }
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "policy/context.h"
 #include "base/url.h"
+#include "policy/context.h"
 
 namespace kavetta {
 

@@ -16,7 +16,8 @@ bool carries_moved_signal(const Url& address)
     if (!query)
         return false;
     auto pairs = form_urlencoded_parse(*query);
-    return std::any_of(pairs.begin(), pairs.end(), [](const auto& pair) { return pair.first == "moved" && pair.second == "1"; });
+    return std::any_of(pairs.begin(), pairs.end(),
+                       [](const auto& pair) { return pair.first == "moved" && pair.second == "1"; });
 }
 
 } // namespace

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "policy/context.h"
-#include "platform/shell.h"
 #include "base/url.h"
+#include "platform/shell.h"
+#include "policy/context.h"
 
 namespace kavetta {
 

@@ -44,7 +44,10 @@ std::string ascii_lowercase(std::string_view text)
 std::map<std::string, std::string> tokenize_features(std::string_view features)
 {
     static const std::map<std::string, std::string, std::less<>> synonyms {
-        { "screenx", "left" }, { "screeny", "top" }, { "innerwidth", "width" }, { "innerheight", "height" },
+        { "screenx", "left" },
+        { "screeny", "top" },
+        { "innerwidth", "width" },
+        { "innerheight", "height" },
     };
     std::map<std::string, std::string> tokens;
     std::size_t position = 0;

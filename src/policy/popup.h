@@ -1,7 +1,7 @@
 #pragma once
 
-#include "policy/context.h"
 #include "platform/shell.h"
+#include "policy/context.h"
 
 #include <atomic>
 #include <cstdint>

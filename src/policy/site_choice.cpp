@@ -16,7 +16,7 @@ constexpr std::string_view window_state_file_name = ".window-state.json";
 // A file-status query that follows symbolic links; a file and a directory both count.
 bool exists(const std::optional<std::string>& path)
 {
-    struct stat status {};
+    struct stat status { };
     return path && ::stat(path->c_str(), &status) == 0;
 }
 

@@ -17,7 +17,8 @@ guint ref_count(gpointer object)
 // can be seen to let go.
 struct Watched {
     bool freed = false;
-    GBytes* bytes = g_bytes_new_with_free_func("1234", 4, [](gpointer data) { *static_cast<bool*>(data) = true; }, &freed);
+    GBytes* bytes = g_bytes_new_with_free_func(
+        "1234", 4, [](gpointer data) { *static_cast<bool*>(data) = true; }, &freed);
 };
 
 } // namespace

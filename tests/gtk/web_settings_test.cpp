@@ -36,7 +36,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, WebSettingsPageAccess,
     testing::Values(PageAccessCase { "developer_tools", webkit_settings_get_enable_developer_extras },
                     PageAccessCase { "files_from_file_pages", webkit_settings_get_allow_file_access_from_file_urls },
-                    PageAccessCase { "any_origin_from_file_pages", webkit_settings_get_allow_universal_access_from_file_urls },
+                    PageAccessCase { "any_origin_from_file_pages",
+                                     webkit_settings_get_allow_universal_access_from_file_urls },
                     PageAccessCase { "clipboard_from_scripts", webkit_settings_get_javascript_can_access_clipboard }),
     kavetta::fake::CaseName {});
 

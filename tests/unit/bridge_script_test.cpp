@@ -52,7 +52,9 @@ TEST(BridgeScript, QuotedLiteral)
         { "a\0b"sv, R"("a\0b")" },
         { "\0"sv, R"("\0")" },
         // "\0" before a digit would read as an octal escape.
-        { "\0" "1"sv, R"("\u{0}1")" },
+        { "\0"
+          "1"sv,
+          R"("\u{0}1")" },
         { "\x01\x1b\x1f", R"("\u{1}\u{1b}\u{1f}")" },
         { "\x7f", R"("\u{7f}")" },
         { "\u0085\u009f", R"("\u{85}\u{9f}")" },
@@ -62,7 +64,9 @@ TEST(BridgeScript, QuotedLiteral)
         // Printable text beyond ASCII passes through unchanged.
         { "كافيتا café 😀 \u00a0 </script>", "\"كافيتا café 😀 \u00a0 </script>\"" },
         // Bytes that are not UTF-8 become U+FFFD, one for each.
-        { "a\xff" "b", "\"a\uFFFDb\"" },
+        { "a\xff"
+          "b",
+          "\"a\uFFFDb\"" },
         { "\xe2\x82", "\"\uFFFD\uFFFD\"" },
         { "\xed\xa0\x80", "\"\uFFFD\uFFFD\uFFFD\"" },
         { "\xc0\xaf", "\"\uFFFD\uFFFD\"" },

@@ -50,7 +50,8 @@ struct HandTable {
 TEST(ContentAssets, LookupIsExactAndCaseSensitive)
 {
     HandTable hand({ { "/ok.html", ok_page, {} } });
-    for (std::string_view absent : { "/OK.html"sv, "ok.html"sv, "/ok.html/"sv, "/ok.htm"sv, "/ok.html\0"sv, ""sv, "/"sv }) {
+    for (std::string_view absent :
+         { "/OK.html"sv, "ok.html"sv, "/ok.html/"sv, "/ok.htm"sv, "/ok.html\0"sv, ""sv, "/"sv }) {
         SCOPED_TRACE(std::string(absent));
         EXPECT_EQ(hand.table.find(absent), nullptr);
         EXPECT_FALSE(hand.table.read(absent).has_value());
@@ -111,7 +112,8 @@ TEST(ContentAssets, DecompressionGrowsItsBufferAndRefusesTrailingBytes)
 
 TEST(ContentAssets, GlobalHashesComeBeforeThePagesOwn)
 {
-    constexpr std::array global = { HashSource { HashKind::script, "'sha256-g1'" }, HashSource { HashKind::style, "'sha256-g2'" } };
+    constexpr std::array global = { HashSource { HashKind::script, "'sha256-g1'" },
+                                    HashSource { HashKind::style, "'sha256-g2'" } };
     constexpr std::array own = { HashSource { HashKind::script, "'sha256-p1'" } };
     HandTable hand({ { "/ok.html", ok_page, own }, { "/other.html", ok_page, {} } }, global);
 
@@ -121,9 +123,12 @@ TEST(ContentAssets, GlobalHashesComeBeforeThePagesOwn)
             result.push_back(hash.source);
         return result;
     };
-    EXPECT_EQ(sources(hand.table.hashes_for("/ok.html")), (std::vector<std::string_view> { "'sha256-g1'", "'sha256-g2'", "'sha256-p1'" }));
-    EXPECT_EQ(sources(hand.table.hashes_for("/other.html")), (std::vector<std::string_view> { "'sha256-g1'", "'sha256-g2'" }));
-    EXPECT_EQ(sources(hand.table.hashes_for("/not-stored.html")), (std::vector<std::string_view> { "'sha256-g1'", "'sha256-g2'" }));
+    EXPECT_EQ(sources(hand.table.hashes_for("/ok.html")),
+              (std::vector<std::string_view> { "'sha256-g1'", "'sha256-g2'", "'sha256-p1'" }));
+    EXPECT_EQ(sources(hand.table.hashes_for("/other.html")),
+              (std::vector<std::string_view> { "'sha256-g1'", "'sha256-g2'" }));
+    EXPECT_EQ(sources(hand.table.hashes_for("/not-stored.html")),
+              (std::vector<std::string_view> { "'sha256-g1'", "'sha256-g2'" }));
 }
 
 TEST(ContentAssets, EveryLoaderFileHasItsOwnSlot)

@@ -36,7 +36,8 @@ std::string stored(std::string_view key)
 
 std::string sha256_source(std::string_view bytes)
 {
-    std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(g_checksum_new(G_CHECKSUM_SHA256), &g_checksum_free);
+    std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(g_checksum_new(G_CHECKSUM_SHA256),
+                                                                    &g_checksum_free);
     g_checksum_update(checksum.get(), reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
     std::array<guint8, 32> digest {};
     gsize size = digest.size();
@@ -115,35 +116,40 @@ TEST_P(ContentResponderRequest, AnswersFromTheTable)
     EXPECT_EQ(response.headers, expected_headers);
 }
 
-INSTANTIATE_TEST_SUITE_P(Requests, ContentResponderRequest, testing::Values(
-    RequestCase { "root", "app://localhost/", "/index.html", "text/html" },
-    RequestCase { "no_path", "app://localhost", "/index.html", "text/html" },
-    RequestCase { "index_page", "app://localhost/index.html", "/index.html", "text/html" },
-    RequestCase { "index_without_extension", "app://localhost/index", "/index.html", "text/html" },
-    RequestCase { "query_and_fragment_ignored", "app://localhost/loader.js?x=1#y", "/loader.js", "text/javascript" },
-    RequestCase { "fragment_before_question_mark", "app://localhost/loader.css#a?b", "/loader.css", "text/css" },
-    RequestCase { "key_without_extension", "app://localhost/loader", "/index.html", "text/html" },
-    RequestCase { "missing_file_typed_by_extension", "app://localhost/missing.css", "/index.html", "text/css" },
-    RequestCase { "trailing_slash", "app://localhost/loader.css/", "/loader.css", "text/css" },
-    RequestCase { "doubled_slash", "app://localhost//loader.js", "/loader.js", "text/javascript" },
-    RequestCase { "percent_encoded_letter", "app://localhost/%6Coader.js", "/loader.js", "text/javascript" },
-    RequestCase { "percent_encoded_dot_in_lower_case", "app://localhost/%6coader%2Ejs", "/loader.js", "text/javascript" },
-    // Keys are case-sensitive, while the extension that picks the type is not.
-    RequestCase { "key_in_capitals", "app://localhost/LOADER.JS", "/index.html", "text/javascript" },
-    // Bytes that are not UTF-8 become U+FFFD, which names no file; the page's own signature gives its type.
-    RequestCase { "byte_that_is_not_utf8", "app://localhost/%ff", "/index.html", "text/html" },
-    RequestCase { "overlong_utf8_slash", "app://localhost/%C0%AF", "/index.html", "text/html" },
-    // A "%" without two hex digits is kept as it is.
-    RequestCase { "percent_without_hex_digits", "app://localhost/%zz.css", "/index.html", "text/css" },
-    RequestCase { "lone_trailing_percent", "app://localhost/loader.js%", "/index.html", "text/html" },
-    RequestCase { "encoded_nul", "app://localhost/loader.js%00", "/index.html", "text/html" },
-    // Paths only ever name keys of the table, so climbing out of it leads nowhere but the loader page.
-    RequestCase { "dot_dot_segment", "app://localhost/../loader.js", "/index.html", "text/javascript" },
-    RequestCase { "encoded_dot_dot_segments", "app://localhost/%2e%2e/%2e%2e/etc/passwd", "/index.html", "text/html" },
-    // Addresses outside the local origin are answered as the base URL.
-    RequestCase { "other_origin", "https://evil.example/loader.js", "/index.html", "text/html" },
-    RequestCase { "scheme_and_host_in_capitals", "APP://LOCALHOST/loader.js", "/index.html", "text/html" },
-    RequestCase { "empty_address", "", "/index.html", "text/html" }),
+INSTANTIATE_TEST_SUITE_P(
+    Requests, ContentResponderRequest,
+    testing::Values(
+        RequestCase { "root", "app://localhost/", "/index.html", "text/html" },
+        RequestCase { "no_path", "app://localhost", "/index.html", "text/html" },
+        RequestCase { "index_page", "app://localhost/index.html", "/index.html", "text/html" },
+        RequestCase { "index_without_extension", "app://localhost/index", "/index.html", "text/html" },
+        RequestCase { "query_and_fragment_ignored", "app://localhost/loader.js?x=1#y", "/loader.js",
+                      "text/javascript" },
+        RequestCase { "fragment_before_question_mark", "app://localhost/loader.css#a?b", "/loader.css", "text/css" },
+        RequestCase { "key_without_extension", "app://localhost/loader", "/index.html", "text/html" },
+        RequestCase { "missing_file_typed_by_extension", "app://localhost/missing.css", "/index.html", "text/css" },
+        RequestCase { "trailing_slash", "app://localhost/loader.css/", "/loader.css", "text/css" },
+        RequestCase { "doubled_slash", "app://localhost//loader.js", "/loader.js", "text/javascript" },
+        RequestCase { "percent_encoded_letter", "app://localhost/%6Coader.js", "/loader.js", "text/javascript" },
+        RequestCase { "percent_encoded_dot_in_lower_case", "app://localhost/%6coader%2Ejs", "/loader.js",
+                      "text/javascript" },
+        // Keys are case-sensitive, while the extension that picks the type is not.
+        RequestCase { "key_in_capitals", "app://localhost/LOADER.JS", "/index.html", "text/javascript" },
+        // Bytes that are not UTF-8 become U+FFFD, which names no file; the page's own signature gives its type.
+        RequestCase { "byte_that_is_not_utf8", "app://localhost/%ff", "/index.html", "text/html" },
+        RequestCase { "overlong_utf8_slash", "app://localhost/%C0%AF", "/index.html", "text/html" },
+        // A "%" without two hex digits is kept as it is.
+        RequestCase { "percent_without_hex_digits", "app://localhost/%zz.css", "/index.html", "text/css" },
+        RequestCase { "lone_trailing_percent", "app://localhost/loader.js%", "/index.html", "text/html" },
+        RequestCase { "encoded_nul", "app://localhost/loader.js%00", "/index.html", "text/html" },
+        // Paths only ever name keys of the table, so climbing out of it leads nowhere but the loader page.
+        RequestCase { "dot_dot_segment", "app://localhost/../loader.js", "/index.html", "text/javascript" },
+        RequestCase { "encoded_dot_dot_segments", "app://localhost/%2e%2e/%2e%2e/etc/passwd", "/index.html",
+                      "text/html" },
+        // Addresses outside the local origin are answered as the base URL.
+        RequestCase { "other_origin", "https://evil.example/loader.js", "/index.html", "text/html" },
+        RequestCase { "scheme_and_host_in_capitals", "APP://LOCALHOST/loader.js", "/index.html", "text/html" },
+        RequestCase { "empty_address", "", "/index.html", "text/html" }),
     fake::CaseName {});
 
 TEST(ContentResponder, NamesTheCreatingViewsOriginOnEveryResponse)
@@ -188,9 +194,9 @@ TEST(ContentResponder, AnEmptyTableAnswersWithTheFailure)
         EXPECT_EQ(response.status, 500);
         EXPECT_EQ(response.content_type, "text/plain");
         EXPECT_EQ(response.body, "asset not found: " + std::string(requested));
-        EXPECT_EQ(response.headers, (std::vector<std::pair<std::string, std::string>> {
-                                        { "Access-Control-Allow-Origin", "app://localhost" },
-                                        { "Content-Type", "text/plain" } }));
+        EXPECT_EQ(response.headers,
+                  (std::vector<std::pair<std::string, std::string>> {
+                      { "Access-Control-Allow-Origin", "app://localhost" }, { "Content-Type", "text/plain" } }));
     }
 }
 
@@ -217,37 +223,37 @@ TEST_P(ContentType, FollowsTheRequestedPathThenTheBody)
     EXPECT_EQ(content_type_for(GetParam().path, GetParam().body), GetParam().type);
 }
 
-INSTANTIATE_TEST_SUITE_P(Types, ContentType, testing::Values(
-    TypeCase { "css_over_a_png_body", "a.css", png, "text/css" },
-    TypeCase { "less_in_capitals_below_a_folder", "dir/a.LESS", text, "text/css" },
-    TypeCase { "sass", "a.sass", text, "text/css" },
-    TypeCase { "stylus", "a.styl", text, "text/css" },
-    TypeCase { "csv", "a.csv", text, "text/csv" },
-    TypeCase { "html_in_capitals_over_a_png_body", "a.HTML", png, "text/html" },
-    TypeCase { "javascript", "a.js", text, "text/javascript" },
-    TypeCase { "javascript_module", "a.mjs", text, "text/javascript" },
-    TypeCase { "json", "a.json", text, "application/json" },
-    TypeCase { "json_ld", "a.jsonld", text, "application/ld+json" },
-    TypeCase { "svg", "a.svg", text, "image/svg+xml" },
-    TypeCase { "text_over_a_png_body", "notes.txt", png, "text/plain" },
-    // With no known extension the signature decides, ahead of the fallbacks.
-    TypeCase { "png_signature_with_an_unknown_extension", "picture.unknown", png, "image/png" },
-    TypeCase { "png_signature_without_an_extension", "picture", png, "image/png" },
-    TypeCase { "png_signature_over_the_binary_fallback", "file.bin", png, "image/png" },
-    TypeCase { "shell_script_signature", "run.x", "#!/bin/sh\necho hi\n", "application/x-shellscript" },
-    TypeCase { "html_signature", "index", "<!doctype html>\n<html lang=\"ar\">", "text/html" },
-    // A body with no signature leaves it to the extension.
-    TypeCase { "bin_extension_without_a_signature", "file.bin", text, "application/octet-stream" },
-    TypeCase { "icon_in_capitals", "favicon.ICO", text, "image/vnd.microsoft.icon" },
-    TypeCase { "mp4", "clip.mp4", binary, "video/mp4" },
-    TypeCase { "rtf", "letter.rtf", text, "application/rtf" },
-    TypeCase { "unknown_extension_over_text", "page.unknown", text, "text/html" },
-    TypeCase { "unknown_extension_over_binary", "page.unknown", binary, "text/html" },
-    TypeCase { "unknown_extension_over_nothing", "page.unknown", "", "text/html" },
-    TypeCase { "empty_path_and_body", "", "", "text/html" },
-    TypeCase { "trailing_slash", "a.css/", "", "text/html" },
-    TypeCase { "trailing_dot", "odd.name.", text, "text/html" },
-    TypeCase { "replacement_character", "\xEF\xBF\xBD", text, "text/html" }),
+INSTANTIATE_TEST_SUITE_P(
+    Types, ContentType,
+    testing::Values(TypeCase { "css_over_a_png_body", "a.css", png, "text/css" },
+                    TypeCase { "less_in_capitals_below_a_folder", "dir/a.LESS", text, "text/css" },
+                    TypeCase { "sass", "a.sass", text, "text/css" }, TypeCase { "stylus", "a.styl", text, "text/css" },
+                    TypeCase { "csv", "a.csv", text, "text/csv" },
+                    TypeCase { "html_in_capitals_over_a_png_body", "a.HTML", png, "text/html" },
+                    TypeCase { "javascript", "a.js", text, "text/javascript" },
+                    TypeCase { "javascript_module", "a.mjs", text, "text/javascript" },
+                    TypeCase { "json", "a.json", text, "application/json" },
+                    TypeCase { "json_ld", "a.jsonld", text, "application/ld+json" },
+                    TypeCase { "svg", "a.svg", text, "image/svg+xml" },
+                    TypeCase { "text_over_a_png_body", "notes.txt", png, "text/plain" },
+                    // With no known extension the signature decides, ahead of the fallbacks.
+                    TypeCase { "png_signature_with_an_unknown_extension", "picture.unknown", png, "image/png" },
+                    TypeCase { "png_signature_without_an_extension", "picture", png, "image/png" },
+                    TypeCase { "png_signature_over_the_binary_fallback", "file.bin", png, "image/png" },
+                    TypeCase { "shell_script_signature", "run.x", "#!/bin/sh\necho hi\n", "application/x-shellscript" },
+                    TypeCase { "html_signature", "index", "<!doctype html>\n<html lang=\"ar\">", "text/html" },
+                    // A body with no signature leaves it to the extension.
+                    TypeCase { "bin_extension_without_a_signature", "file.bin", text, "application/octet-stream" },
+                    TypeCase { "icon_in_capitals", "favicon.ICO", text, "image/vnd.microsoft.icon" },
+                    TypeCase { "mp4", "clip.mp4", binary, "video/mp4" },
+                    TypeCase { "rtf", "letter.rtf", text, "application/rtf" },
+                    TypeCase { "unknown_extension_over_text", "page.unknown", text, "text/html" },
+                    TypeCase { "unknown_extension_over_binary", "page.unknown", binary, "text/html" },
+                    TypeCase { "unknown_extension_over_nothing", "page.unknown", "", "text/html" },
+                    TypeCase { "empty_path_and_body", "", "", "text/html" },
+                    TypeCase { "trailing_slash", "a.css/", "", "text/html" },
+                    TypeCase { "trailing_dot", "odd.name.", text, "text/html" },
+                    TypeCase { "replacement_character", "\xEF\xBF\xBD", text, "text/html" }),
     fake::CaseName {});
 
 } // namespace

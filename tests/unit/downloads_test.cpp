@@ -90,7 +90,9 @@ TEST(Downloads, ShowsNothingForAFailedOrVanishedDownload)
             on_download_requested(book, url, destination);
         }
         EXPECT_TRUE(on_download_finished(book, viewer, url, c.event_path, c.success)) << c.name;
-        EXPECT_EQ(viewer.revealed, c.revealed ? std::vector<std::string> { canonical(saved) } : std::vector<std::string> {}) << c.name;
+        EXPECT_EQ(viewer.revealed,
+                  c.revealed ? std::vector<std::string> { canonical(saved) } : std::vector<std::string> {})
+            << c.name;
         EXPECT_TRUE(book.entries.empty()) << c.name;
     }
 }
@@ -127,7 +129,9 @@ TEST(Downloads, KeysEntriesByTheExactAddressText)
     on_download_requested(book, "https://staff.example/a%20b", a);
     on_download_requested(book, "https://staff.example/a b", b);
     on_download_finished(book, viewer, "https://staff.example/A%20b", std::nullopt, false);
-    EXPECT_EQ(book.entries, (std::map<std::string, std::string> { { "https://staff.example/a%20b", a }, { "https://staff.example/a b", b } }));
+    EXPECT_EQ(book.entries,
+              (std::map<std::string, std::string> { { "https://staff.example/a%20b", a },
+                                                    { "https://staff.example/a b", b } }));
 }
 
 TEST(Downloads, AnswersEachStartedDownloadWithAReservedDestinationItRemembers)
@@ -142,11 +146,13 @@ TEST(Downloads, AnswersEachStartedDownloadWithAReservedDestinationItRemembers)
     // Each name is taken by an empty file that the download may write over, and nothing else is.
     EXPECT_EQ(content_of(dir / "report.pdf"), "");
     EXPECT_EQ(content_of(dir / "report (1).pdf"), "");
-    EXPECT_EQ(book.entries, (std::map<std::string, std::string> { { first, dir / "report.pdf" },
-                                                                  { second, dir / "report (1).pdf" } }));
+    EXPECT_EQ(
+        book.entries,
+        (std::map<std::string, std::string> { { first, dir / "report.pdf" }, { second, dir / "report (1).pdf" } }));
 
     // With no name to be had, the download is refused and the book is left as it was.
-    EXPECT_EQ(reserve_download_destination(book, dir / "no-such-dir", "https://staff.example/x", "x.txt"), std::nullopt);
+    EXPECT_EQ(reserve_download_destination(book, dir / "no-such-dir", "https://staff.example/x", "x.txt"),
+              std::nullopt);
     EXPECT_EQ(book.entries.size(), 2u);
 }
 
@@ -199,7 +205,7 @@ TEST(Downloads, CountsADanglingLinkAsTaken)
     fake::TemporaryDirectory dir;
     ASSERT_EQ(::symlink((dir / "elsewhere").c_str(), (dir / "report.pdf").c_str()), 0);
     EXPECT_EQ(propose_download_destination(dir.path(), "report.pdf"), dir / "report (1).pdf");
-    struct stat status {};
+    struct stat status { };
     EXPECT_NE(::stat((dir / "elsewhere").c_str(), &status), 0) << "the link's target was created";
 }
 

@@ -76,7 +76,8 @@ TEST(PosixLauncher, ReportsHowTheProgramEnded)
         { { "/bin/false" }, "Launcher /bin/false failed with 1" },
         { { "/bin/sh", "-c", "exit 7" }, "Launcher /bin/sh -c exit 7 failed with 7" },
         { { "/bin/sh", "-c", "kill -9 $$" }, "Launcher /bin/sh -c kill -9 $$ failed with signal 9" },
-        { { "/nonexistent/launcher", "--", "https://x/" }, "Launcher /nonexistent/launcher -- https://x/ could not start: No such file or directory" },
+        { { "/nonexistent/launcher", "--", "https://x/" },
+          "Launcher /nonexistent/launcher -- https://x/ could not start: No such file or directory" },
         // Not looked up on the search path, and never run through a shell.
         { { "true" }, "Launcher true could not start: No such file or directory" },
         { {}, "Launcher has no program to start" },
@@ -100,7 +101,8 @@ TEST(PosixLauncher, StartsTheProgramWithNullStreamsAndNoInheritedDescriptors)
     int leaked = ::open((dir / "open-file").c_str(), O_WRONLY | O_CREAT, 0600);
     ASSERT_GE(leaked, 3);
     std::string script = "for fd in 0 1 2; do [ \"$(readlink /proc/$$/fd/$fd)\" = /dev/null ] || exit 3; done; "
-                         "[ -e /proc/$$/fd/" + std::to_string(leaked) + " ] && exit 4; exit 0";
+                         "[ -e /proc/$$/fd/"
+        + std::to_string(leaked) + " ] && exit 4; exit 0";
     PosixLauncher launcher;
     auto result = launcher.run_and_wait({ "/bin/sh", "-c", script });
     ::close(leaked);
@@ -113,7 +115,8 @@ TEST(PosixLauncher, PassesTheAddressAsOneArgument)
     std::string out = dir / "argv";
     std::string address = "https://elsewhere.example/a%20b?x=1&y=$(touch /tmp/never)#z";
     PosixLauncher launcher;
-    auto result = launcher.run_and_wait({ "/bin/sh", "-c", "[ $# -eq 2 ] && printf %s \"$2\" > \"$1\"", "sh", out, address });
+    auto result = launcher.run_and_wait(
+        { "/bin/sh", "-c", "[ $# -eq 2 ] && printf %s \"$2\" > \"$1\"", "sh", out, address });
     ASSERT_TRUE(result) << result.error().description;
     g_autofree char* written = nullptr;
     ASSERT_TRUE(g_file_get_contents(out.c_str(), &written, nullptr, nullptr));
@@ -151,9 +154,13 @@ TEST(FreedesktopFileViewer, OpensTheFolderWhenNoFileManagerAnswers)
     };
     const Case cases[] = {
         { "/home/staff/Downloads/report.pdf", true, "file:///home/staff/Downloads/report.pdf", {} },
-        { "/home/staff/Downloads/report.pdf", false, "file:///home/staff/Downloads/report.pdf",
+        { "/home/staff/Downloads/report.pdf",
+          false,
+          "file:///home/staff/Downloads/report.pdf",
           { { "/usr/bin/gio", "open", "--", "file:///home/staff/Downloads" } } },
-        { "/home/staff/My Files/r\u00e9sum\u00e9 #1.pdf", false, "file:///home/staff/My%20Files/r%C3%A9sum%C3%A9%20%231.pdf",
+        { "/home/staff/My Files/r\u00e9sum\u00e9 #1.pdf",
+          false,
+          "file:///home/staff/My%20Files/r%C3%A9sum%C3%A9%20%231.pdf",
           { { "/usr/bin/gio", "open", "--", "file:///home/staff/My%20Files" } } },
         { "/report.pdf", false, "file:///report.pdf", { { "/usr/bin/gio", "open", "--", "file:///" } } },
     };

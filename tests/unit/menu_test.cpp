@@ -116,8 +116,9 @@ TEST(AppMenu, EachApplicationItemNamesOneCommandAndEachCommandHasOneItem)
             commands.push_back(*command);
         }
     }
-    EXPECT_EQ(commands, (std::vector { menu::Command::Print, menu::Command::Reload, menu::Command::Back,
-                                       menu::Command::Forward }));
+    EXPECT_EQ(
+        commands,
+        (std::vector { menu::Command::Print, menu::Command::Reload, menu::Command::Back, menu::Command::Forward }));
 }
 
 TEST(AppMenu, PrintLabelEndsInOneEllipsisCharacter)
@@ -138,7 +139,9 @@ TEST(AppMenu, ApplicationMenuIsTitledWithTheProductNameAsItIs)
         AppSettings settings = app_settings;
         settings.product_name = name;
         fake::FakePlatform platform;
-        App app { settings, site_addresses(), platform.shell, platform.launcher, platform.file_viewer, {}, build_window };
+        App app {
+            settings, site_addresses(), platform.shell, platform.launcher, platform.file_viewer, {}, build_window
+        };
         auto built = build_app_menu(app);
         ASSERT_TRUE(built);
         EXPECT_EQ(built->submenus.at(0).title, name);
@@ -203,19 +206,29 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, MenuEvent,
     testing::Values(
         MenuEventCase { "main_back", Focus::Main, "back", {}, { "evaluate_script" }, { "history.back()" }, none, none },
-        MenuEventCase { "main_forward", Focus::Main, "forward", {}, { "evaluate_script" }, { "history.forward()" }, none, none },
+        MenuEventCase {
+            "main_forward", Focus::Main, "forward", {}, { "evaluate_script" }, { "history.forward()" }, none, none },
         MenuEventCase { "main_reload", Focus::Main, "reload", {}, { "reload" }, none, none, none },
         MenuEventCase { "main_print", Focus::Main, "print", {}, { "print" }, none, none, none },
-        MenuEventCase { "popup_back", Focus::Popup, "back", {}, none, none, { "evaluate_script" }, { "history.back()" } },
+        MenuEventCase {
+            "popup_back", Focus::Popup, "back", {}, none, none, { "evaluate_script" }, { "history.back()" } },
         MenuEventCase { "popup_print", Focus::Popup, "print", {}, none, none, { "print" }, none },
         MenuEventCase { "none_focused_print", Focus::None, "print", {}, none, none, none, none },
         MenuEventCase { "none_focused_back", Focus::None, "back", {}, none, none, none, none },
         // A window whose focus query fails counts as unfocused, even when it is in fact the focused one.
-        MenuEventCase { "failed_query_is_skipped", Focus::Popup, "reload", { "is_focused" }, none, none, { "reload" }, none },
+        MenuEventCase {
+            "failed_query_is_skipped", Focus::Popup, "reload", { "is_focused" }, none, none, { "reload" }, none },
         MenuEventCase { "failed_query_counts_as_no", Focus::Main, "reload", { "is_focused" }, none, none, none, none },
         // A failing action is dropped without touching another window.
         MenuEventCase { "failed_print_is_dropped", Focus::Main, "print", { "print" }, { "print" }, none, none, none },
-        MenuEventCase { "failed_script_is_dropped", Focus::Main, "back", { "evaluate_script" }, { "evaluate_script" }, none, none, none },
+        MenuEventCase { "failed_script_is_dropped",
+                        Focus::Main,
+                        "back",
+                        { "evaluate_script" },
+                        { "evaluate_script" },
+                        none,
+                        none,
+                        none },
         // Identifiers match byte for byte and as a whole.
         MenuEventCase { "empty", Focus::Main, "", {}, none, none, none, none },
         MenuEventCase { "other_case", Focus::Main, "Print", {}, none, none, none, none },
@@ -293,16 +306,19 @@ const MenuEntry reload = menu::ApplicationItem { "reload", "Reload", false, std:
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShownEntries,
-    testing::Values(
-        ShownCase { "empty", {}, {} }, ShownCase { "only_separators", { separator, separator }, {} },
-        ShownCase { "only_missing_roles", { hide, separator, hide }, {} },
-        ShownCase { "leading_and_trailing", { separator, about, separator }, { "standard: About" } },
-        ShownCase { "doubled", { about, separator, separator, quit }, { "standard: About", "separator", "standard: Quit" } },
-        ShownCase { "group_left_empty", { about, separator, hide, separator, quit },
-                    { "standard: About", "separator", "standard: Quit" } },
-        ShownCase { "missing_before_separator", { hide, separator, about }, { "standard: About" } },
-        ShownCase { "application_items_stay", { reload, separator, hide },
-                    { "item reload | Reload | (no shortcut) | disabled" } }),
+    testing::Values(ShownCase { "empty", {}, {} }, ShownCase { "only_separators", { separator, separator }, {} },
+                    ShownCase { "only_missing_roles", { hide, separator, hide }, {} },
+                    ShownCase { "leading_and_trailing", { separator, about, separator }, { "standard: About" } },
+                    ShownCase { "doubled",
+                                { about, separator, separator, quit },
+                                { "standard: About", "separator", "standard: Quit" } },
+                    ShownCase { "group_left_empty",
+                                { about, separator, hide, separator, quit },
+                                { "standard: About", "separator", "standard: Quit" } },
+                    ShownCase { "missing_before_separator", { hide, separator, about }, { "standard: About" } },
+                    ShownCase { "application_items_stay",
+                                { reload, separator, hide },
+                                { "item reload | Reload | (no shortcut) | disabled" } }),
     fake::CaseName {});
 
 } // namespace

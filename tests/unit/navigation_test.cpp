@@ -14,7 +14,7 @@ namespace {
 
 bool exists(const std::string& path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::stat(path.c_str(), &status) == 0;
 }
 
@@ -32,8 +32,8 @@ struct Decision {
 using platform::NavigationStart;
 
 // One navigation in a window of the given kind, with a configuration directory of its own.
-Decision navigate(WindowKind window, const std::string& address_text, std::vector<std::vector<std::string>>* runs = nullptr,
-                  NavigationStart start = NavigationStart::User)
+Decision navigate(WindowKind window, const std::string& address_text,
+                  std::vector<std::vector<std::string>>* runs = nullptr, NavigationStart start = NavigationStart::User)
 {
     fake::TemporaryDirectory home;
     fake::FakePlatform platform;
@@ -55,7 +55,8 @@ Decision navigate(WindowKind window, const std::string& address_text, std::vecto
     }
     if (platform.launcher.runs.empty())
         return { Outcome::Refused, marker };
-    EXPECT_EQ(platform.launcher.runs, (std::vector<std::vector<std::string>> { { "/usr/bin/gio", "open", "--", address_text } }))
+    EXPECT_EQ(platform.launcher.runs,
+              (std::vector<std::vector<std::string>> { { "/usr/bin/gio", "open", "--", address_text } }))
         << address_text;
     return { Outcome::HandedOffAndRefused, marker };
 }
@@ -63,12 +64,9 @@ Decision navigate(WindowKind window, const std::string& address_text, std::vecto
 const char* name(Outcome outcome)
 {
     switch (outcome) {
-    case Outcome::Allowed:
-        return "allowed";
-    case Outcome::HandedOffAndRefused:
-        return "handed off and refused";
-    case Outcome::Refused:
-        return "refused";
+    case Outcome::Allowed: return "allowed";
+    case Outcome::HandedOffAndRefused: return "handed off and refused";
+    case Outcome::Refused: return "refused";
     }
     return "?";
 }
@@ -105,17 +103,20 @@ TEST_P(NavigationAddress, DecidesEachKindOfAddressForBothKindsOfWindow)
 INSTANTIATE_TEST_SUITE_P(
     SiteOrigins, NavigationAddress,
     testing::Values(AddressCase { "primary_root", "https://{primary}/", allowed, allowed },
-                    AddressCase { "primary_path_query_and_fragment", "https://{primary}/rota/week?team=north&view=list#today", allowed, allowed },
+                    AddressCase { "primary_path_query_and_fragment",
+                                  "https://{primary}/rota/week?team=north&view=list#today", allowed, allowed },
                     AddressCase { "primary_default_port_written_out", "https://{primary}:443/", allowed, allowed },
                     AddressCase { "alternate_root", "https://{alternate}/", allowed, allowed },
-                    AddressCase { "alternate_with_a_moved_query", "https://{alternate}/a%20b?moved=1#x", allowed, allowed }),
+                    AddressCase { "alternate_with_a_moved_query", "https://{alternate}/a%20b?moved=1#x", allowed,
+                                  allowed }),
     fake::CaseName {});
 
 // The moved signal: only the primary site, only the main window.
 INSTANTIATE_TEST_SUITE_P(
     MovedSignal, NavigationAddress,
     testing::Values(AddressCase { "primary_root_moved", "https://{primary}/?moved=1", allowed, allowed, true },
-                    AddressCase { "primary_path_moved_among_pairs", "https://{primary}/welcome?a=2&moved=1#top", allowed, allowed, true }),
+                    AddressCase { "primary_path_moved_among_pairs", "https://{primary}/welcome?a=2&moved=1#top",
+                                  allowed, allowed, true }),
     fake::CaseName {});
 
 // A site host on another port, a sub-domain, another host, an IP address.
@@ -139,31 +140,34 @@ INSTANTIATE_TEST_SUITE_P(
 // Local pages: the private scheme, and the app.localhost host over any scheme.
 INSTANTIATE_TEST_SUITE_P(
     LocalPages, NavigationAddress,
-    testing::Values(AddressCase { "private_scheme", "app://localhost/index.html", allowed, allowed },
-                    AddressCase { "private_scheme_missing_page", "app://localhost/missing.html?x#y", allowed, allowed },
-                    AddressCase { "app_localhost_over_http", "http://app.localhost/index.html", allowed, allowed },
-                    AddressCase { "app_localhost_over_https", "https://app.localhost/", allowed, allowed },
-                    AddressCase { "app_localhost_over_ftp", "ftp://app.localhost/", allowed, allowed },
-                    AddressCase { "app_localhost_as_a_prefix", "https://app.localhost.evil.example/", handed_off, allowed },
-                    AddressCase { "app_localhost_in_the_path", "https://evil.example/app.localhost", handed_off, allowed },
-                    AddressCase { "app_localhost_in_the_query", "https://evil.example/?host=app.localhost", handed_off, allowed }),
+    testing::Values(
+        AddressCase { "private_scheme", "app://localhost/index.html", allowed, allowed },
+        AddressCase { "private_scheme_missing_page", "app://localhost/missing.html?x#y", allowed, allowed },
+        AddressCase { "app_localhost_over_http", "http://app.localhost/index.html", allowed, allowed },
+        AddressCase { "app_localhost_over_https", "https://app.localhost/", allowed, allowed },
+        AddressCase { "app_localhost_over_ftp", "ftp://app.localhost/", allowed, allowed },
+        AddressCase { "app_localhost_as_a_prefix", "https://app.localhost.evil.example/", handed_off, allowed },
+        AddressCase { "app_localhost_in_the_path", "https://evil.example/app.localhost", handed_off, allowed },
+        AddressCase { "app_localhost_in_the_query", "https://evil.example/?host=app.localhost", handed_off, allowed }),
     fake::CaseName {});
 
 // about and blob.
-INSTANTIATE_TEST_SUITE_P(
-    AboutAndBlob, NavigationAddress,
-    testing::Values(AddressCase { "about_blank", "about:blank", allowed, allowed },
-                    AddressCase { "about_srcdoc", "about:srcdoc", allowed, allowed },
-                    AddressCase { "blob_of_the_site", "blob:https://{primary}/0b3f5c4e-59a1-4c70-8f1e-2a9d6f0c7b11", allowed, allowed },
-                    AddressCase { "blob_of_another_host", "blob:https://elsewhere.example/0b3f5c4e", allowed, allowed }),
-    fake::CaseName {});
+INSTANTIATE_TEST_SUITE_P(AboutAndBlob, NavigationAddress,
+                         testing::Values(AddressCase { "about_blank", "about:blank", allowed, allowed },
+                                         AddressCase { "about_srcdoc", "about:srcdoc", allowed, allowed },
+                                         AddressCase { "blob_of_the_site",
+                                                       "blob:https://{primary}/0b3f5c4e-59a1-4c70-8f1e-2a9d6f0c7b11",
+                                                       allowed, allowed },
+                                         AddressCase { "blob_of_another_host",
+                                                       "blob:https://elsewhere.example/0b3f5c4e", allowed, allowed }),
+                         fake::CaseName {});
 
 // Mail and telephone links, in every window.
-INSTANTIATE_TEST_SUITE_P(
-    MailAndTelephone, NavigationAddress,
-    testing::Values(AddressCase { "mail", "mailto:helpdesk@example.org?subject=Rota%20change", handed_off, handed_off },
-                    AddressCase { "telephone", "tel:+44-20-7946-0000", handed_off, handed_off }),
-    fake::CaseName {});
+INSTANTIATE_TEST_SUITE_P(MailAndTelephone, NavigationAddress,
+                         testing::Values(AddressCase { "mail", "mailto:helpdesk@example.org?subject=Rota%20change",
+                                                       handed_off, handed_off },
+                                         AddressCase { "telephone", "tel:+44-20-7946-0000", handed_off, handed_off }),
+                         fake::CaseName {});
 
 // Everything else is refused and never reaches the system.
 INSTANTIATE_TEST_SUITE_P(
@@ -199,41 +203,39 @@ TEST_P(NavigationMovedPair, FindsTheMovedPairInThePrimarySitesQuery)
     EXPECT_EQ(decision.marker_recorded, c.recorded) << address;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Recorded, NavigationMovedPair,
-    testing::Values(MovedPairCase { "alone", "?moved=1", true },
-                    MovedPairCase { "after_another_pair", "?a=2&moved=1", true },
-                    MovedPairCase { "before_a_fragment", "?a=2&moved=1#section", true },
-                    MovedPairCase { "value_percent_encoded", "?moved=%31", true },
-                    MovedPairCase { "name_percent_encoded", "?mo%76ed=1", true },
-                    MovedPairCase { "first_of_two", "?moved=1&moved=0", true },
-                    MovedPairCase { "second_of_two", "?moved=0&moved=1", true },
-                    MovedPairCase { "among_empty_pairs", "?&&moved=1&&", true }),
-    fake::CaseName {});
+INSTANTIATE_TEST_SUITE_P(Recorded, NavigationMovedPair,
+                         testing::Values(MovedPairCase { "alone", "?moved=1", true },
+                                         MovedPairCase { "after_another_pair", "?a=2&moved=1", true },
+                                         MovedPairCase { "before_a_fragment", "?a=2&moved=1#section", true },
+                                         MovedPairCase { "value_percent_encoded", "?moved=%31", true },
+                                         MovedPairCase { "name_percent_encoded", "?mo%76ed=1", true },
+                                         MovedPairCase { "first_of_two", "?moved=1&moved=0", true },
+                                         MovedPairCase { "second_of_two", "?moved=0&moved=1", true },
+                                         MovedPairCase { "among_empty_pairs", "?&&moved=1&&", true }),
+                         fake::CaseName {});
 
-INSTANTIATE_TEST_SUITE_P(
-    NotRecorded, NavigationMovedPair,
-    testing::Values(MovedPairCase { "value_with_an_equals_sign", "?moved=1=", false },
-                    MovedPairCase { "value_zero", "?moved=0", false },
-                    MovedPairCase { "value_with_a_leading_zero", "?moved=01", false },
-                    MovedPairCase { "value_with_a_trailing_space", "?moved=1+", false },
-                    MovedPairCase { "value_with_a_leading_space", "?moved=+1", false },
-                    MovedPairCase { "value_with_an_encoded_space", "?moved=1%20", false },
-                    MovedPairCase { "name_capitalised", "?Moved=1", false },
-                    MovedPairCase { "name_in_capitals", "?MOVED=1", false },
-                    MovedPairCase { "name_without_a_value", "?moved", false },
-                    MovedPairCase { "empty_value", "?moved=", false },
-                    MovedPairCase { "equals_sign_encoded", "?moved%3D1", false },
-                    MovedPairCase { "name_with_a_leading_space", "?+moved=1", false },
-                    MovedPairCase { "value_with_a_nul", "?moved=1%00", false },
-                    MovedPairCase { "value_not_utf8", "?moved=%FF", false },
-                    MovedPairCase { "empty_query", "?", false },
-                    MovedPairCase { "no_query", "", false },
-                    MovedPairCase { "in_the_fragment", "#moved=1", false },
-                    MovedPairCase { "query_in_the_fragment", "#?moved=1", false },
-                    MovedPairCase { "fragment_after_a_query", "?x=1#moved=1", false },
-                    MovedPairCase { "pair_in_the_fragment", "?x=1#&moved=1", false }),
-    fake::CaseName {});
+INSTANTIATE_TEST_SUITE_P(NotRecorded, NavigationMovedPair,
+                         testing::Values(MovedPairCase { "value_with_an_equals_sign", "?moved=1=", false },
+                                         MovedPairCase { "value_zero", "?moved=0", false },
+                                         MovedPairCase { "value_with_a_leading_zero", "?moved=01", false },
+                                         MovedPairCase { "value_with_a_trailing_space", "?moved=1+", false },
+                                         MovedPairCase { "value_with_a_leading_space", "?moved=+1", false },
+                                         MovedPairCase { "value_with_an_encoded_space", "?moved=1%20", false },
+                                         MovedPairCase { "name_capitalised", "?Moved=1", false },
+                                         MovedPairCase { "name_in_capitals", "?MOVED=1", false },
+                                         MovedPairCase { "name_without_a_value", "?moved", false },
+                                         MovedPairCase { "empty_value", "?moved=", false },
+                                         MovedPairCase { "equals_sign_encoded", "?moved%3D1", false },
+                                         MovedPairCase { "name_with_a_leading_space", "?+moved=1", false },
+                                         MovedPairCase { "value_with_a_nul", "?moved=1%00", false },
+                                         MovedPairCase { "value_not_utf8", "?moved=%FF", false },
+                                         MovedPairCase { "empty_query", "?", false },
+                                         MovedPairCase { "no_query", "", false },
+                                         MovedPairCase { "in_the_fragment", "#moved=1", false },
+                                         MovedPairCase { "query_in_the_fragment", "#?moved=1", false },
+                                         MovedPairCase { "fragment_after_a_query", "?x=1#moved=1", false },
+                                         MovedPairCase { "pair_in_the_fragment", "?x=1#&moved=1", false }),
+                         fake::CaseName {});
 
 TEST(Navigation, AllowsThePrimarySiteWhenTheMarkerCannotBeWritten)
 {
@@ -259,7 +261,9 @@ TEST(Navigation, RefusesAllTheSameWhenTheLauncherFails)
     ASSERT_TRUE(address);
     EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::TopFrameLoad, *address));
     // One attempt, not retried.
-    EXPECT_EQ(platform.launcher.runs, (std::vector<std::vector<std::string>> { { "/usr/bin/gio", "open", "--", "https://elsewhere.example/" } }));
+    EXPECT_EQ(
+        platform.launcher.runs,
+        (std::vector<std::vector<std::string>> { { "/usr/bin/gio", "open", "--", "https://elsewhere.example/" } }));
 }
 
 struct SiteOriginCase {
@@ -319,7 +323,8 @@ TEST(Navigation, LetsDataAddressesStartOnlyToRefuseThemWhenTheyWouldBeShown)
             fake::TemporaryDirectory home;
             fake::FakePlatform platform;
             platform.app.dirs.config_dir = home / "config";
-            EXPECT_EQ(decide_navigation_start(platform.app, window, NavigationStart::User, *address), c.starts) << c.address;
+            EXPECT_EQ(decide_navigation_start(platform.app, window, NavigationStart::User, *address), c.starts)
+                << c.address;
             EXPECT_TRUE(platform.launcher.runs.empty()) << c.address << " was handed off";
         }
         EXPECT_EQ(decide_response(*address, true, 200), c.shown) << c.address;
@@ -340,8 +345,8 @@ TEST(Navigation, KeepsThePageForAResponseWithNoContent)
         ResponseHandling handling;
     };
     const Case cases[] = {
-        { 204, false, ResponseHandling::Refuse }, { 204, true, ResponseHandling::Refuse },
-        { 205, false, ResponseHandling::Refuse }, { 200, false, ResponseHandling::Download },
+        { 204, false, ResponseHandling::Refuse },   { 204, true, ResponseHandling::Refuse },
+        { 205, false, ResponseHandling::Refuse },   { 200, false, ResponseHandling::Download },
         { 206, false, ResponseHandling::Download }, { 404, true, ResponseHandling::Open },
     };
     for (const auto& address : { site + "mark-read", "blob:" + site + "3f1d" }) {

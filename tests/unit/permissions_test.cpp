@@ -7,11 +7,11 @@
 #include "fake/site_hosts.h"
 #include "fake/temporary_directory.h"
 
+#include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <nlohmann/json.hpp>
-#include <cmath>
 #include <limits>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <regex>
 
@@ -65,7 +65,8 @@ TEST(Permissions, GrantsPrintAndZoomToSiteAndLocalPagesInAppWindowsOnly)
         ASSERT_TRUE(page) << c.page;
         for (const char* command : { "print_page", "set_page_zoom" }) {
             auto check = check_command(site_addresses(), command, c.label, *page);
-            EXPECT_EQ(check.verdict == Verdict::Permitted, c.permitted) << command << " from " << page->href() << " in " << c.label;
+            EXPECT_EQ(check.verdict == Verdict::Permitted, c.permitted)
+                << command << " from " << page->href() << " in " << c.label;
             EXPECT_EQ(check.refusal_text, c.permitted ? "" : "Command " + std::string(command) + " not allowed by ACL");
         }
     }
@@ -155,8 +156,9 @@ TEST(Permissions, AgreesWithTheUrlPatternTestsForTheSitePatternShape)
     std::vector<std::string> used;
     for (const auto& entry : entries) {
         const auto& pattern = entry.at("pattern");
-        if (pattern.size() != 1 || !entry.contains("inputs") || entry["inputs"].size() != 1 || !entry["inputs"][0].is_string()
-            || !entry.contains("expected_match") || entry.value("expected_obj", nlohmann::json()) == "error")
+        if (pattern.size() != 1 || !entry.contains("inputs") || entry["inputs"].size() != 1
+            || !entry["inputs"][0].is_string() || !entry.contains("expected_match")
+            || entry.value("expected_obj", nlohmann::json()) == "error")
             continue;
         std::string base;
         if (pattern[0].is_string()) {
@@ -164,7 +166,8 @@ TEST(Permissions, AgreesWithTheUrlPatternTestsForTheSitePatternShape)
         } else if (pattern[0].is_object() && pattern[0].contains("baseURL")) {
             bool only_narrows_the_path = true;
             for (const auto& [key, value] : pattern[0].items())
-                only_narrows_the_path = only_narrows_the_path && (key == "baseURL" || key == "pathname" || key == "search" || key == "hash");
+                only_narrows_the_path = only_narrows_the_path
+                    && (key == "baseURL" || key == "pathname" || key == "search" || key == "hash");
             if (!only_narrows_the_path)
                 continue;
             base = pattern[0]["baseURL"];
@@ -179,8 +182,10 @@ TEST(Permissions, AgreesWithTheUrlPatternTestsForTheSitePatternShape)
         auto address = Url::parse(input);
         ASSERT_TRUE(address) << input;
         std::string wide = "https://" + host[1].str() + "/*";
-        bool expected = !entry["expected_match"].is_null() || address->origin() == Origin::tuple("https", host[1].str(), 443);
-        EXPECT_EQ(matches_site_pattern(wide, *address), expected) << wide << " (from " << pattern.dump() << ") against " << input;
+        bool expected = !entry["expected_match"].is_null()
+            || address->origin() == Origin::tuple("https", host[1].str(), 443);
+        EXPECT_EQ(matches_site_pattern(wide, *address), expected)
+            << wide << " (from " << pattern.dump() << ") against " << input;
         used.push_back(pattern.dump() + " " + input);
     }
     EXPECT_FALSE(used.empty()) << "the filter no longer selects any entry";
@@ -198,8 +203,8 @@ struct PageCommandCase {
     std::string_view page; // "{primary}" and "{alternate}" stand for the site hosts
     std::string_view label;
     Action action;
-    double zoom_factor;         // for SetZoom
-    std::string_view refusal;   // for Refuse
+    double zoom_factor;       // for SetZoom
+    std::string_view refusal; // for Refuse
 
     friend void PrintTo(const PageCommandCase& c, std::ostream* os)
     {
@@ -229,40 +234,61 @@ constexpr std::string_view zoom_invalid = "set_page_zoom expects a positive numb
 INSTANTIATE_TEST_SUITE_P(
     Granted, PageCommand,
     testing::Values(
-        PageCommandCase { "print_from_the_site", "print_page", not_a_number, "https://{primary}/rota", "main", Action::Print, 0, "" },
-        PageCommandCase { "print_ignores_an_argument", "print_page", -3, "https://{alternate}/", "page-2", Action::Print, 0, "" },
-        PageCommandCase { "print_from_a_local_page", "print_page", not_a_number, "app://localhost/index.html", "main", Action::Print, 0, "" },
+        PageCommandCase { "print_from_the_site", "print_page", not_a_number, "https://{primary}/rota", "main",
+                          Action::Print, 0, "" },
+        PageCommandCase { "print_ignores_an_argument", "print_page", -3, "https://{alternate}/", "page-2",
+                          Action::Print, 0, "" },
+        PageCommandCase { "print_from_a_local_page", "print_page", not_a_number, "app://localhost/index.html", "main",
+                          Action::Print, 0, "" },
         PageCommandCase { "zoom_in", "set_page_zoom", 1.5, "https://{primary}/", "main", Action::SetZoom, 1.5, "" },
-        PageCommandCase { "zoom_out_in_a_pop_up", "set_page_zoom", 0.25, "https://{alternate}/x", "page-7", Action::SetZoom, 0.25, "" },
-        PageCommandCase { "smallest_positive_zoom", "set_page_zoom", std::numeric_limits<double>::denorm_min(), "https://{primary}/", "main", Action::SetZoom, std::numeric_limits<double>::denorm_min(), "" },
-        PageCommandCase { "largest_zoom", "set_page_zoom", std::numeric_limits<double>::max(), "https://{primary}/", "main", Action::SetZoom, std::numeric_limits<double>::max(), "" }),
+        PageCommandCase { "zoom_out_in_a_pop_up", "set_page_zoom", 0.25, "https://{alternate}/x", "page-7",
+                          Action::SetZoom, 0.25, "" },
+        PageCommandCase { "smallest_positive_zoom", "set_page_zoom", std::numeric_limits<double>::denorm_min(),
+                          "https://{primary}/", "main", Action::SetZoom, std::numeric_limits<double>::denorm_min(),
+                          "" },
+        PageCommandCase { "largest_zoom", "set_page_zoom", std::numeric_limits<double>::max(), "https://{primary}/",
+                          "main", Action::SetZoom, std::numeric_limits<double>::max(), "" }),
     fake::CaseName {});
 
 INSTANTIATE_TEST_SUITE_P(
     BadZoom, PageCommand,
-    testing::Values(
-        PageCommandCase { "zero", "set_page_zoom", 0, "https://{primary}/", "main", Action::Refuse, 0, zoom_invalid },
-        PageCommandCase { "negative_zero", "set_page_zoom", -0.0, "https://{primary}/", "main", Action::Refuse, 0, zoom_invalid },
-        PageCommandCase { "negative", "set_page_zoom", -1.5, "https://{primary}/", "main", Action::Refuse, 0, zoom_invalid },
-        PageCommandCase { "missing", "set_page_zoom", not_a_number, "https://{primary}/", "main", Action::Refuse, 0, zoom_invalid },
-        PageCommandCase { "infinite", "set_page_zoom", infinity, "https://{primary}/", "main", Action::Refuse, 0, zoom_invalid },
-        PageCommandCase { "negative_infinite", "set_page_zoom", -infinity, "https://{primary}/", "main", Action::Refuse, 0, zoom_invalid }),
+    testing::Values(PageCommandCase { "zero", "set_page_zoom", 0, "https://{primary}/", "main", Action::Refuse, 0,
+                                      zoom_invalid },
+                    PageCommandCase { "negative_zero", "set_page_zoom", -0.0, "https://{primary}/", "main",
+                                      Action::Refuse, 0, zoom_invalid },
+                    PageCommandCase { "negative", "set_page_zoom", -1.5, "https://{primary}/", "main", Action::Refuse,
+                                      0, zoom_invalid },
+                    PageCommandCase { "missing", "set_page_zoom", not_a_number, "https://{primary}/", "main",
+                                      Action::Refuse, 0, zoom_invalid },
+                    PageCommandCase { "infinite", "set_page_zoom", infinity, "https://{primary}/", "main",
+                                      Action::Refuse, 0, zoom_invalid },
+                    PageCommandCase { "negative_infinite", "set_page_zoom", -infinity, "https://{primary}/", "main",
+                                      Action::Refuse, 0, zoom_invalid }),
     fake::CaseName {});
 
 // The grant is checked before the argument: a page without it learns nothing of what the command takes.
 INSTANTIATE_TEST_SUITE_P(
     NotGranted, PageCommand,
-    testing::Values(
-        PageCommandCase { "print_from_another_site", "print_page", not_a_number, "https://elsewhere.example/", "main", Action::Refuse, 0, print_refused },
-        PageCommandCase { "print_in_another_window", "print_page", not_a_number, "https://{primary}/", "settings", Action::Refuse, 0, print_refused },
-        PageCommandCase { "zoom_from_another_site_with_a_bad_argument", "set_page_zoom", -1, "https://elsewhere.example/", "page-1", Action::Refuse, 0, zoom_refused },
-        PageCommandCase { "zoom_from_a_frame_over_http", "set_page_zoom", 2, "http://{primary}/", "main", Action::Refuse, 0, zoom_refused },
-        PageCommandCase { "page_without_an_address", "print_page", not_a_number, "", "main", Action::Refuse, 0, print_refused },
-        PageCommandCase { "page_whose_address_does_not_parse", "set_page_zoom", 2, "https://{primary}:99999/", "main", Action::Refuse, 0, zoom_refused },
-        PageCommandCase { "relative_address", "print_page", not_a_number, "/rota", "main", Action::Refuse, 0, print_refused },
-        PageCommandCase { "unknown_command", "close_window", not_a_number, "https://{primary}/", "main", Action::Refuse, 0, "Command close_window not allowed by ACL" },
-        PageCommandCase { "command_in_capitals", "PRINT_PAGE", not_a_number, "https://{primary}/", "main", Action::Refuse, 0, "Command PRINT_PAGE not allowed by ACL" },
-        PageCommandCase { "empty_command", "", not_a_number, "https://{primary}/", "main", Action::Refuse, 0, "Command  not allowed by ACL" }),
+    testing::Values(PageCommandCase { "print_from_another_site", "print_page", not_a_number,
+                                      "https://elsewhere.example/", "main", Action::Refuse, 0, print_refused },
+                    PageCommandCase { "print_in_another_window", "print_page", not_a_number, "https://{primary}/",
+                                      "settings", Action::Refuse, 0, print_refused },
+                    PageCommandCase { "zoom_from_another_site_with_a_bad_argument", "set_page_zoom", -1,
+                                      "https://elsewhere.example/", "page-1", Action::Refuse, 0, zoom_refused },
+                    PageCommandCase { "zoom_from_a_frame_over_http", "set_page_zoom", 2, "http://{primary}/", "main",
+                                      Action::Refuse, 0, zoom_refused },
+                    PageCommandCase { "page_without_an_address", "print_page", not_a_number, "", "main", Action::Refuse,
+                                      0, print_refused },
+                    PageCommandCase { "page_whose_address_does_not_parse", "set_page_zoom", 2,
+                                      "https://{primary}:99999/", "main", Action::Refuse, 0, zoom_refused },
+                    PageCommandCase { "relative_address", "print_page", not_a_number, "/rota", "main", Action::Refuse,
+                                      0, print_refused },
+                    PageCommandCase { "unknown_command", "close_window", not_a_number, "https://{primary}/", "main",
+                                      Action::Refuse, 0, "Command close_window not allowed by ACL" },
+                    PageCommandCase { "command_in_capitals", "PRINT_PAGE", not_a_number, "https://{primary}/", "main",
+                                      Action::Refuse, 0, "Command PRINT_PAGE not allowed by ACL" },
+                    PageCommandCase { "empty_command", "", not_a_number, "https://{primary}/", "main", Action::Refuse,
+                                      0, "Command  not allowed by ACL" }),
     fake::CaseName {});
 
 struct PagePrintCase {
@@ -293,7 +319,8 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(PagePrintCase { "site_page", "https://{primary}/rota", "main", Action::Print },
                     PagePrintCase { "site_frame_in_a_pop_up", "https://{alternate}/frame", "page-4", Action::Print },
                     PagePrintCase { "local_page", "app://localhost/index.html", "main", Action::Print },
-                    PagePrintCase { "foreign_frame_on_a_site_page", "https://elsewhere.example/ad", "main", Action::Refuse },
+                    PagePrintCase { "foreign_frame_on_a_site_page", "https://elsewhere.example/ad", "main",
+                                    Action::Refuse },
                     PagePrintCase { "blank_frame", "about:blank", "main", Action::Refuse },
                     PagePrintCase { "site_page_in_another_window", "https://{primary}/", "settings", Action::Refuse },
                     PagePrintCase { "print_round_the_frame_wrapper", std::nullopt, "main", Action::Refuse }),
@@ -312,9 +339,11 @@ TEST(PageCommand, EveryBuiltWindowAnswersItsPagesCommandsAndPrints)
         auto zoom = options.on_page_command({ "set_page_zoom", 2, primary_site().href() });
         EXPECT_EQ(zoom.action, Action::SetZoom) << label;
         EXPECT_EQ(zoom.zoom_factor, 2) << label;
-        EXPECT_EQ(options.on_page_command({ "set_page_zoom", 0, primary_site().href() }).refusal_text, zoom_invalid) << label;
+        EXPECT_EQ(options.on_page_command({ "set_page_zoom", 0, primary_site().href() }).refusal_text, zoom_invalid)
+            << label;
         EXPECT_EQ(options.on_page_command({ "print_page", not_a_number, "https://elsewhere.example/" }).refusal_text,
-                  print_refused) << label;
+                  print_refused)
+            << label;
         EXPECT_EQ(options.on_page_print(alternate_site().href()).action, Action::Print) << label;
         EXPECT_EQ(options.on_page_print(std::nullopt).action, Action::Refuse) << label;
     }

@@ -184,8 +184,8 @@ TEST(PopUp, AnUntitledPageGivesTheWindowTheProductName)
     ASSERT_EQ(handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Create);
     auto* window = platform.shell.find_fake_window(label);
     ASSERT_NE(window, nullptr);
-    for (auto [page_title, window_title] : { std::pair { "Rota", "Rota" }, std::pair { "", "Kavetta" },
-                                             std::pair { " ", " " } }) {
+    for (auto [page_title, window_title] :
+         { std::pair { "Rota", "Rota" }, std::pair { "", "Kavetta" }, std::pair { " ", " " } }) {
         window->options().on_title_changed(*window, page_title);
         EXPECT_EQ(window->title, window_title) << "page title \"" << page_title << "\"";
     }

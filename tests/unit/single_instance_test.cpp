@@ -17,9 +17,9 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <poll.h>
 #include <signal.h>
-#include <mutex>
 #include <unistd.h>
 
 namespace kavetta {
@@ -190,7 +190,8 @@ TEST_F(SingleInstanceGuardTest, PathTooLongRunsUnguarded)
 {
     const std::string long_path = directory / std::string(120, 'p');
     EXPECT_EQ(SingleInstanceGuard::probe_at(long_path, "/a", { "a" }).role(), SingleInstanceGuard::Role::Unguarded);
-    EXPECT_EQ(SingleInstanceGuard::probe_at(path() + "\0x"s, "/a", { "a" }).role(), SingleInstanceGuard::Role::Unguarded);
+    EXPECT_EQ(SingleInstanceGuard::probe_at(path() + "\0x"s, "/a", { "a" }).role(),
+              SingleInstanceGuard::Role::Unguarded);
 }
 
 TEST_F(SingleInstanceGuardTest, PeerThatNeverClosesDoesNotBlockTheNextHandOver)
@@ -295,8 +296,8 @@ TEST_F(SingleInstanceGuardTest, OfManyLaunchesAtOnceExactlyOneRuns)
                 (void)!read(start[0], &go, 1);
                 auto guard = SingleInstanceGuard::probe_at(path(), "/" + std::to_string(index), { "k" });
                 const char role = guard.role() == SingleInstanceGuard::Role::RunningCopy ? 'R'
-                    : guard.handed_over()                                                 ? 'H'
-                                                                                          : 'U';
+                    : guard.handed_over()                                                ? 'H'
+                                                                                         : 'U';
                 (void)!write(results[1], &role, 1);
                 // The running copy keeps its socket until every launch has had its answer.
                 if (role == 'R')
@@ -398,7 +399,7 @@ TEST_F(OtherUserTest, StaleSocketOfAnotherUserIsLeftAlone)
     ASSERT_EQ(chown(path().c_str(), nobody, nobody), 0);
     auto guard = SingleInstanceGuard::probe_at(path(), "/a", { "a" });
     EXPECT_EQ(guard.role(), SingleInstanceGuard::Role::Unguarded);
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(lstat(path().c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, nobody);
 }
@@ -467,7 +468,10 @@ TEST_F(OtherUserTest, ListenerOfAnotherUserWithAFullBacklogDoesNotHoldUpTheLaunc
     ASSERT_EQ(pipe(answer), 0);
     pid_t launch = fork();
     if (launch == 0) {
-        const char role = SingleInstanceGuard::probe_at(socket_path, "/a", { "a" }).role() == SingleInstanceGuard::Role::Unguarded ? 'U' : '?';
+        const char role = SingleInstanceGuard::probe_at(socket_path, "/a", { "a" }).role()
+                == SingleInstanceGuard::Role::Unguarded
+            ? 'U'
+            : '?';
         (void)!write(answer[1], &role, 1);
         _exit(0);
     }

@@ -15,7 +15,7 @@ namespace {
 
 bool exists(const std::string& path)
 {
-    struct stat status {};
+    struct stat status { };
     return ::stat(path.c_str(), &status) == 0;
 }
 
@@ -41,7 +41,9 @@ struct SiteChoiceCase {
     }
 };
 
-void nothing(const fake::TemporaryDirectory&, App&) { }
+void nothing(const fake::TemporaryDirectory&, App&)
+{
+}
 
 void window_state_only(const fake::TemporaryDirectory& home, App& app)
 {
@@ -98,14 +100,15 @@ TEST_P(SiteChoice, FollowsWhatIsOnDisk)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SiteChoice,
-    testing::Values(SiteChoiceCase { "nothing_on_disk", nothing, Chosen::Primary, true },
-                    SiteChoiceCase { "window_state_file_only", window_state_only, Chosen::Alternate, false },
-                    SiteChoiceCase { "website_data_only", website_data_only, Chosen::Alternate, false },
-                    SiteChoiceCase { "marker_with_every_sign_of_use", marker_with_every_sign_of_use, Chosen::Primary, true },
-                    SiteChoiceCase { "marker_is_a_directory", marker_is_a_directory, Chosen::Primary, true },
-                    SiteChoiceCase { "configuration_directory_cannot_be_created", configuration_directory_cannot_be_created,
-                                     Chosen::Primary, false },
-                    SiteChoiceCase { "no_configuration_directory", no_configuration_directory, Chosen::Primary, false }),
+    testing::Values(
+        SiteChoiceCase { "nothing_on_disk", nothing, Chosen::Primary, true },
+        SiteChoiceCase { "window_state_file_only", window_state_only, Chosen::Alternate, false },
+        SiteChoiceCase { "website_data_only", website_data_only, Chosen::Alternate, false },
+        SiteChoiceCase { "marker_with_every_sign_of_use", marker_with_every_sign_of_use, Chosen::Primary, true },
+        SiteChoiceCase { "marker_is_a_directory", marker_is_a_directory, Chosen::Primary, true },
+        SiteChoiceCase { "configuration_directory_cannot_be_created", configuration_directory_cannot_be_created,
+                         Chosen::Primary, false },
+        SiteChoiceCase { "no_configuration_directory", no_configuration_directory, Chosen::Primary, false }),
     fake::CaseName {});
 
 TEST(SiteChoice, NothingOnDiskCreatesAnEmptyMarkerAndItsDirectory)
@@ -114,7 +117,7 @@ TEST(SiteChoice, NothingOnDiskCreatesAnEmptyMarkerAndItsDirectory)
     fake::FakePlatform platform;
     platform.app.dirs.config_dir = home / "a/b/org.example.staff";
     choose_site(platform.app);
-    struct stat status {};
+    struct stat status { };
     ASSERT_EQ(::stat((*platform.app.dirs.config_dir + "/at-kavetta-com").c_str(), &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode));
     EXPECT_EQ(status.st_size, 0);
@@ -182,21 +185,50 @@ TEST_P(UserDirectories, ComeFromHomeAndTheBaseDirectories)
 INSTANTIATE_TEST_SUITE_P(
     Cases, UserDirectories,
     testing::Values(
-        UserDirsCase { "home_set", { { "HOME", "/home/ann" } }, "/db", "/home/ann", "/home/ann/.config/org.example.staff",
-                       "/home/ann/.local/share/org.example.staff", "/home/ann/.cache/org.example.staff" },
-        UserDirsCase { "home_empty_uses_the_user_database", { { "HOME", "" } }, "/db", "/db", "/db/.config/org.example.staff",
-                       "/db/.local/share/org.example.staff", "/db/.cache/org.example.staff" },
-        UserDirsCase { "home_unset_uses_the_user_database", {}, "/db/", "/db/", "/db/.config/org.example.staff",
-                       "/db/.local/share/org.example.staff", "/db/.cache/org.example.staff" },
+        UserDirsCase { "home_set",
+                       { { "HOME", "/home/ann" } },
+                       "/db",
+                       "/home/ann",
+                       "/home/ann/.config/org.example.staff",
+                       "/home/ann/.local/share/org.example.staff",
+                       "/home/ann/.cache/org.example.staff" },
+        UserDirsCase { "home_empty_uses_the_user_database",
+                       { { "HOME", "" } },
+                       "/db",
+                       "/db",
+                       "/db/.config/org.example.staff",
+                       "/db/.local/share/org.example.staff",
+                       "/db/.cache/org.example.staff" },
+        UserDirsCase { "home_unset_uses_the_user_database",
+                       {},
+                       "/db/",
+                       "/db/",
+                       "/db/.config/org.example.staff",
+                       "/db/.local/share/org.example.staff",
+                       "/db/.cache/org.example.staff" },
         UserDirsCase { "no_home_at_all", {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt },
-        UserDirsCase { "absolute_base_directories",
-                       { { "HOME", "/h" }, { "XDG_CONFIG_HOME", "/c" }, { "XDG_DATA_HOME", "/d" }, { "XDG_CACHE_HOME", "/k" } },
-                       std::nullopt, "/h", "/c/org.example.staff", "/d/org.example.staff", "/k/org.example.staff" },
+        UserDirsCase {
+            "absolute_base_directories",
+            { { "HOME", "/h" }, { "XDG_CONFIG_HOME", "/c" }, { "XDG_DATA_HOME", "/d" }, { "XDG_CACHE_HOME", "/k" } },
+            std::nullopt,
+            "/h",
+            "/c/org.example.staff",
+            "/d/org.example.staff",
+            "/k/org.example.staff" },
         UserDirsCase { "relative_base_directories_are_ignored",
-                       { { "HOME", "/h" }, { "XDG_CONFIG_HOME", "c" }, { "XDG_DATA_HOME", "" } }, std::nullopt, "/h",
-                       "/h/.config/org.example.staff", "/h/.local/share/org.example.staff", "/h/.cache/org.example.staff" },
-        UserDirsCase { "base_directories_without_a_home", { { "XDG_CONFIG_HOME", "/c" } }, std::nullopt, std::nullopt,
-                       "/c/org.example.staff", std::nullopt, std::nullopt }),
+                       { { "HOME", "/h" }, { "XDG_CONFIG_HOME", "c" }, { "XDG_DATA_HOME", "" } },
+                       std::nullopt,
+                       "/h",
+                       "/h/.config/org.example.staff",
+                       "/h/.local/share/org.example.staff",
+                       "/h/.cache/org.example.staff" },
+        UserDirsCase { "base_directories_without_a_home",
+                       { { "XDG_CONFIG_HOME", "/c" } },
+                       std::nullopt,
+                       std::nullopt,
+                       "/c/org.example.staff",
+                       std::nullopt,
+                       std::nullopt }),
     fake::CaseName {});
 
 } // namespace

@@ -26,15 +26,20 @@ TEST(WebProcessRecovery, ReloadsUntilThreeEndsFallWithinAMinute)
         { "a third end within the minute", { 0, 10, 59 }, Recovery::ShowLoaderWithRetry, Recovery::GiveUp },
         { "a third end just as the first leaves the minute", { 0, 10, 60 }, Recovery::Reload, Recovery::Reload },
         { "three ends spread over hours", { 0, 3600, 7200 }, Recovery::Reload, Recovery::Reload },
-        { "a fourth end after giving up stays given up", { 0, 1, 2, 3 }, Recovery::ShowLoaderWithRetry,
+        { "a fourth end after giving up stays given up",
+          { 0, 1, 2, 3 },
+          Recovery::ShowLoaderWithRetry,
           Recovery::GiveUp },
-        { "the minute is counted back from the latest end", { 0, 50, 70, 100 }, Recovery::ShowLoaderWithRetry,
+        { "the minute is counted back from the latest end",
+          { 0, 50, 70, 100 },
+          Recovery::ShowLoaderWithRetry,
           Recovery::GiveUp },
         { "quiet for a minute after giving up reloads again", { 0, 1, 2, 62 }, Recovery::Reload, Recovery::Reload },
     };
     const Clock::time_point start = Clock::now();
     for (const auto& c : cases) {
-        for (auto [kind, expected] : { std::pair { WindowKind::Main, c.main }, std::pair { WindowKind::PopUp, c.popup } }) {
+        for (auto [kind, expected] :
+             { std::pair { WindowKind::Main, c.main }, std::pair { WindowKind::PopUp, c.popup } }) {
             WebProcessEnds ends;
             Recovery last = Recovery::GiveUp;
             for (int second : c.seconds)

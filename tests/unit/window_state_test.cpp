@@ -45,7 +45,8 @@ const SavedWindowRecord example_record { 1280, 800, 320, 140, 320, 140, false, t
 // A record body with one member replaced, for the rejection cases.
 std::string main_record_with(const std::string& member, const std::string& value)
 {
-    const char* names[] = { "width", "height", "x", "y", "prev_x", "prev_y", "maximized", "visible", "decorated", "fullscreen" };
+    const char* names[] = { "width",  "height",    "x",       "y",         "prev_x",
+                            "prev_y", "maximized", "visible", "decorated", "fullscreen" };
     const char* values[] = { "1280", "800", "320", "140", "320", "140", "false", "true", "true", "false" };
     std::string body = "{\"main\":{";
     for (std::size_t i = 0; i < 10; ++i) {
@@ -88,9 +89,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase { "array_of_ten", "{\"main\":" + ten_values + "}", WindowStateMap { { "main", example_record } } },
         ReadCase { "other_labels_kept", "{\"page-1\":" + ten_values + ",\"main\":" + ten_values + "}",
                    WindowStateMap { { "main", example_record }, { "page-1", example_record } } },
-        ReadCase { "extreme_values",
-                   R"({"main":[4294967295,0,-2147483648,2147483647,-1,0,true,false,false,true]})",
-                   WindowStateMap { { "main", { 4294967295u, 0, -2147483647 - 1, 2147483647, -1, 0, true, false, false, true } } } },
+        ReadCase { "extreme_values", R"({"main":[4294967295,0,-2147483648,2147483647,-1,0,true,false,false,true]})",
+                   WindowStateMap {
+                       { "main", { 4294967295u, 0, -2147483647 - 1, 2147483647, -1, 0, true, false, false, true } } } },
         ReadCase { "default_record_is_still_a_record", R"({"main":[0,0,0,0,0,0,false,true,true,false]})",
                    WindowStateMap { { "main", SavedWindowRecord {} } } },
         ReadCase { "empty_file", "", std::nullopt },
@@ -98,7 +99,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase { "top_level_null", "null", std::nullopt },
         ReadCase { "record_not_an_object", R"({"main":5})", std::nullopt },
         ReadCase { "array_of_nine", R"({"main":[1280,800,320,140,320,140,false,true,true]})", std::nullopt },
-        ReadCase { "array_of_eleven", R"({"main":[1280,800,320,140,320,140,false,true,true,false,false]})", std::nullopt },
+        ReadCase { "array_of_eleven", R"({"main":[1280,800,320,140,320,140,false,true,true,false,false]})",
+                   std::nullopt },
         ReadCase { "missing_member", R"({"main":{"width":1280,"height":800,"x":320,"y":140,"prev_x":320,"prev_y":140,
                    "maximized":false,"visible":true,"decorated":true}})",
                    std::nullopt },
@@ -120,8 +122,7 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase { "trailing_text", example_file + "\nx", std::nullopt },
         ReadCase { "second_object", "{}{}", std::nullopt },
         ReadCase { "truncated", example_file.substr(0, example_file.size() - 1), std::nullopt },
-        ReadCase { "comment", "{/* */}", std::nullopt },
-        ReadCase { "byte_order_mark", "\xEF\xBB\xBF{}", std::nullopt },
+        ReadCase { "comment", "{/* */}", std::nullopt }, ReadCase { "byte_order_mark", "\xEF\xBB\xBF{}", std::nullopt },
         ReadCase { "invalid_utf8_label", "{\"\xFF\":" + ten_values + "}", std::nullopt },
         ReadCase { "nul_byte", std::string("{}\0", 3), std::nullopt }),
     fake::CaseName {});
@@ -167,7 +168,8 @@ protected:
     {
         platform.app.dirs.config_dir = directory / "config";
         std::filesystem::create_directories(*platform.app.dirs.config_dir);
-        platform.shell.monitor_list = std::vector<Monitor> { { { 0, 0 }, { 1920, 1080 } }, { { 1920, 0 }, { 2560, 1440 } } };
+        platform.shell.monitor_list = std::vector<Monitor> { { { 0, 0 }, { 1920, 1080 } },
+                                                             { { 1920, 0 }, { 2560, 1440 } } };
     }
 
     std::string state_file() const { return *platform.app.dirs.config_dir + "/.window-state.json"; }
@@ -192,7 +194,8 @@ protected:
 
     fake::TemporaryDirectory directory;
     FakePlatform platform;
-    WindowStatePersistence persistence { { ".window-state.json", [](std::string_view label) { return label == "main"; } } };
+    WindowStatePersistence persistence { { ".window-state.json",
+                                           [](std::string_view label) { return label == "main"; } } };
 };
 
 TEST_F(WindowStatePersistenceTest, FirstStartRecordsTheWindowAndWritesItAtExit)
@@ -268,13 +271,19 @@ INSTANTIATE_TEST_SUITE_P(
         PlacementCase { "only_top_right_corner_on_screen", one_screen, { -700, 1000 }, { 800, 600 }, true },
         PlacementCase { "screen_unplugged", one_screen, { 2500, 100 }, { 800, 600 }, false },
         PlacementCase { "right_and_bottom_edges_are_outside", one_screen, { 1920, 1080 }, { 800, 600 }, false },
-        PlacementCase { "second_screen", { { { 0, 0 }, { 1920, 1080 } }, { { -1280, -200 }, { 1280, 1024 } } },
-                        { -1000, -100 }, { 800, 600 }, true },
+        PlacementCase { "second_screen",
+                        { { { 0, 0 }, { 1920, 1080 } }, { { -1280, -200 }, { 1280, 1024 } } },
+                        { -1000, -100 },
+                        { 800, 600 },
+                        true },
         PlacementCase { "no_screens", {}, { 10, 10 }, { 800, 600 }, false },
         // Corners are computed in 32-bit arithmetic: a width that runs past the largest coordinate
         // wraps around to the far left, where this screen is.
-        PlacementCase { "corner_wraps_around", { { { -2147483647 - 1, 0 }, { 1000, 1000 } } }, { 2147483000, 10 },
-                        { 1000, 10 }, true },
+        PlacementCase { "corner_wraps_around",
+                        { { { -2147483647 - 1, 0 }, { 1000, 1000 } } },
+                        { 2147483000, 10 },
+                        { 1000, 10 },
+                        true },
         PlacementCase { "huge_size_far_away", one_screen, { 100000, 100000 }, { 4294967295u, 4294967295u }, false }),
     fake::CaseName {});
 
@@ -307,30 +316,30 @@ TEST_P(WindowStateUnreportedPosition, KeepsThePositionsOnRecordAndRecordsSizeAnd
 
 INSTANTIATE_TEST_SUITE_P(
     Runs, WindowStateUnreportedPosition,
-    testing::Values(
-        UnreportedPositionRun { "quit_at_once", [](FakeWindow&, FakeShell&) {},
-                                { 1000, 700, 2000, 100, 5, 6, false, true, true, false } },
-        // The toolkit reports the first configure of the mapped window as a move to (0, 0).
-        UnreportedPositionRun { "moved_to_the_passing_origin_and_resized",
-                                [](FakeWindow& window, FakeShell&) {
-                                    window.emit(WindowMoved { { 0, 0 } });
-                                    window.size = { 1100, 750 };
-                                    window.emit(WindowResized { window.size });
-                                },
-                                { 1100, 750, 2000, 100, 5, 6, false, true, true, false } },
-        UnreportedPositionRun { "quit_while_maximised",
-                                [](FakeWindow& window, FakeShell&) {
-                                    window.maximized = true;
-                                    window.size = { 1920, 1040 };
-                                },
-                                { 1000, 700, 2000, 100, 5, 6, true, true, true, false } },
-        UnreportedPositionRun { "closed_by_the_user",
-                                [](FakeWindow& window, FakeShell& shell) {
-                                    window.size = { 900, 600 };
-                                    window.emit(WindowCloseRequested {});
-                                    shell.close_window("main");
-                                },
-                                { 900, 600, 2000, 100, 5, 6, false, true, true, false } }),
+    testing::Values(UnreportedPositionRun { "quit_at_once",
+                                            [](FakeWindow&, FakeShell&) {},
+                                            { 1000, 700, 2000, 100, 5, 6, false, true, true, false } },
+                    // The toolkit reports the first configure of the mapped window as a move to (0, 0).
+                    UnreportedPositionRun { "moved_to_the_passing_origin_and_resized",
+                                            [](FakeWindow& window, FakeShell&) {
+                                                window.emit(WindowMoved { { 0, 0 } });
+                                                window.size = { 1100, 750 };
+                                                window.emit(WindowResized { window.size });
+                                            },
+                                            { 1100, 750, 2000, 100, 5, 6, false, true, true, false } },
+                    UnreportedPositionRun { "quit_while_maximised",
+                                            [](FakeWindow& window, FakeShell&) {
+                                                window.maximized = true;
+                                                window.size = { 1920, 1040 };
+                                            },
+                                            { 1000, 700, 2000, 100, 5, 6, true, true, true, false } },
+                    UnreportedPositionRun { "closed_by_the_user",
+                                            [](FakeWindow& window, FakeShell& shell) {
+                                                window.size = { 900, 600 };
+                                                window.emit(WindowCloseRequested {});
+                                                shell.close_window("main");
+                                            },
+                                            { 900, 600, 2000, 100, 5, 6, false, true, true, false } }),
     fake::CaseName {});
 
 struct UnreportedFirstStart {
@@ -355,7 +364,8 @@ TEST_P(WindowStateUnreportedFirstStart, RecordsTheWindowCentredOnTheFirstMonitor
     persistence.install(platform.app);
     open_window();
     platform.shell.exit();
-    const SavedWindowRecord expected { 1280, 800, c.expected.x, c.expected.y, c.expected.x, c.expected.y, false, true, true, false };
+    const SavedWindowRecord expected { 1280,         800,   c.expected.x, c.expected.y, c.expected.x,
+                                       c.expected.y, false, true,         true,         false };
     EXPECT_EQ(parse_window_states(read_file(state_file())), (WindowStateMap { { "main", expected } }));
 
     // The next start, on a session that applies positions, opens the window there.
@@ -379,8 +389,8 @@ INSTANTIATE_TEST_SUITE_P(
         UnreportedFirstStart { "primary_listed_first_right_of_origin",
                                std::vector<Monitor> { { { 1920, 0 }, { 2560, 1440 } }, { { 0, 0 }, { 1920, 1080 } } },
                                { 2560, 320 } },
-        UnreportedFirstStart { "screen_smaller_than_the_window", std::vector<Monitor> { { { 0, 0 }, { 1024, 768 } } },
-                               { 0, 0 } },
+        UnreportedFirstStart {
+            "screen_smaller_than_the_window", std::vector<Monitor> { { { 0, 0 }, { 1024, 768 } } }, { 0, 0 } },
         // Without a monitor list the default record's origin stays; an X11 start then puts the window
         // at the top-left corner, which is still on the primary screen.
         UnreportedFirstStart { "no_monitor_list", std::nullopt, { 0, 0 } }),
@@ -534,30 +544,58 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         LateMoveCase { "maximised_placement", saved_maximised, { { { 0, 0 }, true } }, { 0, 0 }, { 300, 200 } },
         // The window manager may shift a maximised frame again, say when a panel appears.
-        LateMoveCase { "maximised_placement_reported_twice", saved_maximised,
-                       { { { 0, 0 }, true }, { { 0, 24 }, true } }, { 0, 0 }, { 300, 200 } },
-        LateMoveCase { "requested_place_reported_before_the_maximise", saved_maximised,
-                       { { { 300, 200 }, false }, { { 0, 0 }, true } }, { 0, 0 }, { 300, 200 } },
-        LateMoveCase { "unmaximised_back_to_the_requested_place_and_maximised_again", saved_maximised,
-                       { { { 0, 0 }, true }, { { 300, 200 }, false }, { { 0, 0 }, true } }, { 0, 0 }, { 300, 200 } },
-        LateMoveCase { "unmaximised_moved_and_maximised_again", saved_maximised,
+        LateMoveCase { "maximised_placement_reported_twice",
+                       saved_maximised,
+                       { { { 0, 0 }, true }, { { 0, 24 }, true } },
+                       { 0, 0 },
+                       { 300, 200 } },
+        LateMoveCase { "requested_place_reported_before_the_maximise",
+                       saved_maximised,
+                       { { { 300, 200 }, false }, { { 0, 0 }, true } },
+                       { 0, 0 },
+                       { 300, 200 } },
+        LateMoveCase { "unmaximised_back_to_the_requested_place_and_maximised_again",
+                       saved_maximised,
+                       { { { 0, 0 }, true }, { { 300, 200 }, false }, { { 0, 0 }, true } },
+                       { 0, 0 },
+                       { 300, 200 } },
+        LateMoveCase { "unmaximised_moved_and_maximised_again",
+                       saved_maximised,
                        { { { 0, 0 }, true }, { { 300, 200 }, false }, { { 600, 400 }, false }, { { 0, 0 }, true } },
-                       { 0, 0 }, { 600, 400 } },
-        LateMoveCase { "maximised_placement_of_a_place_on_no_monitor", saved_maximised_off_screen,
-                       { { { 0, 0 }, true } }, { 0, 0 }, { 5000, 5000 } },
-        LateMoveCase { "unmaximised_where_the_system_puts_it_after_a_place_on_no_monitor", saved_maximised_off_screen,
-                       { { { 0, 0 }, true }, { { 460, 190 }, false } }, { 460, 190 }, { 0, 0 } },
-        LateMoveCase { "normal_placement", saved_normal, { { { 300, 200 }, false } }, { 300, 200 }, { 10, 10 } },
-        LateMoveCase { "user_moves_right_after_the_placement", saved_normal,
-                       { { { 300, 200 }, false }, { { 600, 400 }, false } }, { 600, 400 }, { 300, 200 } },
-        // The toolkit reports a place once the window has stood still; a move that quick comes alone.
-        LateMoveCase { "user_moves_before_the_placement_is_reported", saved_normal, { { { 650, 450 }, false } },
-                       { 650, 450 }, { 300, 200 } },
-        LateMoveCase { "user_moves_back_to_the_restored_place", saved_normal,
-                       { { { 300, 200 }, false }, { { 600, 400 }, false }, { { 300, 200 }, false } }, { 300, 200 },
+                       { 0, 0 },
                        { 600, 400 } },
-        LateMoveCase { "user_maximises_the_restored_window", saved_normal,
-                       { { { 300, 200 }, false }, { { 0, 0 }, true } }, { 0, 0 }, { 300, 200 } }),
+        LateMoveCase { "maximised_placement_of_a_place_on_no_monitor",
+                       saved_maximised_off_screen,
+                       { { { 0, 0 }, true } },
+                       { 0, 0 },
+                       { 5000, 5000 } },
+        LateMoveCase { "unmaximised_where_the_system_puts_it_after_a_place_on_no_monitor",
+                       saved_maximised_off_screen,
+                       { { { 0, 0 }, true }, { { 460, 190 }, false } },
+                       { 460, 190 },
+                       { 0, 0 } },
+        LateMoveCase { "normal_placement", saved_normal, { { { 300, 200 }, false } }, { 300, 200 }, { 10, 10 } },
+        LateMoveCase { "user_moves_right_after_the_placement",
+                       saved_normal,
+                       { { { 300, 200 }, false }, { { 600, 400 }, false } },
+                       { 600, 400 },
+                       { 300, 200 } },
+        // The toolkit reports a place once the window has stood still; a move that quick comes alone.
+        LateMoveCase { "user_moves_before_the_placement_is_reported",
+                       saved_normal,
+                       { { { 650, 450 }, false } },
+                       { 650, 450 },
+                       { 300, 200 } },
+        LateMoveCase { "user_moves_back_to_the_restored_place",
+                       saved_normal,
+                       { { { 300, 200 }, false }, { { 600, 400 }, false }, { { 300, 200 }, false } },
+                       { 300, 200 },
+                       { 600, 400 } },
+        LateMoveCase { "user_maximises_the_restored_window",
+                       saved_normal,
+                       { { { 300, 200 }, false }, { { 0, 0 }, true } },
+                       { 0, 0 },
+                       { 300, 200 } }),
     fake::CaseName {});
 
 TEST_F(WindowStatePersistenceTest, UntouchedMaximisedWindowKeepsWhereItStoodBeforeOverRestarts)
@@ -565,7 +603,8 @@ TEST_F(WindowStatePersistenceTest, UntouchedMaximisedWindowKeepsWhereItStoodBefo
     start_with({ { "main", saved_maximised } });
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
-        WindowStatePersistence next { { ".window-state.json", [](std::string_view label) { return label == "main"; } } };
+        WindowStatePersistence next { { ".window-state.json",
+                                        [](std::string_view label) { return label == "main"; } } };
         FakePlatform platform_of_run;
         platform_of_run.app.dirs.config_dir = platform.app.dirs.config_dir;
         next.install(platform_of_run.app);
@@ -617,14 +656,15 @@ TEST_P(WindowStateResize, IsRecordedOnlyForAWindowThatIsNeitherMinimisedNorCount
 
 INSTANTIATE_TEST_SUITE_P(
     States, WindowStateResize,
-    testing::Values(ResizeCase { "normal", true, true, false, false, {}, true },
-                    ResizeCase { "minimised", true, true, false, true, {}, false },
-                    ResizeCase { "maximised", true, true, true, false, {}, false },
-                    ResizeCase { "maximised_but_undecorated", false, true, true, false, {}, true },
-                    ResizeCase { "maximised_but_not_resizable", true, false, true, false, {}, true },
-                    ResizeCase { "failed_maximised_query_counts_as_not", true, true, true, false, { "is_maximized" }, true },
-                    ResizeCase { "failed_decorated_query_counts_as_not", true, true, true, false, { "is_decorated" }, true },
-                    ResizeCase { "failed_minimised_query_counts_as_not", true, true, false, true, { "is_minimized" }, true }),
+    testing::Values(
+        ResizeCase { "normal", true, true, false, false, {}, true },
+        ResizeCase { "minimised", true, true, false, true, {}, false },
+        ResizeCase { "maximised", true, true, true, false, {}, false },
+        ResizeCase { "maximised_but_undecorated", false, true, true, false, {}, true },
+        ResizeCase { "maximised_but_not_resizable", true, false, true, false, {}, true },
+        ResizeCase { "failed_maximised_query_counts_as_not", true, true, true, false, { "is_maximized" }, true },
+        ResizeCase { "failed_decorated_query_counts_as_not", true, true, true, false, { "is_decorated" }, true },
+        ResizeCase { "failed_minimised_query_counts_as_not", true, true, false, true, { "is_minimized" }, true }),
     fake::CaseName {});
 
 TEST_F(WindowStatePersistenceTest, MovesOfAMinimisedWindowAreNotRecorded)

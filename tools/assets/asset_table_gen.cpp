@@ -126,7 +126,8 @@ std::string compress(const std::string& bytes)
 // The policy form of a SHA-256 digest: "'sha256-" + standard, padded Base64 + "'".
 std::string hash_source(const std::string& bytes)
 {
-    std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(g_checksum_new(G_CHECKSUM_SHA256), &g_checksum_free);
+    std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(g_checksum_new(G_CHECKSUM_SHA256),
+                                                                    &g_checksum_free);
     g_checksum_update(checksum.get(), reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
     guint8 digest[32];
     gsize digest_size = sizeof digest;
@@ -228,14 +229,16 @@ int main(int argc, char** argv)
         std::string compressed = compress(bytes);
         out << "constexpr std::uint8_t asset_" << index << "[] = {";
         for (std::size_t i = 0; i < compressed.size(); ++i)
-            out << (i % 16 == 0 ? "\n    " : " ") << static_cast<unsigned>(static_cast<unsigned char>(compressed[i])) << ",";
+            out << (i % 16 == 0 ? "\n    " : " ") << static_cast<unsigned>(static_cast<unsigned char>(compressed[i]))
+                << ",";
         out << "\n};\n";
 
         std::string page_hashes = "{}";
         std::vector<std::string> sources;
         for (const PageHash& hash : options.page_hashes) {
             if (hash.page == file)
-                sources.push_back("HashSource { " + kind_name(hash.kind) + ", " + cpp_literal(hash_source(final_bytes(hash.file))) + " }");
+                sources.push_back("HashSource { " + kind_name(hash.kind) + ", "
+                                  + cpp_literal(hash_source(final_bytes(hash.file))) + " }");
         }
         if (!sources.empty()) {
             out << "constexpr HashSource page_hashes_" << index << "[] = {\n";
@@ -247,8 +250,8 @@ int main(int argc, char** argv)
         out << "\n";
 
         std::string key = "/" + file;
-        slots[kavetta::content::asset_slot(key, seed, slot_count)]
-            = "AssetEntry { " + cpp_literal(key) + ", asset_" + std::to_string(index) + ", " + page_hashes + " }";
+        slots[kavetta::content::asset_slot(key, seed, slot_count)] = "AssetEntry { " + cpp_literal(key) + ", asset_"
+            + std::to_string(index) + ", " + page_hashes + " }";
         ++index;
     }
     for (const PageHash& hash : options.page_hashes)
@@ -258,7 +261,8 @@ int main(int argc, char** argv)
     if (!options.global_hashes.empty()) {
         out << "constexpr HashSource global_hashes[] = {\n";
         for (const auto& [kind, file] : options.global_hashes)
-            out << "    HashSource { " << kind_name(kind) << ", " << cpp_literal(hash_source(final_bytes(file))) << " },\n";
+            out << "    HashSource { " << kind_name(kind) << ", " << cpp_literal(hash_source(final_bytes(file)))
+                << " },\n";
         out << "};\n\n";
         global_hashes = "global_hashes";
     }

@@ -113,11 +113,10 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, 
         return Error { "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)" };
     take_activation_token();
 
-    GRefPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(settings.window_icon_rgba, GDK_COLORSPACE_RGB, TRUE, 8,
-                                                        static_cast<int>(settings.window_icon_size),
-                                                        static_cast<int>(settings.window_icon_size),
-                                                        static_cast<int>(settings.window_icon_size * 4), nullptr,
-                                                        nullptr));
+    GRefPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(
+        settings.window_icon_rgba, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(settings.window_icon_size),
+        static_cast<int>(settings.window_icon_size), static_cast<int>(settings.window_icon_size * 4), nullptr,
+        nullptr));
     gtk_window_set_default_icon(icon.get());
     return std::unique_ptr<GtkShell>(new GtkShell(settings, dirs, std::move(local_requests)));
 }
@@ -131,9 +130,9 @@ WebKitWebContext* GtkShell::web_context()
 
     GRefPtr<WebKitWebsiteDataManager> data_manager;
     if (m_dirs.website_data_dir && m_dirs.cache_dir)
-        data_manager = GRefPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new(
-            "base-data-directory", m_dirs.website_data_dir->c_str(), "base-cache-directory", m_dirs.cache_dir->c_str(),
-            nullptr));
+        data_manager = GRefPtr<WebKitWebsiteDataManager>(
+            webkit_website_data_manager_new("base-data-directory", m_dirs.website_data_dir->c_str(),
+                                            "base-cache-directory", m_dirs.cache_dir->c_str(), nullptr));
     else
         data_manager = GRefPtr<WebKitWebsiteDataManager>(webkit_website_data_manager_new_ephemeral());
     m_context = GRefPtr<WebKitWebContext>(webkit_web_context_new_with_website_data_manager(data_manager.get()));
@@ -170,7 +169,8 @@ void GtkShell::on_app_scheme_request(WebKitURISchemeRequest* request, GtkShell* 
     gsize length = answer.body.size();
     GRefPtr<GBytes> bytes(g_bytes_new(answer.body.data(), length));
     GRefPtr<GInputStream> stream(g_memory_input_stream_new_from_bytes(bytes.get()));
-    GRefPtr<WebKitURISchemeResponse> response(webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
+    GRefPtr<WebKitURISchemeResponse> response(
+        webkit_uri_scheme_response_new(stream.get(), static_cast<gint64>(length)));
     webkit_uri_scheme_response_set_status(response.get(), static_cast<guint>(answer.status), nullptr);
     webkit_uri_scheme_response_set_content_type(response.get(), answer.content_type.c_str());
     GRefPtr<SoupMessageHeaders> headers(soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE));
@@ -189,7 +189,8 @@ void GtkShell::on_initialize_web_extensions(WebKitWebContext* context, GtkShell*
         g_variant_builder_add(&scripts, "{ts}", webkit_web_view_get_page_id(window->web_view()),
                               window->options().top_frame_script.c_str());
     // Every window's pop-up script is the same one.
-    const char* pop_up_script = shell->m_windows.empty() ? "" : shell->m_windows.front()->options().pop_up_script.c_str();
+    const char* pop_up_script = shell->m_windows.empty() ? ""
+                                                         : shell->m_windows.front()->options().pop_up_script.c_str();
     webkit_web_context_set_web_extensions_initialization_user_data(
         context, g_variant_new(page_messages::scripts_type, &scripts, pop_up_script));
 }
@@ -207,10 +208,10 @@ void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, 
         bool failed = false;
     };
     // The download owns its tracking, which its signal handlers reach until it is finalised.
-    Tracking* tracking = attach_data(download, "kavetta-tracking",
-                                     std::make_unique<Tracking>(Tracking {
-                                         window->options().downloads,
-                                         webkit_uri_request_get_uri(webkit_download_get_request(download)) }));
+    Tracking* tracking = attach_data(
+        download, "kavetta-tracking",
+        std::make_unique<Tracking>(Tracking { window->options().downloads,
+                                              webkit_uri_request_get_uri(webkit_download_get_request(download)) }));
 
     g_signal_connect(download, "decide-destination",
                      G_CALLBACK(+[](WebKitDownload* download, const char* suggested, Tracking* tracking) -> gboolean {
@@ -226,9 +227,8 @@ void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, 
                          return TRUE;
                      }),
                      tracking);
-    g_signal_connect(download, "failed", G_CALLBACK(+[](WebKitDownload*, GError*, Tracking* tracking) {
-                         tracking->failed = true;
-                     }),
+    g_signal_connect(download, "failed",
+                     G_CALLBACK(+[](WebKitDownload*, GError*, Tracking* tracking) { tracking->failed = true; }),
                      tracking);
     // WebKit sends "finished" after "failed" too, so the outcome is handled here once.
     g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* download, Tracking* tracking) {
@@ -263,10 +263,10 @@ Result<Window*> GtkShell::create_window(WindowOptions options)
         webkit_web_view_load_uri(window.web_view(), window.options().start_url.c_str());
     // A web process that starts from now on has the script in its initialisation data; one that runs
     // already (the opener's, for a pop-up) is told.
-    GVariant* script
-        = g_variant_new("(ss)", window.options().top_frame_script.c_str(), window.options().pop_up_script.c_str());
-    webkit_web_view_send_message_to_page(window.web_view(), webkit_user_message_new(page_messages::script_message, script),
-                                         nullptr, nullptr, nullptr);
+    GVariant* script = g_variant_new("(ss)", window.options().top_frame_script.c_str(),
+                                     window.options().pop_up_script.c_str());
+    webkit_web_view_send_message_to_page(
+        window.web_view(), webkit_user_message_new(page_messages::script_message, script), nullptr, nullptr, nullptr);
     if (opened_by == GtkWebWindow::OpenedBy::Application)
         (void)window.show();
     return static_cast<Window*>(&window);
@@ -316,8 +316,9 @@ Result<std::vector<Monitor>> GtkShell::monitors()
         GdkRectangle area;
         gdk_monitor_get_geometry(monitor, &area);
         int scale = gdk_monitor_get_scale_factor(monitor);
-        list.push_back({ { area.x * scale, area.y * scale },
-                         { static_cast<std::uint32_t>(area.width * scale), static_cast<std::uint32_t>(area.height * scale) } });
+        list.push_back(
+            { { area.x * scale, area.y * scale },
+              { static_cast<std::uint32_t>(area.width * scale), static_cast<std::uint32_t>(area.height * scale) } });
     }
     return list;
 }
@@ -365,7 +366,9 @@ void GtkShell::attach_menu_bar(GtkWebWindow& window, GtkWidget* box)
         gtk_show_about_dialog(window.gtk_window(), "program-name", std::string(m_settings.product_name).c_str(),
                               "version", std::string(m_settings.version_text).c_str(), "comments",
                               std::string(m_settings.package_description).c_str(), "logo",
-                              gtk_window_get_default_icon_list() ? static_cast<GdkPixbuf*>(gtk_window_get_default_icon_list()->data) : nullptr,
+                              gtk_window_get_default_icon_list()
+                                  ? static_cast<GdkPixbuf*>(gtk_window_get_default_icon_list()->data)
+                                  : nullptr,
                               nullptr);
     };
     actions.quit = [this] { quit(); };

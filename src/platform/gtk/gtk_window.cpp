@@ -5,9 +5,9 @@
 #include "platform/gtk/web_settings.h"
 
 #include <cmath>
+#include <gdk/gdk.h>
 #include <optional>
 #include <utility>
-#include <gdk/gdk.h>
 #ifdef GDK_WINDOWING_X11
 #include <gdk/gdkx.h>
 #endif
@@ -163,14 +163,9 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
         switch (self->m_options.on_response(
             uri ? uri : "", webkit_response_policy_decision_is_mime_type_supported(response),
             webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(response)))) {
-        case ResponseHandling::Open:
-            return FALSE;
-        case ResponseHandling::Download:
-            webkit_policy_decision_download(decision);
-            return TRUE;
-        case ResponseHandling::Refuse:
-            webkit_policy_decision_ignore(decision);
-            return TRUE;
+        case ResponseHandling::Open: return FALSE;
+        case ResponseHandling::Download: webkit_policy_decision_download(decision); return TRUE;
+        case ResponseHandling::Refuse: webkit_policy_decision_ignore(decision); return TRUE;
         }
     }
     // A request for a new window is decided when WebKit asks for the window itself.
@@ -178,8 +173,8 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
         webkit_policy_decision_use(decision);
         return TRUE;
     }
-    WebKitNavigationAction* action
-        = webkit_navigation_policy_decision_get_navigation_action(WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (uri && self->m_options.on_navigation(uri, self->navigation_start(action)))
         webkit_policy_decision_use(decision);
@@ -267,8 +262,7 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, G
         if (const char* title = webkit_web_view_get_title(view); !title || !*title)
             self->m_options.on_title_changed(*self, "");
         break;
-    case WEBKIT_LOAD_REDIRECTED:
-        break;
+    case WEBKIT_LOAD_REDIRECTED: break;
     }
 }
 
@@ -292,11 +286,12 @@ void GtkWebWindow::start_loader_pictures()
 void GtkWebWindow::take_loader_picture_later(guint delay)
 {
     m_loader_picture_source = g_timeout_add(delay, G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
-        auto* window = static_cast<GtkWebWindow*>(data);
-        window->m_loader_picture_source = 0;
-        window->take_loader_picture();
-        return G_SOURCE_REMOVE;
-    }), this);
+                                                auto* window = static_cast<GtkWebWindow*>(data);
+                                                window->m_loader_picture_source = 0;
+                                                window->take_loader_picture();
+                                                return G_SOURCE_REMOVE;
+                                            }),
+                                            this);
 }
 
 void GtkWebWindow::stop_loader_pictures()
@@ -322,7 +317,8 @@ void GtkWebWindow::take_loader_picture()
         m_view, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, m_loader_picture_cancellable.get(),
         [](GObject* view, GAsyncResult* result, gpointer data) {
             g_autoptr(GError) error = nullptr;
-            GRefPtr<cairo_surface_t> picture(webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error));
+            GRefPtr<cairo_surface_t> picture(
+                webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error));
             if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
                 return;
             auto* self = static_cast<GtkWebWindow*>(data);
@@ -387,9 +383,10 @@ bool GtkWebWindow::wait_for_print_caller()
     m_print_wait = &wait;
     GRefPtr<GSource> timeout(g_timeout_source_new(print_caller_milliseconds));
     g_source_set_callback(timeout.get(), G_SOURCE_FUNC(+[](gpointer loop) -> gboolean {
-        g_main_loop_quit(static_cast<GMainLoop*>(loop));
-        return G_SOURCE_REMOVE;
-    }), wait.loop, nullptr);
+                              g_main_loop_quit(static_cast<GMainLoop*>(loop));
+                              return G_SOURCE_REMOVE;
+                          }),
+                          wait.loop, nullptr);
     g_source_attach(timeout.get(), nullptr);
     g_main_loop_run(wait.loop);
     g_source_destroy(timeout.get());
@@ -435,21 +432,20 @@ gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* messag
     const char* page_address = webkit_web_view_get_uri(self->m_view);
     auto outcome = self->carry_out(
         self->m_options.on_page_command({ command, argument, page_address ? page_address : "" }));
-    webkit_user_message_send_reply(message, webkit_user_message_new(page_messages::command_reply,
-                                                                     g_variant_new("(bs)", outcome.has_value(),
-                                                                                   outcome ? "" : outcome.error().description.c_str())));
+    webkit_user_message_send_reply(
+        message,
+        webkit_user_message_new(
+            page_messages::command_reply,
+            g_variant_new("(bs)", outcome.has_value(), outcome ? "" : outcome.error().description.c_str())));
     return TRUE;
 }
 
 Result<void> GtkWebWindow::carry_out(const PageCommandAnswer& answer)
 {
     switch (answer.action) {
-    case PageCommandAnswer::Action::Print:
-        return print();
-    case PageCommandAnswer::Action::SetZoom:
-        return set_zoom(answer.zoom_factor);
-    case PageCommandAnswer::Action::Refuse:
-        break;
+    case PageCommandAnswer::Action::Print: return print();
+    case PageCommandAnswer::Action::SetZoom: return set_zoom(answer.zoom_factor);
+    case PageCommandAnswer::Action::Refuse: break;
     }
     return Error { answer.refusal_text };
 }
@@ -480,11 +476,12 @@ gboolean GtkWebWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event,
     if (self->m_settle_source)
         g_source_remove(self->m_settle_source);
     self->m_settle_source = g_timeout_add(settle_milliseconds, G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
-        auto* window = static_cast<GtkWebWindow*>(data);
-        window->m_settle_source = 0;
-        window->report_geometry();
-        return G_SOURCE_REMOVE;
-    }), self);
+                                              auto* window = static_cast<GtkWebWindow*>(data);
+                                              window->m_settle_source = 0;
+                                              window->report_geometry();
+                                              return G_SOURCE_REMOVE;
+                                          }),
+                                          self);
     return FALSE;
 }
 

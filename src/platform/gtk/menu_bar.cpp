@@ -35,12 +35,15 @@ std::optional<RolePresentation> present_role(StandardRole role)
     case StandardRole::About: return RolePresentation { "About", NameSuffix::ApplicationName, {} };
     case StandardRole::Quit: return RolePresentation { "Quit", NameSuffix::ApplicationName, "CmdOrCtrl+Q" };
     case StandardRole::CloseWindow: return RolePresentation { "Close Window", NameSuffix::None, "CmdOrCtrl+W" };
-    case StandardRole::Undo: return RolePresentation { "Undo", NameSuffix::None, "CmdOrCtrl+Z", ShortcutUse::ShownOnly };
+    case StandardRole::Undo:
+        return RolePresentation { "Undo", NameSuffix::None, "CmdOrCtrl+Z", ShortcutUse::ShownOnly };
     case StandardRole::Redo:
         return RolePresentation { "Redo", NameSuffix::None, "CmdOrCtrl+Shift+Z", ShortcutUse::ShownOnly };
     case StandardRole::Cut: return RolePresentation { "Cut", NameSuffix::None, "CmdOrCtrl+X", ShortcutUse::ShownOnly };
-    case StandardRole::Copy: return RolePresentation { "Copy", NameSuffix::None, "CmdOrCtrl+C", ShortcutUse::ShownOnly };
-    case StandardRole::Paste: return RolePresentation { "Paste", NameSuffix::None, "CmdOrCtrl+V", ShortcutUse::ShownOnly };
+    case StandardRole::Copy:
+        return RolePresentation { "Copy", NameSuffix::None, "CmdOrCtrl+C", ShortcutUse::ShownOnly };
+    case StandardRole::Paste:
+        return RolePresentation { "Paste", NameSuffix::None, "CmdOrCtrl+V", ShortcutUse::ShownOnly };
     case StandardRole::SelectAll:
         return RolePresentation { "Select All", NameSuffix::None, "CmdOrCtrl+A", ShortcutUse::ShownOnly };
     case StandardRole::ToggleFullScreen: return RolePresentation { "Toggle Full Screen", NameSuffix::None, "F11" };
@@ -49,8 +52,7 @@ std::optional<RolePresentation> present_role(StandardRole role)
     case StandardRole::Services:
     case StandardRole::Hide:
     case StandardRole::HideOthers:
-    case StandardRole::ShowAll:
-        return std::nullopt;
+    case StandardRole::ShowAll: return std::nullopt;
     }
     return std::nullopt;
 }
@@ -156,8 +158,9 @@ void on_activate(GtkMenuItem*, gpointer data)
 
 void connect(GtkWidget* item, ItemCommand command)
 {
-    g_signal_connect_data(item, "activate", G_CALLBACK(on_activate), new ItemCommand(std::move(command)),
-                          [](gpointer data, GClosure*) { delete static_cast<ItemCommand*>(data); }, GConnectFlags {});
+    g_signal_connect_data(
+        item, "activate", G_CALLBACK(on_activate), new ItemCommand(std::move(command)),
+        [](gpointer data, GClosure*) { delete static_cast<ItemCommand*>(data); }, GConnectFlags {});
 }
 
 // A shortcut text that does not parse leaves the item without a shortcut.
@@ -233,7 +236,8 @@ GtkWidget* build_gtk_menu_bar(const menu::Menu& menu, GtkWindow* window, GtkAcce
         GtkWidget* title = gtk_menu_item_new_with_label(submenu.title.c_str());
         gtk_widget_set_sensitive(title, submenu.enabled);
         GtkWidget* items = gtk_menu_new();
-        const auto shown = menu::shown_entries(submenu.entries, [](StandardRole role) { return present_role(role).has_value(); });
+        const auto shown = menu::shown_entries(submenu.entries,
+                                               [](StandardRole role) { return present_role(role).has_value(); });
         for (const menu::MenuEntry& entry : shown)
             gtk_menu_shell_append(GTK_MENU_SHELL(items), render_entry(entry, context));
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), items);

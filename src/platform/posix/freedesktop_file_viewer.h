@@ -4,8 +4,8 @@
 #include "platform/launcher.h"
 
 #include <functional>
-#include <utility>
 #include <string>
+#include <utility>
 
 namespace kavetta {
 

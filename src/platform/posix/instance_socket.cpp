@@ -88,7 +88,7 @@ NotifyOutcome outcome_of_error(int error)
 // copy that did not shut down normally. Anything else there belongs to someone else and stays.
 bool take_over_path(const std::string& path)
 {
-    struct stat status {};
+    struct stat status { };
     if (lstat(path.c_str(), &status) != 0)
         return errno == ENOENT;
     if (!S_ISSOCK(status.st_mode) || status.st_uid != geteuid())
@@ -330,12 +330,9 @@ InstanceSocketClaim claim_instance_socket(const std::string& socket_path, std::s
 {
     // A running copy is usually there: handing over needs no lock.
     switch (notify_running_instance(socket_path, message)) {
-    case NotifyOutcome::HandedOver:
-        return { InstanceSocketClaim::Outcome::HandedOver, nullptr };
-    case NotifyOutcome::Unreachable:
-        return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
-    case NotifyOutcome::NoRunningCopy:
-        break;
+    case NotifyOutcome::HandedOver: return { InstanceSocketClaim::Outcome::HandedOver, nullptr };
+    case NotifyOutcome::Unreachable: return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
+    case NotifyOutcome::NoRunningCopy: break;
     }
 
     TakeOverLock lock(socket_path);
@@ -343,12 +340,9 @@ InstanceSocketClaim claim_instance_socket(const std::string& socket_path, std::s
         return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
     // Another launch may have taken the path since the first look; it listens by now.
     switch (notify_running_instance(socket_path, message)) {
-    case NotifyOutcome::HandedOver:
-        return { InstanceSocketClaim::Outcome::HandedOver, nullptr };
-    case NotifyOutcome::Unreachable:
-        return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
-    case NotifyOutcome::NoRunningCopy:
-        break;
+    case NotifyOutcome::HandedOver: return { InstanceSocketClaim::Outcome::HandedOver, nullptr };
+    case NotifyOutcome::Unreachable: return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
+    case NotifyOutcome::NoRunningCopy: break;
     }
     if (!take_over_path(socket_path))
         return { InstanceSocketClaim::Outcome::Unguarded, nullptr };

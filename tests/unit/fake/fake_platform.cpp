@@ -14,14 +14,14 @@ Error fake_failure(std::string_view name)
 
 } // namespace
 
-FakeWindow::FakeWindow(platform::WindowOptions options)
-    : title(options.title)
-    , m_options(std::move(options))
+FakeWindow::FakeWindow(platform::WindowOptions options) : title(options.title), m_options(std::move(options))
 {
     if (m_options.position)
-        position = { static_cast<std::int32_t>(m_options.position->x), static_cast<std::int32_t>(m_options.position->y) };
+        position = { static_cast<std::int32_t>(m_options.position->x),
+                     static_cast<std::int32_t>(m_options.position->y) };
     if (m_options.inner_size)
-        size = { static_cast<std::uint32_t>(m_options.inner_size->width), static_cast<std::uint32_t>(m_options.inner_size->height) };
+        size = { static_cast<std::uint32_t>(m_options.inner_size->width),
+                 static_cast<std::uint32_t>(m_options.inner_size->height) };
 }
 
 Result<void> FakeWindow::request(std::string name)
@@ -246,7 +246,8 @@ platform::Window* FakeShell::find_window(std::string_view label)
 
 FakeWindow* FakeShell::find_fake_window(std::string_view label)
 {
-    auto found = std::find_if(m_windows.begin(), m_windows.end(), [label](auto& window) { return window->label() == label; });
+    auto found = std::find_if(m_windows.begin(), m_windows.end(),
+                              [label](auto& window) { return window->label() == label; });
     return found == m_windows.end() ? nullptr : found->get();
 }
 
@@ -306,7 +307,8 @@ Result<void> FakeLauncher::run_and_wait(const std::vector<std::string>& argv)
 
 std::shared_ptr<platform::WebViewConfiguration> fake_web_view_configuration(const std::shared_ptr<int>& owner)
 {
-    return std::shared_ptr<platform::WebViewConfiguration>(owner, reinterpret_cast<platform::WebViewConfiguration*>(owner.get()));
+    return std::shared_ptr<platform::WebViewConfiguration>(
+        owner, reinterpret_cast<platform::WebViewConfiguration*>(owner.get()));
 }
 
 } // namespace kavetta::fake

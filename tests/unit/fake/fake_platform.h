@@ -6,10 +6,10 @@
 #include "app/settings.h"
 #include "app/site.h"
 #include "app/window_builder.h"
-#include "policy/context.h"
 #include "platform/launcher.h"
 #include "platform/shell.h"
 #include "platform/window.h"
+#include "policy/context.h"
 
 #include <deque>
 #include <functional>

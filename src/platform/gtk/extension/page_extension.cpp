@@ -141,13 +141,14 @@ void install_print_wrapper(JSCContext* context, WebKitWebPage* page, WebKitFrame
 {
     auto* printing = new PrintingFrame { webkit_web_page_get_id(page), {} };
     g_weak_ref_init(&printing->frame, frame);
-    GRefPtr<JSCValue> announce(jsc_value_new_function(context, nullptr, G_CALLBACK(announce_print), printing,
-                                                      +[](gpointer data) {
-                                                          auto* printing = static_cast<PrintingFrame*>(data);
-                                                          g_weak_ref_clear(&printing->frame);
-                                                          delete printing;
-                                                      },
-                                                      G_TYPE_NONE, 1, G_TYPE_BOOLEAN));
+    GRefPtr<JSCValue> announce(jsc_value_new_function(
+        context, nullptr, G_CALLBACK(announce_print), printing,
+        +[](gpointer data) {
+            auto* printing = static_cast<PrintingFrame*>(data);
+            g_weak_ref_clear(&printing->frame);
+            delete printing;
+        },
+        G_TYPE_NONE, 1, G_TYPE_BOOLEAN));
     run_installer(context, print_script, announce.get());
 }
 
@@ -191,9 +192,9 @@ void on_command_answered(GObject* page, GAsyncResult* result, gpointer data)
     if (answer && g_variant_is_of_type(answer, G_VARIANT_TYPE("(bs)")))
         g_variant_get(answer, "(b&s)", &done, &refusal);
     GRefPtr<JSCValue> nothing(jsc_value_new_null(jsc_value_get_context(call->resolve.get())));
-    GRefPtr<JSCValue> outcome(done
-            ? jsc_value_function_call(call->resolve.get(), JSC_TYPE_VALUE, nothing.get(), G_TYPE_NONE)
-            : jsc_value_function_call(call->reject.get(), G_TYPE_STRING, refusal, G_TYPE_NONE));
+    GRefPtr<JSCValue> outcome(
+        done ? jsc_value_function_call(call->resolve.get(), JSC_TYPE_VALUE, nothing.get(), G_TYPE_NONE)
+             : jsc_value_function_call(call->reject.get(), G_TYPE_STRING, refusal, G_TYPE_NONE));
 }
 
 void send_command(JSCValue* message, JSCValue* resolve, JSCValue* reject, gpointer page_id)
@@ -261,7 +262,7 @@ void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer)
 } // namespace
 
 extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(WebKitWebExtension* extension,
-                                                                              const GVariant* user_data)
+                                                                               const GVariant* user_data)
 {
     the_extension = extension;
     auto* data = const_cast<GVariant*>(user_data);
