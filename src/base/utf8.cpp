@@ -42,9 +42,10 @@ std::string make_valid_utf8(std::string_view text)
 {
     // Each maximal invalid subpart becomes one U+FFFD: the bytes that begin a well-formed sequence but
     // stop short of its end count as one, and a byte that begins none counts alone. The next sequence
-    // is read from the first byte that could not continue the broken one.
+    // is read from the first byte that could not continue the broken one. Runs of well-formed text are
+    // copied whole: most text has no invalid byte at all, and every local request passes through here.
     std::string valid_text;
-    valid_text.reserve(text.size());
+    std::size_t run_start = 0;
     std::size_t index = 0;
     while (index < text.size()) {
         const SequenceForm form = form_of(static_cast<std::uint8_t>(text[index]));
@@ -58,13 +59,19 @@ std::string make_valid_utf8(std::string_view text)
             ++length;
         }
         if (length != 0 && length == form.length) {
-            valid_text.append(text.substr(index, length));
             index += length;
-        } else {
-            valid_text += "\xEF\xBF\xBD";
-            index += length == 0 ? 1 : length;
+            continue;
         }
+        if (valid_text.empty())
+            valid_text.reserve(text.size() + 2);
+        valid_text.append(text.substr(run_start, index - run_start));
+        valid_text += "\xEF\xBF\xBD";
+        index += length == 0 ? 1 : length;
+        run_start = index;
     }
+    if (run_start == 0)
+        return std::string(text);
+    valid_text.append(text.substr(run_start));
     return valid_text;
 }
 
