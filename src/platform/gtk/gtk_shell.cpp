@@ -419,17 +419,14 @@ void GtkShell::quit()
     // A modal dialog (the print dialog) runs a loop of its own, and the run cannot end before that loop
     // does: the dialog is cancelled, so that a quit of the system is not held up by an open dialog.
     // The dialogs are held while they are answered: an answer may destroy one.
-    std::vector<GtkDialog*> modal_dialogs;
-    GList* toplevels = gtk_window_list_toplevels();
+    std::vector<GRefPtr<GtkDialog>> modal_dialogs;
+    g_autoptr(GList) toplevels = gtk_window_list_toplevels();
     for (GList* item = toplevels; item != nullptr; item = item->next) {
         if (GTK_IS_DIALOG(item->data) && gtk_window_get_modal(GTK_WINDOW(item->data)))
-            modal_dialogs.push_back(GTK_DIALOG(g_object_ref(item->data)));
+            modal_dialogs.push_back(GRefPtr<GtkDialog>::ref(GTK_DIALOG(item->data)));
     }
-    g_list_free(toplevels);
-    for (GtkDialog* dialog : modal_dialogs) {
-        gtk_dialog_response(dialog, GTK_RESPONSE_CANCEL);
-        g_object_unref(dialog);
-    }
+    for (const auto& dialog : modal_dialogs)
+        gtk_dialog_response(dialog.get(), GTK_RESPONSE_CANCEL);
 }
 
 } // namespace kavetta::platform::gtk

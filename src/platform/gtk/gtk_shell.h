@@ -70,7 +70,6 @@ public:
     GtkWindow* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_view; }
     const WindowOptions& options() const { return m_options; }
-    OpenedBy opened_by() const { return m_opened_by; }
     // Carries out the logic's answer to a page's command or print: refused with its text, or done.
     Result<void> carry_out(const PageCommandAnswer& answer);
     // Reports a move or resize still settling, so that what comes next sees the window where it is.

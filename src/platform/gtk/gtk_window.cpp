@@ -62,6 +62,15 @@ int chrome_height(GtkWidget* box, GtkWidget* view)
     return height;
 }
 
+// The one text a page's message carries, (s); the empty text when it carries something else.
+const char* text_parameter(GVariant* parameters)
+{
+    const char* text = "";
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")))
+        g_variant_get(parameters, "(&s)", &text);
+    return text;
+}
+
 } // namespace
 
 GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view, OpenedBy opened_by)
@@ -403,10 +412,7 @@ gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* messag
     // WebKit delivers a page's messages in the order they were sent, and window.open asks for its window
     // in between, so the features string is known when the window is created.
     if (g_strcmp0(name, page_messages::open_started_message) == 0) {
-        const char* features = "";
-        if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")))
-            g_variant_get(parameters, "(&s)", &features);
-        self->m_open_features = features;
+        self->m_open_features = text_parameter(parameters);
         return TRUE;
     }
     if (g_strcmp0(name, page_messages::open_ended_message) == 0) {
@@ -414,9 +420,7 @@ gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* messag
         return TRUE;
     }
     if (g_strcmp0(name, page_messages::print_message) == 0) {
-        const char* caller = "";
-        if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")))
-            g_variant_get(parameters, "(&s)", &caller);
+        const char* caller = text_parameter(parameters);
         self->m_print_caller = *caller ? std::optional<std::string>(caller) : std::nullopt;
         if (self->m_print_wait && self->m_print_caller)
             g_main_loop_quit(self->m_print_wait->loop);
