@@ -1,5 +1,6 @@
 #include "content/responder.h"
 
+#include "base/ascii.h"
 #include "base/url.h"
 #include "base/utf8.h"
 
@@ -35,14 +36,6 @@ std::string percent_decode(std::string_view text)
 std::string as_key(std::string_view text)
 {
     return text.starts_with('/') ? std::string(text) : "/" + std::string(text);
-}
-
-std::string ascii_lower(std::string_view text)
-{
-    std::string lower(text);
-    for (char& c : lower)
-        c = g_ascii_tolower(c);
-    return lower;
 }
 
 struct ExtensionType {

@@ -1,5 +1,6 @@
 #include "policy/popup.h"
 
+#include "base/ascii.h"
 #include "policy/hand_off.h"
 #include "policy/navigation.h"
 #include "policy/window_labels.h"
@@ -31,14 +32,6 @@ bool is_feature_separator(char c)
     return is_ascii_whitespace(c) || c == '=' || c == ',';
 }
 
-std::string ascii_lowercase(std::string_view text)
-{
-    std::string lower(text);
-    std::transform(lower.begin(), lower.end(), lower.begin(),
-                   [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; });
-    return lower;
-}
-
 // The features string as name-value pairs, tokenized the way the HTML standard's window.open does; a
 // later pair of the same name wins.
 std::map<std::string, std::string> tokenize_features(std::string_view features)
@@ -59,7 +52,7 @@ std::map<std::string, std::string> tokenize_features(std::string_view features)
     };
     while (position < features.size()) {
         collect(is_feature_separator);
-        std::string name = ascii_lowercase(collect([](char c) { return !is_feature_separator(c); }));
+        std::string name = ascii_lower(collect([](char c) { return !is_feature_separator(c); }));
         if (auto synonym = synonyms.find(name); synonym != synonyms.end())
             name = synonym->second;
         while (position < features.size() && features[position] != '=') {
@@ -71,7 +64,7 @@ std::map<std::string, std::string> tokenize_features(std::string_view features)
         if (position < features.size() && is_feature_separator(features[position])) {
             while (position < features.size() && is_feature_separator(features[position]) && features[position] != ',')
                 ++position;
-            value = ascii_lowercase(collect([](char c) { return !is_feature_separator(c); }));
+            value = ascii_lower(collect([](char c) { return !is_feature_separator(c); }));
         }
         if (!name.empty())
             tokens[name] = value;
