@@ -40,12 +40,6 @@ def _survivor(h, apps):
     return running[0]
 
 
-def _quit(h, app, window):
-    h.key(window, "ctrl+q")
-    status = app.wait()
-    h.expect(status == 0, f"the app ended with status {status}")
-
-
 def test_of_launches_at_the_same_moment_exactly_one_runs(h):
     for count in (3, 10):
         h.step(f"launching {count} copies at once with nothing running")
@@ -58,7 +52,7 @@ def test_of_launches_at_the_same_moment_exactly_one_runs(h):
         h.step("a later launch hands over to the running copy, which brings its window forward")
         h.hand_over_to(window)
         h.expect(h.windows(pid=running.pid) == [window], f"the running copy has {h.windows(pid=running.pid)}")
-        _quit(h, running, window)
+        h.quit(running, window)
 
 
 def test_a_launch_while_the_first_copy_is_still_starting_hands_over(h):
@@ -75,7 +69,7 @@ def test_a_launch_while_the_first_copy_is_still_starting_hands_over(h):
     h.desktop.wait_for_title(window, "Staff home")
     h.expect(first.running() and h.windows(pid=first.pid) == [window],
              f"the first copy has the windows {h.windows(pid=first.pid)}")
-    _quit(h, first, window)
+    h.quit(first, window)
 
 
 def _other_users_listener(h, path):
@@ -123,7 +117,7 @@ def test_another_users_listener_with_a_full_backlog_does_not_hold_up_the_launch(
         # accessibility bus here), the launch says nothing.
         said = [line for line in app.stderr().splitlines() if line.strip() and "**" not in line]
         h.expect(not said, f"the launch wrote {said}")
-        _quit(h, app, window)
+        h.quit(app, window)
         status = os.lstat(h.socket_path)
         h.expect(status.st_uid == 0 and stat.S_ISSOCK(status.st_mode),
                  "the other user's socket file was changed")

@@ -15,13 +15,6 @@ def configure(h):
     h.site.page("/popup", title="Popup")
 
 
-def _quit(h, app, window):
-    h.step("quitting with Ctrl+Q")
-    h.key(window, "ctrl+q")
-    status = app.wait()
-    h.expect(status == 0, f"the app ended with status {status}")
-
-
 def _wait_for_size(h, window, width, height):
     """Waits until the window's client area is `width` x `height` and returns its geometry."""
     def probe():
@@ -44,7 +37,7 @@ def test_moved_and_resized_main_window_comes_back_in_place(h):
     h.resize(window, 1000, 700)
     wait_until("the frame at (300, 200)", lambda: h.frame_position(window) == (300, 200))
     before = _wait_for_size(h, window, 1000, 700)
-    _quit(h, app, window)
+    h.quit(app, window)
 
     h.step("checking the record against the window as it was")
     record = _main_record(h)
@@ -66,7 +59,7 @@ def test_maximised_main_window_comes_back_maximised(h):
     h.step("maximising the main window")
     h.maximize(window)
     wait_until("the window to be maximised", lambda: h.is_maximized(window))
-    _quit(h, app, window)
+    h.quit(app, window)
     record = _main_record(h)
     # Maximising moved the frame; the place before it is kept as the previous position.
     expected = {"maximized": True, "width": first.width, "height": first.height, "prev_x": place[0],
@@ -111,7 +104,7 @@ def _untouched_maximised_run(h, run):
     # The window system's reports of the restore's placement arrive late, after the settling time of the
     # program's geometry reports; this leaves them ample time to be (wrongly) recorded.
     time.sleep(1.5)
-    _quit(h, app, window)
+    h.quit(app, window)
 
 
 def test_untouched_maximised_window_keeps_where_it_stood_before_over_restarts(h):
@@ -125,7 +118,7 @@ def test_untouched_maximised_window_keeps_where_it_stood_before_over_restarts(h)
     h.unmaximize(window)
     _wait_for_size(h, window, 1000, 700)
     wait_until("the frame back at (300, 200)", lambda: h.frame_position(window) == (300, 200))
-    _quit(h, app, window)
+    h.quit(app, window)
 
 
 def test_user_moves_right_after_a_maximised_restore_are_recorded(h):
@@ -144,14 +137,14 @@ def test_user_moves_right_after_a_maximised_restore_are_recorded(h):
     time.sleep(0.5)
     h.maximize(window)
     wait_until("the window to be maximised", lambda: h.is_maximized(window))
-    _quit(h, app, window)
+    h.quit(app, window)
     _expect_maximised_record(h, (560, 320), "after the run")
 
     h.step("starting again and unmaximising: the window goes to the place the user gave it")
     app, window = _start_on_alternate(h)
     h.unmaximize(window)
     wait_until("the frame back at (560, 320)", lambda: h.frame_position(window) == (560, 320))
-    _quit(h, app, window)
+    h.quit(app, window)
 
 
 def test_maximised_window_saved_on_no_monitor_keeps_that_place_and_opens_on_screen(h):
@@ -165,7 +158,7 @@ def test_maximised_window_saved_on_no_monitor_keeps_that_place_and_opens_on_scre
     geometry = _wait_for_size(h, window, 1000, 700)
     h.expect(0 <= geometry.x < SCREEN[0] and 0 <= geometry.y < SCREEN[1],
              f"the window was put off the screen: {geometry}")
-    _quit(h, app, window)
+    h.quit(app, window)
 
 
 def test_untouched_window_keeps_its_place_and_size_over_restarts(h):
@@ -178,7 +171,7 @@ def test_untouched_window_keeps_its_place_and_size_over_restarts(h):
         _wait_for_size(h, window, 1000, 700)
         wait_until("the frame at (300, 200)", lambda: h.frame_position(window) == (300, 200))
         time.sleep(1.0)
-        _quit(h, app, window)
+        h.quit(app, window)
         record = _main_record(h)
         seen = {name: record[name] for name in ("width", "height", "x", "y", "maximized")}
         h.expect(seen == {"width": 1000, "height": 700, "x": 300, "y": 200, "maximized": False},
@@ -194,7 +187,7 @@ def test_a_move_right_before_a_maximise_is_where_the_window_goes_back_to(h):
     h.maximize(window)
     wait_until("the window to be maximised", lambda: h.is_maximized(window))
     time.sleep(0.5)
-    _quit(h, app, window)
+    h.quit(app, window)
     record = _main_record(h)
     seen = {name: record[name] for name in ("maximized", "prev_x", "prev_y")}
     h.expect(seen == {"maximized": True, "prev_x": 360, "prev_y": 120}, f"the record holds {record}")
@@ -204,7 +197,7 @@ def test_a_move_right_before_a_maximise_is_where_the_window_goes_back_to(h):
     wait_until("the window to be maximised", lambda: h.is_maximized(window))
     h.unmaximize(window)
     wait_until("the frame back at (360, 120)", lambda: h.frame_position(window) == (360, 120))
-    _quit(h, app, window)
+    h.quit(app, window)
 
 
 def test_saved_position_on_no_monitor_keeps_the_size_and_the_systems_placement(h):
@@ -216,7 +209,7 @@ def test_saved_position_on_no_monitor_keeps_the_size_and_the_systems_placement(h
     geometry = _wait_for_size(h, window, 1000, 650)
     h.expect(0 <= geometry.x < SCREEN[0] and 0 <= geometry.y < SCREEN[1],
              f"the window was put off the screen: {geometry}")
-    _quit(h, app, window)
+    h.quit(app, window)
 
 
 def test_a_popup_is_never_written_to_the_file(h):
@@ -228,7 +221,7 @@ def test_a_popup_is_never_written_to_the_file(h):
     h.wait_for_title(popup, "Popup")
     h.move(popup, 600, 400)
     wait_until("the pop-up to move", lambda: h.frame_position(popup) == (600, 400))
-    _quit(h, app, window)
+    h.quit(app, window)
 
     state = h.read_window_state()
     h.expect(state is not None and list(state) == ["main"], f"the window-state file holds {state}")
@@ -287,5 +280,5 @@ def test_next_start_takes_over_after_the_running_copy_was_killed(h):
 def test_a_normal_quit_removes_the_socket_file(h):
     app, window = h.start_on_page("Staff home")
     _expect_socket(h)
-    _quit(h, app, window)
+    h.quit(app, window)
     h.expect(not os.path.lexists(h.socket_path), f"{h.socket_path} is still there after the quit")

@@ -167,10 +167,7 @@ def test_second_launch_hands_over_and_exits_0(h):
 
 def test_through_xwayland_when_told(h):
     h.step("start with GDK_BACKEND=x11")
-    app = h.start_app(env={"GDK_BACKEND": "x11"})
-    window = h.wait_for_window(app)
-    h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host and r["data"]["title"] == "Staff home")
-    h.desktop.wait_for_title(window, "Staff home")
+    h.start_on_page("Staff home", env={"GDK_BACKEND": "x11"})
     h.expect(h.desktop.toplevels(h.app_id) == [], "the program made a Wayland window of its own")
 
 

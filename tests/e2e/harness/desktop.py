@@ -69,18 +69,23 @@ class Desktop:
         os.makedirs(directory, exist_ok=True)
         self.directory = directory
         self.processes = []
-        self.env = {"DISPLAY": DISPLAY, "PATH": "/usr/local/bin:/usr/bin:/bin", "LANG": "C.UTF-8"}
+        self.env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "LANG": "C.UTF-8"}
         self.file_manager_record = os.path.join(directory, "file-manager.jsonl")
         self.titles = None
         try:
-            self._start_x()
-            self.titles = TitleWatcher(DISPLAY)
-            self._start_window_manager()
+            self._start_display()
             self._start_bus()
             self._start_file_manager()
         except BaseException:
             self.shutdown()
             raise
+
+    def _start_display(self):
+        """Starts the display server and whatever manages its windows, and names it in `env`."""
+        self.env["DISPLAY"] = DISPLAY
+        self._start_x()
+        self.titles = TitleWatcher(DISPLAY)
+        self._start_window_manager()
 
     def shutdown(self):
         if self.titles:

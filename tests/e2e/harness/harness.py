@@ -200,6 +200,13 @@ class Harness:
                    lambda: not self.is_minimized(window) and self.is_viewable(window)
                    and self.active_window() == window)
 
+    def quit(self, app, window):
+        """Quits with Ctrl+Q in `window` and expects `app` to end with status 0."""
+        self.step("quitting with Ctrl+Q")
+        self.key(window, "ctrl+q")
+        status = app.wait()
+        self.expect(status == 0, f"the app ended with status {status}")
+
     def click_page(self, window):
         """Clicks the middle of the window, which is always in its page: the menu bar is only a strip at
         the top. With a page made by `Site.page(on_click=...)` this runs the page's click script."""

@@ -31,29 +31,22 @@ class WaylandDesktop(Desktop):
     scale = 1
 
     def __init__(self, directory):
-        os.makedirs(directory, exist_ok=True)
-        self.directory = directory
-        self.processes = []
-        self.titles = None
-        self.file_manager_record = os.path.join(directory, "file-manager.jsonl")
+        # What the compositor's start and the shutdown after a failed start use, set before either runs.
         self.runtime_dir = os.path.join(directory, "runtime")
-        os.makedirs(self.runtime_dir, mode=0o700, exist_ok=True)
+        self.socket_path = os.path.join(self.runtime_dir, SOCKET)
         self.log_path = None
         self.compositor = None
         self._compositors = 0
         self._mark = 0
-        self.socket_path = os.path.join(self.runtime_dir, SOCKET)
+        self._x_connection = None
+        super().__init__(directory)
+
+    def _start_display(self):
+        os.makedirs(self.runtime_dir, mode=0o700, exist_ok=True)
         # A name, not a path, as on a desktop: WebKit shows its sandboxed web process the socket of that
         # name in the program's runtime folder, and finds nothing there for a full path.
-        self.env = {"WAYLAND_DISPLAY": SOCKET, "PATH": "/usr/local/bin:/usr/bin:/bin", "LANG": "C.UTF-8"}
-        self._x_connection = None
-        try:
-            self._start_compositor()
-            self._start_bus()
-            self._start_file_manager()
-        except BaseException:
-            self.shutdown()
-            raise
+        self.env["WAYLAND_DISPLAY"] = SOCKET
+        self._start_compositor()
 
     def _start_compositor(self):
         # Xwayland's socket goes where X clients look for it, in the namespace's own /tmp.
