@@ -8,12 +8,24 @@
 
   const stuck = document.getElementById("stuck");
   const again = document.getElementById("again");
+  const reasons = stuck.querySelectorAll("[data-reason]");
   let timer = null;
+
+  // The retry block tells why the last attempt failed: by default that the site cannot be reached, and
+  // what the application learnt of the failure when it tells the page (a certificate that failed the
+  // check). Each attempt starts again from the default.
+  const tell = (reason) => {
+    const known = Array.prototype.some.call(reasons, (text) => text.dataset.reason === reason);
+    reasons.forEach((text) => {
+      text.hidden = text.dataset.reason !== (known ? reason : "unreachable");
+    });
+  };
 
   // Each attempt starts the wait afresh, so only the last one can bring up the retry block. Replacing the
   // location keeps the loader page out of the history: going back from the site never returns here.
   const open = () => {
     stuck.hidden = true;
+    tell("unreachable");
     if (timer !== null) {
       clearTimeout(timer);
     }
@@ -27,6 +39,7 @@
 
   again.addEventListener("click", open);
   window.addEventListener("online", open);
+  window.addEventListener("kavetta-load-failed", (event) => tell(event.detail));
   // The window comes back with "#retry" when the web content keeps failing: the retry block at once,
   // and no attempt until the user asks for one. The fragment names no element on purpose: going to a
   // fragment that names one which cannot take the focus (the retry block itself) takes the focus off

@@ -4,6 +4,7 @@
 #include "app/site.h"
 #include "base/fatal.h"
 #include "policy/downloads.h"
+#include "policy/feedback.h"
 #include "policy/navigation.h"
 #include "policy/permissions.h"
 #include "policy/popup.h"
@@ -69,6 +70,9 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
                                               bool success) {
         on_download_finished(*book, app.file_viewer, url, path, success);
     };
+    options.downloads.progress = describe_download;
+    options.on_load_started = decide_load_progress;
+    options.on_load_failed = answer_load_failure;
     options.on_page_command = [&app, label](const platform::PageCommand& command) {
         return answer_page_command(app.sites, command, label);
     };

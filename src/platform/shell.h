@@ -4,6 +4,8 @@
 #include "base/result.h"
 #include "platform/window.h"
 
+#include <chrono>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -32,12 +34,84 @@ struct NewWindowResponse {
     Window* window = nullptr; // set for Create
 };
 
+// Where a download stands, as the window that started it tells it.
+struct DownloadProgress {
+    std::string destination;               // the file it is saved to
+    std::chrono::milliseconds running_for; // since it started
+    std::uint64_t received = 0;            // bytes so far
+    std::optional<std::uint64_t> expected; // the whole file's size, when the server said it
+    bool failed = false;                   // it ended without its file, and not at the user's word
+};
+
+// How the window that started a download shows it.
+struct DownloadIndication {
+    bool shown = false;
+    // For one not shown yet: when to ask again, should nothing else happen to it meanwhile.
+    std::optional<std::chrono::milliseconds> ask_again_after;
+    std::string message;
+    std::optional<double> fraction; // the share received, when it is known
+    // The one button: it cancels a running download, and closes the word of a failed one.
+    enum class Action { Cancel, Close };
+    Action action = Action::Cancel;
+    std::string action_label;
+};
+
 struct DownloadHandlers {
     // The download's address and the file name the web view suggests for it (empty when it has none). The
     // answer is the destination, reserved for this download, which the web view may write over; nothing
     // cancels the download.
     std::function<std::optional<std::string>(const std::string& url, const std::string& suggested_name)> requested;
     std::function<void(const std::string& url, const std::optional<std::string>& path, bool success)> finished;
+    // Asked when a download starts, as it moves on and when it fails; the indication goes when it ends
+    // otherwise (done, or cancelled from the indication).
+    std::function<DownloadIndication(const DownloadProgress& progress)> progress;
+};
+
+// Why a load of a window's top frame failed, in the web view's terms.
+enum class LoadFailureCause {
+    NoNetwork,         // the network or the host is unreachable
+    NameNotFound,      // the host name does not resolve
+    ConnectionRefused, // nothing listens there
+    ConnectionLost,    // the connection was reset or closed before the answer
+    TimedOut,
+    Certificate,  // the server's certificate failed the check
+    Cancelled,    // another load took over, or the load was stopped
+    PolicyChange, // the view itself ended it: it became a download, or its response was refused
+    Other,
+};
+
+// What is wrong with a certificate that failed the check.
+enum class CertificateProblem {
+    UnknownAuthority, // not signed by an authority the computer trusts (self-signed, an intercepting proxy)
+    Expired,
+    NotYetValid,
+    WrongName, // issued for another host
+    Revoked,
+    Insecure, // made with an algorithm too weak to trust
+    Other,
+};
+
+struct LoadFailure {
+    std::string address;       // the address whose load failed
+    std::string shown_address; // the page still shown; empty when the window has shown none yet
+    LoadFailureCause cause = LoadFailureCause::Other;
+    CertificateProblem certificate = CertificateProblem::Other; // for Certificate
+};
+
+// A word shown above a window's page: a message, a button that repeats a load, and a close button. It
+// stays until a page of the window commits or the user closes it.
+struct Notice {
+    std::string message;
+    std::string retry_label;
+    std::string retry_address;
+    std::string close_label;
+};
+
+// What a window does after a load of its top frame failed; the page shown stays in every case.
+struct LoadFailureAnswer {
+    std::optional<Notice> notice;
+    // A script for the page shown, which tells the failure itself (the loader page); empty for none.
+    std::string page_script;
 };
 
 // What the web view does with the response to a navigation it has started.
@@ -97,6 +171,13 @@ struct WindowOptions {
     // wrapper told it, or none when no word came; only a Print answer prints.
     std::function<PageCommandAnswer(const std::optional<std::string>& caller)> on_page_print;
     std::function<void(Window& window, const std::string& title)> on_title_changed;
+    // At the start of a load of the top frame, with the page it is to replace (empty when none has been
+    // shown): how long the load must go on before the window shows its progress, or none for a load
+    // whose progress is never shown.
+    std::function<std::optional<std::chrono::milliseconds>(const std::string& address,
+                                                           const std::string& shown_address)>
+        on_load_started;
+    std::function<LoadFailureAnswer(const LoadFailure& failure)> on_load_failed;
     // Whether a page's window.close() closes the window: its own page's, or the page that opened it.
     bool page_may_close = false;
     // The web process behind the window's view ended without being asked to (a crash, the engine's

@@ -195,6 +195,117 @@ void GtkShell::on_initialize_web_extensions(WebKitWebContext* context, GtkShell*
         context, g_variant_new(page_messages::scripts_type, &scripts, pop_up_script));
 }
 
+namespace {
+
+// What the program keeps of one download, owned by the download until it is finalised.
+struct DownloadTracking {
+    DownloadHandlers handlers;
+    std::string url;
+    GtkShell* shell = nullptr;
+    // The window that started it, by label: the download may outlive it.
+    std::string window_label;
+    bool failed = false;
+    bool cancelled_by_user = false;
+    guint ask_again_source = 0;
+    gint64 last_shown = 0;
+    // The row that shows it, while there is one; cleared when the row is destroyed.
+    GtkWidget* row = nullptr;
+
+    DownloadTracking(DownloadHandlers handlers, std::string url, GtkShell* shell, std::string window_label)
+        : handlers(std::move(handlers))
+        , url(std::move(url))
+        , shell(shell)
+        , window_label(std::move(window_label))
+    {
+    }
+    DownloadTracking(const DownloadTracking&) = delete;
+    DownloadTracking& operator=(const DownloadTracking&) = delete;
+    ~DownloadTracking()
+    {
+        if (ask_again_source)
+            g_source_remove(ask_again_source);
+        if (row)
+            g_object_remove_weak_pointer(G_OBJECT(row), reinterpret_cast<gpointer*>(&row));
+    }
+};
+
+// How often a running download's row is brought up to date at most: data arrives in small pieces.
+constexpr gint64 download_row_interval_microseconds = 100000;
+
+void show_download(WebKitDownload* download, DownloadTracking* tracking);
+
+void ask_again_later(WebKitDownload* download, DownloadTracking* tracking, std::chrono::milliseconds delay)
+{
+    if (tracking->ask_again_source)
+        g_source_remove(tracking->ask_again_source);
+    // The download holds the tracking, and the source is removed with it; the download is held meanwhile.
+    tracking->ask_again_source = g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+        [](gpointer data) -> gboolean {
+            auto* download = static_cast<WebKitDownload*>(data);
+            auto* tracking = static_cast<DownloadTracking*>(g_object_get_data(G_OBJECT(download), "kavetta-tracking"));
+            tracking->ask_again_source = 0;
+            show_download(download, tracking);
+            return G_SOURCE_REMOVE;
+        },
+        g_object_ref(download), g_object_unref);
+}
+
+void show_download(WebKitDownload* download, DownloadTracking* tracking)
+{
+    DownloadProgress progress;
+    if (const char* destination = webkit_download_get_destination(download)) {
+        g_autofree char* file = g_filename_from_uri(destination, nullptr, nullptr);
+        progress.destination = file ? file : destination;
+    }
+    progress.running_for = std::chrono::milliseconds(
+        static_cast<std::int64_t>(webkit_download_get_elapsed_time(download) * 1000));
+    progress.received = webkit_download_get_received_data_length(download);
+    if (WebKitURIResponse* response = webkit_download_get_response(download))
+        if (guint64 length = webkit_uri_response_get_content_length(response))
+            progress.expected = length;
+    progress.failed = tracking->failed;
+    DownloadIndication indication = tracking->handlers.progress(progress);
+    if (!indication.shown) {
+        if (indication.ask_again_after)
+            ask_again_later(download, tracking, *indication.ask_again_after);
+        return;
+    }
+    if (!tracking->row) {
+        GtkWebWindow* window = nullptr;
+        for (const auto& candidate : tracking->shell->web_windows())
+            if (candidate->label() == tracking->window_label)
+                window = candidate.get();
+        if (!window)
+            return;
+        tracking->row = window->add_download_row();
+        g_object_add_weak_pointer(G_OBJECT(tracking->row), reinterpret_cast<gpointer*>(&tracking->row));
+        GtkWidget* button = GtkWebWindow::download_row_button(tracking->row);
+        // A row outlives its download once it tells a failure, and is then closed by its button.
+        g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkWidget* button, GtkWidget* row) {
+                             (void)button;
+                             if (GtkWebWindow::download_row_action(row) == DownloadIndication::Action::Close)
+                                 gtk_widget_destroy(row);
+                         }),
+                         tracking->row);
+        g_signal_connect_object(button, "clicked", G_CALLBACK(+[](WebKitDownload* download, GtkWidget* button) {
+                                    GtkWidget* row = gtk_widget_get_ancestor(button, GTK_TYPE_INFO_BAR);
+                                    if (!row
+                                        || GtkWebWindow::download_row_action(row) != DownloadIndication::Action::Cancel)
+                                        return;
+                                    auto* tracking = static_cast<DownloadTracking*>(
+                                        g_object_get_data(G_OBJECT(download), "kavetta-tracking"));
+                                    tracking->cancelled_by_user = true;
+                                    webkit_download_cancel(download);
+                                }),
+                                download, G_CONNECT_SWAPPED);
+    }
+    tracking->last_shown = g_get_monotonic_time();
+    GtkWebWindow::set_download_row(tracking->row, indication);
+}
+
+} // namespace
+
 void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, GtkShell* shell)
 {
     GtkWebWindow* window = shell->window_for_view(webkit_download_get_web_view(download));
@@ -202,44 +313,58 @@ void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, 
         webkit_download_cancel(download);
         return;
     }
-    struct Tracking {
-        DownloadHandlers handlers;
-        std::string url;
-        bool failed = false;
-    };
     // The download owns its tracking, which its signal handlers reach until it is finalised.
-    Tracking* tracking = attach_data(
+    DownloadTracking* tracking = attach_data(
         download, "kavetta-tracking",
-        std::make_unique<Tracking>(Tracking { window->options().downloads,
-                                              webkit_uri_request_get_uri(webkit_download_get_request(download)) }));
+        std::make_unique<DownloadTracking>(window->options().downloads,
+                                           webkit_uri_request_get_uri(webkit_download_get_request(download)), shell,
+                                           window->label()));
 
-    g_signal_connect(download, "decide-destination",
-                     G_CALLBACK(+[](WebKitDownload* download, const char* suggested, Tracking* tracking) -> gboolean {
-                         auto destination = tracking->handlers.requested(tracking->url, suggested ? suggested : "");
-                         if (!destination) {
-                             webkit_download_cancel(download);
-                             return TRUE;
-                         }
-                         // The empty file that reserved the name is this download's own; nothing else is
-                         // ever overwritten.
-                         webkit_download_set_allow_overwrite(download, TRUE);
-                         webkit_download_set_destination(download, destination->c_str());
-                         return TRUE;
-                     }),
-                     tracking);
+    g_signal_connect(
+        download, "decide-destination",
+        G_CALLBACK(+[](WebKitDownload* download, const char* suggested, DownloadTracking* tracking) -> gboolean {
+            auto destination = tracking->handlers.requested(tracking->url, suggested ? suggested : "");
+            if (!destination) {
+                webkit_download_cancel(download);
+                return TRUE;
+            }
+            // The empty file that reserved the name is this download's own; nothing else is
+            // ever overwritten.
+            webkit_download_set_allow_overwrite(download, TRUE);
+            webkit_download_set_destination(download, destination->c_str());
+            return TRUE;
+        }),
+        tracking);
+    g_signal_connect(
+        download, "received-data", G_CALLBACK(+[](WebKitDownload* download, guint64, DownloadTracking* tracking) {
+            // Until it is shown, the logic's own time to ask again stands.
+            if (tracking->row && g_get_monotonic_time() - tracking->last_shown >= download_row_interval_microseconds)
+                show_download(download, tracking);
+        }),
+        tracking);
     g_signal_connect(download, "failed",
-                     G_CALLBACK(+[](WebKitDownload*, GError*, Tracking* tracking) { tracking->failed = true; }),
+                     G_CALLBACK(+[](WebKitDownload*, GError*, DownloadTracking* tracking) { tracking->failed = true; }),
                      tracking);
     // WebKit sends "finished" after "failed" too, so the outcome is handled here once.
-    g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* download, Tracking* tracking) {
+    g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* download, DownloadTracking* tracking) {
                          std::optional<std::string> path;
                          if (const char* destination = webkit_download_get_destination(download)) {
                              g_autofree char* file = g_filename_from_uri(destination, nullptr, nullptr);
                              path = file ? std::string(file) : std::string(destination);
                          }
+                         if (tracking->ask_again_source) {
+                             g_source_remove(tracking->ask_again_source);
+                             tracking->ask_again_source = 0;
+                         }
+                         // A cancel of the user's is no failure to tell; its row goes, as a finished one's.
+                         if (tracking->failed && !tracking->cancelled_by_user)
+                             show_download(download, tracking);
+                         else if (tracking->row)
+                             gtk_widget_destroy(tracking->row);
                          tracking->handlers.finished(tracking->url, path, !tracking->failed);
                      }),
                      tracking);
+    show_download(download, tracking);
 }
 
 Result<Window*> GtkShell::create_window(WindowOptions options)

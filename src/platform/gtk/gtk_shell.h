@@ -76,6 +76,12 @@ public:
     void flush_geometry();
     // Shows a pop-up once its view is ready, with the geometry the opening page asked for.
     void show_when_ready();
+    // A row below the page that shows one download; the window holds it until it is destroyed.
+    GtkWidget* add_download_row();
+    static void set_download_row(GtkWidget* row, const DownloadIndication& indication);
+    // The button of a download's row, which carries out the row's action.
+    static GtkWidget* download_row_button(GtkWidget* row);
+    static DownloadIndication::Action download_row_action(GtkWidget* row);
 
 private:
     static void on_ready_to_show(WebKitWebView*, GtkWebWindow*);
@@ -85,6 +91,10 @@ private:
     static void on_title(WebKitWebView*, GParamSpec*, GtkWebWindow*);
     static void on_load_changed(WebKitWebView*, WebKitLoadEvent, GtkWebWindow*);
     static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*);
+    static gboolean on_load_failed_with_tls_errors(WebKitWebView*, const char*, GTlsCertificate*, GTlsCertificateFlags,
+                                                   GtkWebWindow*);
+    static void on_load_progress(WebKitWebView*, GParamSpec*, GtkWebWindow*);
+    static void on_notice_response(GtkInfoBar*, int response, GtkWebWindow*);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, GtkWebWindow*);
     static gboolean on_draw_loader_picture(GtkWidget*, cairo_t*, GtkWebWindow*);
     static gboolean on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow*);
@@ -107,6 +117,14 @@ private:
     void stop_loader_pictures();
     void take_loader_picture();
     void take_loader_picture_later(guint delay);
+    // The load's progress, shown once the logic's delay has passed, until the load ends.
+    void start_load_progress(const std::string& address);
+    void show_load_progress();
+    void stop_load_progress();
+    // Carries out the logic's answer to a failed load of the top frame.
+    void carry_out(const LoadFailureAnswer& answer);
+    void show_notice(const Notice& notice);
+    void hide_notice();
 
     GtkShell& m_shell;
     WindowOptions m_options;
@@ -142,6 +160,20 @@ private:
     bool m_on_local_page = false;
     guint m_loader_picture_source = 0;
     GRefPtr<GCancellable> m_loader_picture_cancellable;
+    // The window's layout: the menu bar, the notice when there is one, the page, download rows.
+    GtkWidget* m_box = nullptr;
+    GtkWidget* m_page_overlay = nullptr;
+    // The address of the page shown, from the commit of its load.
+    std::string m_shown_address;
+    // Made when first needed, so that a window whose loads are all quick makes none of them.
+    GtkWidget* m_load_progress = nullptr;
+    guint m_load_progress_source = 0;
+    GtkWidget* m_notice = nullptr;
+    GtkWidget* m_notice_label = nullptr;
+    GtkWidget* m_notice_retry = nullptr;
+    GtkWidget* m_notice_close = nullptr;
+    std::string m_notice_retry_address;
+    GtkWidget* m_downloads = nullptr;
 };
 
 // The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only

@@ -103,9 +103,11 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
         gtk_window_move(m_window, static_cast<int>(m_options.position->x), static_cast<int>(m_options.position->y));
 
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    m_box = box;
     gtk_container_add(GTK_CONTAINER(m_window), box);
     m_shell.attach_menu_bar(*this, box);
     GtkWidget* overlay = gtk_overlay_new();
+    m_page_overlay = overlay;
     gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(m_view));
     m_loader_picture_area = gtk_drawing_area_new();
     gtk_widget_set_no_show_all(m_loader_picture_area, TRUE);
@@ -130,6 +132,8 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     g_signal_connect(m_view, "notify::title", G_CALLBACK(on_title), this);
     g_signal_connect(m_view, "load-changed", G_CALLBACK(on_load_changed), this);
     g_signal_connect(m_view, "load-failed", G_CALLBACK(on_load_failed), this);
+    g_signal_connect(m_view, "load-failed-with-tls-errors", G_CALLBACK(on_load_failed_with_tls_errors), this);
+    g_signal_connect(m_view, "notify::estimated-load-progress", G_CALLBACK(on_load_progress), this);
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(m_view, "print", G_CALLBACK(on_print_requested), this);
     g_signal_connect(m_view, "user-message-received", G_CALLBACK(on_page_message), this);
@@ -148,6 +152,7 @@ GtkWebWindow::~GtkWebWindow()
         g_main_loop_quit(m_print_wait->loop);
     }
     stop_loader_pictures();
+    stop_load_progress();
     g_signal_handlers_disconnect_by_data(m_view, this);
 }
 
@@ -244,8 +249,10 @@ void GtkWebWindow::on_title(WebKitWebView* view, GParamSpec*, GtkWebWindow* self
 void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, GtkWebWindow* self)
 {
     switch (event) {
-    case WEBKIT_LOAD_STARTED:
+    case WEBKIT_LOAD_STARTED: {
         self->m_page_pending = true;
+        const char* uri = webkit_web_view_get_uri(view);
+        self->start_load_progress(uri ? uri : "");
         // WebKit holds the drawing of the page shown while a navigation of the top frame is pending,
         // until the new page has painted or the navigation has failed. The loader page must go on
         // changing while the site is slow (its retry block, the focus on its button), so its picture,
@@ -253,15 +260,19 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, G
         if (self->m_on_local_page)
             self->start_loader_pictures();
         break;
+    }
     case WEBKIT_LOAD_COMMITTED: {
         self->m_page_pending = false;
         const char* uri = webkit_web_view_get_uri(view);
         self->m_on_local_page = uri && std::string_view(uri).starts_with(local_origin);
+        self->m_shown_address = uri ? uri : "";
         self->stop_loader_pictures();
+        self->hide_notice();
         break;
     }
     case WEBKIT_LOAD_FINISHED:
         self->stop_loader_pictures();
+        self->stop_load_progress();
         // A page without a title may never change the title WebKit cleared before it committed; a load
         // that failed or became a download ends here too, with the old page and its title still shown.
         if (self->m_page_pending) {
@@ -275,11 +286,252 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, G
     }
 }
 
-gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*)
+namespace {
+
+LoadFailureCause failure_cause(const GError* error)
+{
+    if (!error)
+        return LoadFailureCause::Other;
+    if (error->domain == WEBKIT_POLICY_ERROR)
+        return LoadFailureCause::PolicyChange;
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)
+        || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return LoadFailureCause::Cancelled;
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT)
+        || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED))
+        return LoadFailureCause::ConnectionLost;
+    if (error->domain == G_RESOLVER_ERROR)
+        return LoadFailureCause::NameNotFound;
+    if (error->domain == G_TLS_ERROR)
+        return error->code == G_TLS_ERROR_BAD_CERTIFICATE ? LoadFailureCause::Certificate
+                                                          : LoadFailureCause::ConnectionLost;
+    if (error->domain != G_IO_ERROR)
+        return LoadFailureCause::Other;
+    switch (error->code) {
+    case G_IO_ERROR_TIMED_OUT: return LoadFailureCause::TimedOut;
+    case G_IO_ERROR_CONNECTION_REFUSED: return LoadFailureCause::ConnectionRefused;
+    case G_IO_ERROR_NETWORK_UNREACHABLE:
+    case G_IO_ERROR_HOST_UNREACHABLE: return LoadFailureCause::NoNetwork;
+    case G_IO_ERROR_HOST_NOT_FOUND: return LoadFailureCause::NameNotFound;
+    case G_IO_ERROR_CONNECTION_CLOSED: // the same code as G_IO_ERROR_BROKEN_PIPE
+    case G_IO_ERROR_NOT_CONNECTED:
+    case G_IO_ERROR_PARTIAL_INPUT: return LoadFailureCause::ConnectionLost;
+    default: return LoadFailureCause::Other;
+    }
+}
+
+// GLib reports every problem it found with a certificate; the one named is the one a user can act on
+// first: a certificate nobody vouches for, whatever else is wrong with it, is an untrusted one.
+CertificateProblem certificate_problem(GTlsCertificateFlags flags)
+{
+    constexpr std::pair<GTlsCertificateFlags, CertificateProblem> problems[] = {
+        { G_TLS_CERTIFICATE_REVOKED, CertificateProblem::Revoked },
+        { G_TLS_CERTIFICATE_UNKNOWN_CA, CertificateProblem::UnknownAuthority },
+        { G_TLS_CERTIFICATE_EXPIRED, CertificateProblem::Expired },
+        { G_TLS_CERTIFICATE_NOT_ACTIVATED, CertificateProblem::NotYetValid },
+        { G_TLS_CERTIFICATE_BAD_IDENTITY, CertificateProblem::WrongName },
+        { G_TLS_CERTIFICATE_INSECURE, CertificateProblem::Insecure },
+    };
+    for (auto [flag, problem] : problems)
+        if (flags & flag)
+            return problem;
+    return CertificateProblem::Other;
+}
+
+} // namespace
+
+gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                                      GtkWebWindow* self)
 {
     // A failed load keeps the page that was shown, with its timers running, and shows no error page:
     // the loader's retry block depends on it.
+    self->carry_out(self->m_options.on_load_failed(
+        { .address = uri ? uri : "", .shown_address = self->m_shown_address, .cause = failure_cause(error) }));
     return TRUE;
+}
+
+gboolean GtkWebWindow::on_load_failed_with_tls_errors(WebKitWebView*, const char* uri, GTlsCertificate*,
+                                                      GTlsCertificateFlags flags, GtkWebWindow* self)
+{
+    // The load ends here without a word from the server; the certificate is never accepted, whatever it
+    // is, so the page shown stays as for any failed load.
+    self->carry_out(self->m_options.on_load_failed({ .address = uri ? uri : "",
+                                                     .shown_address = self->m_shown_address,
+                                                     .cause = LoadFailureCause::Certificate,
+                                                     .certificate = certificate_problem(flags) }));
+    return TRUE;
+}
+
+void GtkWebWindow::carry_out(const LoadFailureAnswer& answer)
+{
+    if (!answer.page_script.empty())
+        (void)evaluate_script(answer.page_script);
+    if (answer.notice)
+        show_notice(*answer.notice);
+}
+
+void GtkWebWindow::show_notice(const Notice& notice)
+{
+    if (!m_notice) {
+        m_notice = gtk_info_bar_new();
+        gtk_info_bar_set_message_type(GTK_INFO_BAR(m_notice), GTK_MESSAGE_WARNING);
+        // Shown only when there is something to tell, not with the rest of the window.
+        gtk_widget_set_no_show_all(m_notice, TRUE);
+        m_notice_label = gtk_label_new(nullptr);
+        gtk_label_set_line_wrap(GTK_LABEL(m_notice_label), TRUE);
+        gtk_label_set_xalign(GTK_LABEL(m_notice_label), 0);
+        gtk_label_set_selectable(GTK_LABEL(m_notice_label), TRUE);
+        gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(m_notice))), m_notice_label);
+        m_notice_retry = gtk_info_bar_add_button(GTK_INFO_BAR(m_notice), "", GTK_RESPONSE_ACCEPT);
+        m_notice_close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
+        gtk_button_set_relief(GTK_BUTTON(m_notice_close), GTK_RELIEF_NONE);
+        gtk_info_bar_add_action_widget(GTK_INFO_BAR(m_notice), m_notice_close, GTK_RESPONSE_CLOSE);
+        gtk_widget_show(m_notice_label);
+        gtk_widget_show(m_notice_retry);
+        gtk_widget_show(m_notice_close);
+        g_signal_connect(m_notice, "response", G_CALLBACK(on_notice_response), this);
+        // Above the page, below the menu bar.
+        gtk_box_pack_start(GTK_BOX(m_box), m_notice, FALSE, FALSE, 0);
+        int page_position = 0;
+        gtk_container_child_get(GTK_CONTAINER(m_box), m_page_overlay, "position", &page_position, nullptr);
+        gtk_box_reorder_child(GTK_BOX(m_box), m_notice, page_position);
+    }
+    gtk_label_set_text(GTK_LABEL(m_notice_label), notice.message.c_str());
+    gtk_button_set_label(GTK_BUTTON(m_notice_retry), notice.retry_label.c_str());
+    // The close button shows only its icon; its name is for the tooltip and for assistive technology.
+    gtk_widget_set_tooltip_text(m_notice_close, notice.close_label.c_str());
+    atk_object_set_name(gtk_widget_get_accessible(m_notice_close), notice.close_label.c_str());
+    m_notice_retry_address = notice.retry_address;
+    gtk_widget_show(m_notice);
+}
+
+void GtkWebWindow::hide_notice()
+{
+    if (m_notice)
+        gtk_widget_hide(m_notice);
+}
+
+void GtkWebWindow::on_notice_response(GtkInfoBar*, int response, GtkWebWindow* self)
+{
+    self->hide_notice();
+    if (response == GTK_RESPONSE_ACCEPT)
+        (void)self->load(self->m_notice_retry_address);
+}
+
+void GtkWebWindow::start_load_progress(const std::string& address)
+{
+    stop_load_progress();
+    auto delay = m_options.on_load_started(address, m_shown_address);
+    if (!delay)
+        return;
+    m_load_progress_source = g_timeout_add(static_cast<guint>(delay->count()),
+                                           G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
+                                               auto* window = static_cast<GtkWebWindow*>(data);
+                                               window->m_load_progress_source = 0;
+                                               window->show_load_progress();
+                                               return G_SOURCE_REMOVE;
+                                           }),
+                                           this);
+}
+
+void GtkWebWindow::show_load_progress()
+{
+    if (!m_load_progress) {
+        // A thin bar over the top edge of the page, which moves nothing of the page.
+        static const bool styled = [] {
+            GRefPtr<GtkCssProvider> css(gtk_css_provider_new());
+            gtk_css_provider_load_from_data(
+                css.get(),
+                "progressbar.kavetta-load trough, progressbar.kavetta-load progress { min-height: 3px; border: none;"
+                " border-radius: 0; } progressbar.kavetta-load trough { background: transparent; }"
+                " progressbar.kavetta-load progress { background: #138c77; }",
+                -1, nullptr);
+            gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
+                                                      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+            return true;
+        }();
+        (void)styled;
+        m_load_progress = gtk_progress_bar_new();
+        gtk_style_context_add_class(gtk_widget_get_style_context(m_load_progress), "kavetta-load");
+        gtk_widget_set_valign(m_load_progress, GTK_ALIGN_START);
+        gtk_widget_set_no_show_all(m_load_progress, TRUE);
+        gtk_overlay_add_overlay(GTK_OVERLAY(m_page_overlay), m_load_progress);
+        gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(m_page_overlay), m_load_progress, TRUE);
+    }
+    gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(m_load_progress),
+                                  webkit_web_view_get_estimated_load_progress(m_view));
+    gtk_widget_show(m_load_progress);
+}
+
+void GtkWebWindow::stop_load_progress()
+{
+    if (m_load_progress_source) {
+        g_source_remove(m_load_progress_source);
+        m_load_progress_source = 0;
+    }
+    if (m_load_progress)
+        gtk_widget_hide(m_load_progress);
+}
+
+void GtkWebWindow::on_load_progress(WebKitWebView* view, GParamSpec*, GtkWebWindow* self)
+{
+    if (self->m_load_progress && gtk_widget_get_visible(self->m_load_progress))
+        gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(self->m_load_progress),
+                                      webkit_web_view_get_estimated_load_progress(view));
+}
+
+GtkWidget* GtkWebWindow::add_download_row()
+{
+    if (!m_downloads) {
+        m_downloads = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_box_pack_end(GTK_BOX(m_box), m_downloads, FALSE, FALSE, 0);
+        gtk_widget_show(m_downloads);
+    }
+    GtkWidget* row = gtk_info_bar_new();
+    GtkWidget* content = gtk_info_bar_get_content_area(GTK_INFO_BAR(row));
+    GtkWidget* label = gtk_label_new(nullptr);
+    gtk_label_set_xalign(GTK_LABEL(label), 0);
+    gtk_label_set_ellipsize(GTK_LABEL(label), PANGO_ELLIPSIZE_MIDDLE);
+    GtkWidget* bar = gtk_progress_bar_new();
+    gtk_widget_set_hexpand(bar, TRUE);
+    gtk_widget_set_valign(bar, GTK_ALIGN_CENTER);
+    gtk_box_pack_start(GTK_BOX(content), label, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(content), bar, TRUE, TRUE, 0);
+    GtkWidget* button = gtk_button_new();
+    gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_action_area(GTK_INFO_BAR(row))), button);
+    g_object_set_data(G_OBJECT(row), "kavetta-label", label);
+    g_object_set_data(G_OBJECT(row), "kavetta-bar", bar);
+    g_object_set_data(G_OBJECT(row), "kavetta-button", button);
+    gtk_box_pack_start(GTK_BOX(m_downloads), row, FALSE, FALSE, 0);
+    gtk_widget_show_all(row);
+    return row;
+}
+
+void GtkWebWindow::set_download_row(GtkWidget* row, const DownloadIndication& indication)
+{
+    auto* label = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(row), "kavetta-label"));
+    auto* bar = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(row), "kavetta-bar"));
+    gtk_label_set_text(GTK_LABEL(label), indication.message.c_str());
+    if (indication.action == DownloadIndication::Action::Close) {
+        gtk_info_bar_set_message_type(GTK_INFO_BAR(row), GTK_MESSAGE_ERROR);
+        gtk_widget_hide(bar);
+    } else if (indication.fraction) {
+        gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar), *indication.fraction);
+    } else {
+        gtk_progress_bar_pulse(GTK_PROGRESS_BAR(bar));
+    }
+    gtk_button_set_label(GTK_BUTTON(download_row_button(row)), indication.action_label.c_str());
+    g_object_set_data(G_OBJECT(row), "kavetta-action", GINT_TO_POINTER(static_cast<int>(indication.action)));
+}
+
+GtkWidget* GtkWebWindow::download_row_button(GtkWidget* row)
+{
+    return static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(row), "kavetta-button"));
+}
+
+DownloadIndication::Action GtkWebWindow::download_row_action(GtkWidget* row)
+{
+    return static_cast<DownloadIndication::Action>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(row), "kavetta-action")));
 }
 
 void GtkWebWindow::start_loader_pictures()
@@ -360,6 +612,7 @@ void GtkWebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTer
                                              GtkWebWindow* self)
 {
     self->stop_loader_pictures();
+    self->stop_load_progress();
     // The program never ends a web process itself; an end it asked for would need nothing done.
     if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
         return;

@@ -65,3 +65,19 @@ class TestPki:
         _openssl("x509", "-req", "-in", server_request, "-CA", self.ca_cert, "-CAkey", ca_key,
                  "-set_serial", "0x" + os.urandom(8).hex(), "-days", "2", "-extfile", server_extensions,
                  "-out", self.server_cert)
+
+
+def self_signed_certificate(directory, host_names):
+    """(certificate, key) files of a certificate for the hosts that no authority signed: what a
+    misconfigured server, or a proxy that intercepts TLS, shows."""
+    os.makedirs(directory, exist_ok=True)
+    cert = os.path.join(directory, "self-signed.crt")
+    key = os.path.join(directory, "self-signed.key")
+    config = os.path.join(directory, "self-signed.cnf")
+    names = ", ".join(f"DNS:{name}" for name in host_names)
+    with open(config, "w") as handle:
+        handle.write(f"[req]\ndistinguished_name = dn\nprompt = no\nx509_extensions = ext\n"
+                     f"[dn]\nCN = {host_names[0]}\n[ext]\n"
+                     + _SERVER_EXTENSIONS.replace("authorityKeyIdentifier = keyid\n", "").format(names=names))
+    _openssl("req", "-x509", *_EC_KEY, "-keyout", key, "-out", cert, "-days", "2", "-config", config)
+    return cert, key

@@ -8,6 +8,7 @@ when its `load` event fires. Reports are POSTed to the page's own origin, so the
 
 import html
 import json
+import socket
 import ssl
 import threading
 import time
@@ -146,15 +147,29 @@ class _Server(ThreadingHTTPServer):
     daemon_threads = True
     allow_reuse_address = True
 
-    def __init__(self, address, site, context):
+    def __init__(self, address, site):
         self.site = site
-        self._context = context
+        self.connections = set()
         super().__init__(address, _Handler)
 
     def get_request(self):
         connection, address = self.socket.accept()
         # The handshake happens in the handler's thread, so one stalled client cannot block the others.
-        return self._context.wrap_socket(connection, server_side=True, do_handshake_on_connect=False), address
+        connection = self.site._context.wrap_socket(connection, server_side=True, do_handshake_on_connect=False)
+        self.connections.add(connection)
+        return connection, address
+
+    def shutdown_request(self, request):
+        self.connections.discard(request)
+        super().shutdown_request(request)
+
+    def close_connections(self):
+        """Ends every connection a client keeps open, so that its next request connects afresh."""
+        for connection in list(self.connections):
+            try:
+                connection.shutdown(socket.SHUT_RDWR)
+            except OSError:
+                pass
 
     def handle_error(self, request, client_address):
         # Clients that hang up mid-request (a page that navigates away) are normal here.
@@ -173,21 +188,46 @@ class Site:
         self._requests = []
         self._reports = []
         self._stopping = threading.Event()
-        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
-        context.load_cert_chain(cert, key)
-        self._servers = [_Server(("127.0.0.1", port), self, context) for port in self.PORTS]
-        self._threads = [threading.Thread(target=server.serve_forever, daemon=True) for server in self._servers]
-        for thread in self._threads:
-            thread.start()
+        self._cert, self._key = cert, key
+        self._context = None
+        self.use_certificate(cert, key)
+        self._servers = []
+        self.start()
 
-    def close(self):
-        self._stopping.set()
+    def start(self):
+        """Starts listening on the ports, as when the site comes (back) up."""
+        self._servers = [_Server(("127.0.0.1", port), self) for port in self.PORTS]
+        for server in self._servers:
+            threading.Thread(target=server.serve_forever, daemon=True).start()
+
+    def stop(self):
+        """Stops listening and ends every open connection, as when the site goes down: a client's next
+        attempt is refused. Routes, requests and reports are kept."""
         for server in self._servers:
             server.shutdown()
             server.server_close()
+            server.close_connections()
+        self._servers = []
+
+    def use_certificate(self, cert=None, key=None):
+        """Answers new connections with this certificate (the test CA's own when none is given), and ends
+        the open ones, so that a client meets the certificate on its next request."""
+        context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+        context.load_cert_chain(cert or self._cert, key or self._key)
+        self._context = context
+        for server in getattr(self, "_servers", []):
+            server.close_connections()
+
+    def close(self):
+        self._stopping.set()
+        self.stop()
 
     def reset(self):
-        """Forgets all routes, requests and reports, and releases responses held back for ever."""
+        """Forgets all routes, requests and reports, and releases responses held back for ever; the site
+        listens again with the test CA's certificate."""
+        if not self._servers:
+            self.start()
+        self.use_certificate()
         with self._lock:
             self._stopping.set()
             self._routes.clear()

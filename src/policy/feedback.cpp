@@ -1,0 +1,167 @@
+#include "policy/feedback.h"
+
+#include "base/url.h"
+#include "policy/texts.h"
+
+#include <glib.h>
+
+namespace kavetta {
+
+namespace {
+
+using platform::CertificateProblem;
+using platform::LoadFailureCause;
+
+constexpr std::string_view local_scheme = "app";
+
+bool is_local_page(const std::string& address)
+{
+    auto url = Url::parse(address);
+    return url && url->scheme() == local_scheme;
+}
+
+// The failures a user can do something about, or at least tell the help desk: the site did not answer,
+// or answered with a certificate that failed the check.
+bool is_failure_to_tell(LoadFailureCause cause)
+{
+    switch (cause) {
+    case LoadFailureCause::NoNetwork:
+    case LoadFailureCause::NameNotFound:
+    case LoadFailureCause::ConnectionRefused:
+    case LoadFailureCause::ConnectionLost:
+    case LoadFailureCause::TimedOut:
+    case LoadFailureCause::Certificate: return true;
+    case LoadFailureCause::Cancelled:
+    case LoadFailureCause::PolicyChange:
+    case LoadFailureCause::Other: return false;
+    }
+    return false;
+}
+
+std::string_view certificate_reason(CertificateProblem problem)
+{
+    switch (problem) {
+    case CertificateProblem::UnknownAuthority: return program_texts.unknown_authority;
+    case CertificateProblem::Expired: return program_texts.expired;
+    case CertificateProblem::NotYetValid: return program_texts.not_yet_valid;
+    case CertificateProblem::WrongName: return program_texts.wrong_name;
+    case CertificateProblem::Revoked: return program_texts.revoked;
+    case CertificateProblem::Insecure: return program_texts.insecure;
+    case CertificateProblem::Other: break;
+    }
+    return program_texts.certificate_unchecked;
+}
+
+std::string notice_message(std::string_view host, const platform::LoadFailure& failure)
+{
+    std::string message(host);
+    switch (failure.cause) {
+    case LoadFailureCause::TimedOut: return message.append(program_texts.took_too_long);
+    case LoadFailureCause::Certificate:
+        return message.append(program_texts.certificate_not_trusted).append(certificate_reason(failure.certificate));
+    default: return message.append(program_texts.cannot_be_reached);
+    }
+}
+
+LoaderReason loader_reason(const platform::LoadFailure& failure)
+{
+    if (failure.cause != LoadFailureCause::Certificate)
+        return LoaderReason::Unreachable;
+    switch (failure.certificate) {
+    case CertificateProblem::Expired: return LoaderReason::Expired;
+    case CertificateProblem::WrongName: return LoaderReason::WrongName;
+    default: return LoaderReason::Untrusted;
+    }
+}
+
+std::string file_name(const std::string& path)
+{
+    auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string size_text(std::uint64_t bytes)
+{
+    g_autofree char* text = g_format_size(bytes);
+    return text;
+}
+
+} // namespace
+
+std::optional<std::chrono::milliseconds> decide_load_progress(const std::string& address,
+                                                              const std::string& shown_address)
+{
+    if (is_local_page(address) || is_local_page(shown_address))
+        return std::nullopt;
+    if (auto url = Url::parse(address); !url || url->scheme() == "about")
+        return std::nullopt;
+    return load_progress_delay;
+}
+
+platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& failure)
+{
+    if (!is_failure_to_tell(failure.cause))
+        return {};
+    if (is_local_page(failure.shown_address)) {
+        // Only the page's own listener reads the event; a page that does not listen ignores it.
+        std::string script = "window.dispatchEvent(new CustomEvent(\"";
+        script.append(loader_failure_event).append("\", { detail: \"");
+        script.append(loader_reason_name(loader_reason(failure))).append("\" }));");
+        return { .notice = std::nullopt, .page_script = std::move(script) };
+    }
+    auto url = Url::parse(failure.address);
+    auto host = url ? url->host() : std::nullopt;
+    if (!host || host->empty())
+        return {};
+    return { .notice = platform::Notice { .message = notice_message(*host, failure),
+                                          .retry_label = std::string(program_texts.try_again),
+                                          .retry_address = failure.address,
+                                          .close_label = std::string(program_texts.close) },
+             .page_script = {} };
+}
+
+platform::DownloadIndication describe_download(const platform::DownloadProgress& progress)
+{
+    using Indication = platform::DownloadIndication;
+    std::string name = file_name(progress.destination);
+    if (progress.failed)
+        return { .shown = true,
+                 .ask_again_after = std::nullopt,
+                 .message = name.append(program_texts.download_failed),
+                 .fraction = std::nullopt,
+                 .action = Indication::Action::Close,
+                 .action_label = std::string(program_texts.close) };
+    if (progress.running_for < download_indication_delay)
+        return { .shown = false,
+                 .ask_again_after = download_indication_delay - progress.running_for,
+                 .message = {},
+                 .fraction = std::nullopt,
+                 .action = Indication::Action::Cancel,
+                 .action_label = {} };
+    std::string message = name.append(program_texts.download_separator).append(size_text(progress.received));
+    std::optional<double> fraction;
+    // A server may announce a size and then send more; the share never goes past the whole.
+    if (progress.expected && *progress.expected > 0) {
+        message.append(program_texts.received_of).append(size_text(*progress.expected));
+        fraction = std::min(1.0, static_cast<double>(progress.received) / static_cast<double>(*progress.expected));
+    }
+    return { .shown = true,
+             .ask_again_after = std::nullopt,
+             .message = std::move(message),
+             .fraction = fraction,
+             .action = Indication::Action::Cancel,
+             .action_label = std::string(program_texts.cancel) };
+}
+
+std::string_view loader_reason_name(LoaderReason reason)
+{
+    switch (reason) {
+    case LoaderReason::Unreachable: return "unreachable";
+    case LoaderReason::Untrusted: return "untrusted";
+    case LoaderReason::Expired: return "expired";
+    case LoaderReason::WrongName: return "wrong-name";
+    }
+    return "unreachable";
+}
+
+} // namespace kavetta

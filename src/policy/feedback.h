@@ -1,0 +1,39 @@
+#pragma once
+
+#include "platform/shell.h"
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+namespace kavetta {
+
+// How long a load of a window's page goes on before the window shows its progress, and a download before
+// the window shows it: what ends sooner shows nothing.
+inline constexpr std::chrono::milliseconds load_progress_delay { 300 };
+inline constexpr std::chrono::milliseconds download_indication_delay { 1000 };
+
+// Whether a load of the top frame shows its progress, and after how long. The application's own pages
+// have their own look and show none, neither as the page being left (the loader on its way to the site)
+// nor as the page being loaded; nor does an empty page.
+std::optional<std::chrono::milliseconds> decide_load_progress(const std::string& address,
+                                                              const std::string& shown_address);
+
+// What a window does after a load of its top frame failed. A site page that stays shown gets a notice
+// with the host and the reason, for a network failure or a certificate that failed the check; the
+// loader page is told the reason and shows it itself. A load that another took over, or that the view
+// itself ended (a download, a refused response), is no failure and shows nothing.
+platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& failure);
+
+// How a download is shown in the window that started it: nothing in its first moment, then its file name
+// and how much has arrived, with a button that cancels it; a failed one says so, with a button that
+// closes the word.
+platform::DownloadIndication describe_download(const platform::DownloadProgress& progress);
+
+// The reasons the loader page's retry block tells, and the event that gives it one: the loader page
+// listens for it, so both sides name it alike.
+inline constexpr std::string_view loader_failure_event = "kavetta-load-failed";
+enum class LoaderReason { Unreachable, Untrusted, Expired, WrongName };
+std::string_view loader_reason_name(LoaderReason reason);
+
+} // namespace kavetta

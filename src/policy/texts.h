@@ -1,0 +1,50 @@
+#pragma once
+
+#include <string_view>
+
+namespace kavetta {
+
+// The program's own words in its windows, in one place. The loader page holds its own texts, in Arabic
+// and English; these are the toolkit's parts around the page, in English like the menu.
+struct ProgramTexts {
+    // A notice above a page whose next page could not be opened: the host, then one of these.
+    std::string_view cannot_be_reached;
+    std::string_view took_too_long;
+    // The host, this, then what is wrong with the certificate.
+    std::string_view certificate_not_trusted;
+    std::string_view unknown_authority;
+    std::string_view expired;
+    std::string_view not_yet_valid;
+    std::string_view wrong_name;
+    std::string_view revoked;
+    std::string_view insecure;
+    std::string_view certificate_unchecked;
+    std::string_view try_again;
+    std::string_view close;
+    // A download: its file name, this, then the amount received.
+    std::string_view download_separator;
+    std::string_view received_of;     // between the amount received and the whole size
+    std::string_view download_failed; // after the file name
+    std::string_view cancel;
+};
+
+inline constexpr ProgramTexts program_texts {
+    .cannot_be_reached = " cannot be reached.",
+    .took_too_long = " took too long to answer.",
+    .certificate_not_trusted = " cannot be opened: its certificate is not trusted: ",
+    .unknown_authority = "no authority this computer trusts vouches for it.",
+    .expired = "it has expired.",
+    .not_yet_valid = "it is not valid yet (is this computer's clock right?).",
+    .wrong_name = "it was issued for another name.",
+    .revoked = "it has been revoked.",
+    .insecure = "it is made in a way too weak to trust.",
+    .certificate_unchecked = "it could not be checked.",
+    .try_again = "Try again",
+    .close = "Close",
+    .download_separator = " — ",
+    .received_of = " of ",
+    .download_failed = " could not be downloaded.",
+    .cancel = "Cancel",
+};
+
+} // namespace kavetta

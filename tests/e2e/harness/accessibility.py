@@ -1,0 +1,109 @@
+"""What a program shows to assistive technology: the accessibility bus on the test desktop and a reader of
+an application's tree of accessible objects.
+
+The tree is read by a helper process of its own, with the desktop's environment, so the runner never
+connects to the desktop's buses itself.
+"""
+
+import json
+import os
+import subprocess
+import sys
+
+from .util import DEFAULT_TIMEOUT, E2EFailure, run, wait_until
+
+BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
+
+# Run as a script: prints the accessible tree of the application with the process id given, one JSON
+# object a line: role, name, depth, whether it is showing, its text and its current value where it has
+# them (a page's paragraph has its words as text, not as a name). With a
+# role and a name besides, it carries out the first action of the first showing object of that role and
+# name instead, and prints whether there was one.
+_READER = r'''
+import json, sys
+import gi
+gi.require_version("Atspi", "2.0")
+from gi.repository import Atspi
+
+pid = int(sys.argv[1])
+press = sys.argv[2:4]
+
+def find(node):
+    states = node.get_state_set()
+    if (node.get_role_name(), node.get_name()) == tuple(press) and states.contains(Atspi.StateType.SHOWING):
+        return node
+    for index in range(node.get_child_count()):
+        child = node.get_child_at_index(index)
+        found = find(child) if child is not None else None
+        if found is not None:
+            return found
+    return None
+
+def walk(node, depth):
+    try:
+        states = node.get_state_set()
+        entry = {"role": node.get_role_name(), "name": node.get_name() or "", "depth": depth,
+                 "showing": states.contains(Atspi.StateType.SHOWING),
+                 "visible": states.contains(Atspi.StateType.VISIBLE)}
+        text = node.get_text_iface()
+        if text is not None:
+            entry["text"] = Atspi.Text.get_text(text, 0, Atspi.Text.get_character_count(text))
+        value = node.get_value_iface()
+        if value is not None:
+            entry["value"] = value.get_current_value()
+            entry["maximum"] = value.get_maximum_value()
+        print(json.dumps(entry), flush=True)
+        for index in range(node.get_child_count()):
+            child = node.get_child_at_index(index)
+            if child is not None:
+                walk(child, depth + 1)
+    except Exception as error:
+        print(json.dumps({"role": "error", "name": str(error), "depth": depth}), flush=True)
+
+desktop = Atspi.get_desktop(0)
+for index in range(desktop.get_child_count()):
+    application = desktop.get_child_at_index(index)
+    if application is None or application.get_process_id() != pid:
+        continue
+    if press:
+        target = find(application)
+        print(json.dumps(target is not None and Atspi.Action.do_action(target, 0)))
+    else:
+        walk(application, 0)
+'''
+
+
+def start_accessibility_bus(desktop):
+    """Starts the accessibility bus of the desktop, once; programs started afterwards join it."""
+    if getattr(desktop, "accessibility_started", False):
+        return
+    log = open(os.path.join(desktop.directory, "at-spi.log"), "w")
+    process = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=desktop.env, stdout=log, stderr=log,
+                               start_new_session=True)
+    desktop.processes.append(process)
+    # The launcher names its bus on the session bus and on the X root window once it is ready.
+    wait_until("the accessibility bus",
+               lambda: "AT_SPI_BUS" in run(["xprop", "-root", "AT_SPI_BUS"], env=desktop.env, check=False)
+               and "not found" not in run(["xprop", "-root", "AT_SPI_BUS"], env=desktop.env, check=False))
+    desktop.accessibility_started = True
+
+
+def accessible_tree(desktop, pid):
+    """The accessible objects of the program with `pid`, each a dict (role, name, depth, showing,
+    visible; text where the object has one, value and maximum where it has a value); empty when it has not
+    joined the bus."""
+    try:
+        completed = subprocess.run([sys.executable, "-c", _READER, str(pid)], env=desktop.env, capture_output=True,
+                                   text=True, timeout=DEFAULT_TIMEOUT)
+    except subprocess.TimeoutExpired as error:
+        raise E2EFailure("the accessible tree could not be read in time") from error
+    return [json.loads(line) for line in completed.stdout.splitlines() if line.strip()]
+
+
+def press(desktop, pid, role, name):
+    """Carries out the action of the showing object of `role` ("push button") named `name`, as a screen
+    reader's user would; fails when there is none."""
+    completed = subprocess.run([sys.executable, "-c", _READER, str(pid), role, name], env=desktop.env,
+                               capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+    if completed.stdout.strip() != "true":
+        raise E2EFailure(f"no showing {role} named {name!r} to press: {completed.stdout}{completed.stderr}")
