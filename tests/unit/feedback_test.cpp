@@ -1,0 +1,328 @@
+#include "policy/feedback.h"
+
+#include "fake/case_name.h"
+
+#include <fstream>
+#include <gtest/gtest.h>
+#include <sstream>
+
+namespace kavetta {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::CertificateProblem;
+using platform::LoadFailureCause;
+
+constexpr std::string_view loader_page = "app://localhost/index.html";
+constexpr std::string_view site_page = "https://staff.example/rota";
+
+// Which failure of a top-frame load gives which words, over which page.
+struct FailureCase {
+    const char* name;
+    LoadFailureCause cause;
+    CertificateProblem certificate;
+    std::string_view shown;
+    const char* address;
+    // The notice's message, or nullptr for none.
+    const char* notice;
+    // The reason the loader page is told, or nullptr for none.
+    const char* loader_reason;
+
+    friend void PrintTo(const FailureCase& c, std::ostream* os)
+    {
+        *os << "cause " << static_cast<int>(c.cause) << ", certificate " << static_cast<int>(c.certificate)
+            << ", shown " << c.shown << ", address " << c.address;
+    }
+};
+
+class FeedbackLoadFailure : public testing::TestWithParam<FailureCase> { };
+
+TEST_P(FeedbackLoadFailure, TellsTheFailuresAUserCanActOnInTheWordsOfTheirCause)
+{
+    const auto& c = GetParam();
+    auto answer = answer_load_failure({ .address = c.address,
+                                        .shown_address = std::string(c.shown),
+                                        .cause = c.cause,
+                                        .certificate = c.certificate });
+    if (c.notice) {
+        ASSERT_TRUE(answer.notice);
+        EXPECT_EQ(answer.notice->message, c.notice);
+        EXPECT_EQ(answer.notice->retry_label, "Try again");
+        EXPECT_EQ(answer.notice->close_label, "Close");
+        // Try again repeats the navigation that failed, not a reload of the page that stayed.
+        EXPECT_EQ(answer.notice->retry_address, c.address);
+    } else {
+        EXPECT_FALSE(answer.notice) << answer.notice->message;
+    }
+    if (c.loader_reason) {
+        EXPECT_EQ(answer.page_script,
+                  std::string("window.dispatchEvent(new CustomEvent(\"kavetta-load-failed\", { detail: \"")
+                      + c.loader_reason + "\" }));");
+    } else {
+        EXPECT_EQ(answer.page_script, "");
+    }
+}
+
+constexpr auto no_problem = CertificateProblem::Other;
+constexpr const char* next_page = "https://staff.example/next?week=12";
+
+INSTANTIATE_TEST_SUITE_P(
+    SitePage, FeedbackLoadFailure,
+    testing::Values(FailureCase { "no_network", LoadFailureCause::NoNetwork, no_problem, site_page, next_page,
+                                  "staff.example cannot be reached.", nullptr },
+                    FailureCase { "name_not_found", LoadFailureCause::NameNotFound, no_problem, site_page, next_page,
+                                  "staff.example cannot be reached.", nullptr },
+                    FailureCase { "refused", LoadFailureCause::ConnectionRefused, no_problem, site_page, next_page,
+                                  "staff.example cannot be reached.", nullptr },
+                    FailureCase { "reset", LoadFailureCause::ConnectionLost, no_problem, site_page, next_page,
+                                  "staff.example cannot be reached.", nullptr },
+                    FailureCase { "timed_out", LoadFailureCause::TimedOut, no_problem, site_page, next_page,
+                                  "staff.example took too long to answer.", nullptr },
+                    // The host named is the one that failed, which a pop-up may have been sent to.
+                    FailureCase { "another_host", LoadFailureCause::ConnectionRefused, no_problem, site_page,
+                                  "https://other.example:8443/", "other.example cannot be reached.", nullptr },
+                    // A pop-up whose first page fails shows nothing else, so it gets the notice too.
+                    FailureCase { "nothing_shown_yet", LoadFailureCause::TimedOut, no_problem, "", next_page,
+                                  "staff.example took too long to answer.", nullptr }),
+    fake::CaseName {});
+
+INSTANTIATE_TEST_SUITE_P(
+    Certificate, FeedbackLoadFailure,
+    testing::Values(
+        FailureCase { "unknown_authority", LoadFailureCause::Certificate, CertificateProblem::UnknownAuthority,
+                      site_page, next_page,
+                      "staff.example cannot be opened: its certificate is not trusted: no authority this computer "
+                      "trusts vouches for it.",
+                      nullptr },
+        FailureCase { "expired", LoadFailureCause::Certificate, CertificateProblem::Expired, site_page, next_page,
+                      "staff.example cannot be opened: its certificate is not trusted: it has expired.", nullptr },
+        FailureCase { "not_yet_valid", LoadFailureCause::Certificate, CertificateProblem::NotYetValid, site_page,
+                      next_page,
+                      "staff.example cannot be opened: its certificate is not trusted: it is not valid yet (is this "
+                      "computer's clock right?).",
+                      nullptr },
+        FailureCase { "wrong_name", LoadFailureCause::Certificate, CertificateProblem::WrongName, site_page, next_page,
+                      "staff.example cannot be opened: its certificate is not trusted: it was issued for another "
+                      "name.",
+                      nullptr },
+        FailureCase { "revoked", LoadFailureCause::Certificate, CertificateProblem::Revoked, site_page, next_page,
+                      "staff.example cannot be opened: its certificate is not trusted: it has been revoked.", nullptr },
+        FailureCase { "insecure", LoadFailureCause::Certificate, CertificateProblem::Insecure, site_page, next_page,
+                      "staff.example cannot be opened: its certificate is not trusted: it is made in a way too weak "
+                      "to trust.",
+                      nullptr },
+        FailureCase { "unchecked", LoadFailureCause::Certificate, CertificateProblem::Other, site_page, next_page,
+                      "staff.example cannot be opened: its certificate is not trusted: it could not be checked.",
+                      nullptr }),
+    fake::CaseName {});
+
+// The loader page tells the reason itself, in its own words; it only learns which.
+INSTANTIATE_TEST_SUITE_P(
+    LoaderPage, FeedbackLoadFailure,
+    testing::Values(FailureCase { "unreachable", LoadFailureCause::ConnectionRefused, no_problem, loader_page,
+                                  "https://staff.example/", nullptr, "unreachable" },
+                    FailureCase { "timed_out", LoadFailureCause::TimedOut, no_problem, loader_page,
+                                  "https://staff.example/", nullptr, "unreachable" },
+                    FailureCase { "untrusted", LoadFailureCause::Certificate, CertificateProblem::UnknownAuthority,
+                                  loader_page, "https://staff.example/", nullptr, "untrusted" },
+                    FailureCase { "revoked_is_untrusted", LoadFailureCause::Certificate, CertificateProblem::Revoked,
+                                  loader_page, "https://staff.example/", nullptr, "untrusted" },
+                    FailureCase { "not_yet_valid_is_untrusted", LoadFailureCause::Certificate,
+                                  CertificateProblem::NotYetValid, loader_page, "https://staff.example/", nullptr,
+                                  "untrusted" },
+                    FailureCase { "expired", LoadFailureCause::Certificate, CertificateProblem::Expired, loader_page,
+                                  "https://staff.example/", nullptr, "expired" },
+                    FailureCase { "wrong_name", LoadFailureCause::Certificate, CertificateProblem::WrongName,
+                                  loader_page, "https://staff.example/", nullptr, "wrong-name" },
+                    // The loader's retry fragment is the loader page all the same.
+                    FailureCase { "loader_with_retry", LoadFailureCause::Certificate, CertificateProblem::Expired,
+                                  "app://localhost/index.html#retry", "https://staff.example/", nullptr, "expired" }),
+    fake::CaseName {});
+
+// What is no failure of the site's: another load took over, or the view turned the load into something
+// else (a download, a refused response); and a failure without a host to name.
+INSTANTIATE_TEST_SUITE_P(
+    NoWord, FeedbackLoadFailure,
+    testing::Values(
+        FailureCase { "cancelled", LoadFailureCause::Cancelled, no_problem, site_page, next_page, nullptr, nullptr },
+        FailureCase { "became_a_download", LoadFailureCause::PolicyChange, no_problem, site_page, next_page, nullptr,
+                      nullptr },
+        FailureCase { "other", LoadFailureCause::Other, no_problem, site_page, next_page, nullptr, nullptr },
+        FailureCase { "cancelled_on_the_loader", LoadFailureCause::Cancelled, no_problem, loader_page,
+                      "https://staff.example/", nullptr, nullptr },
+        FailureCase { "download_from_the_loader", LoadFailureCause::PolicyChange, no_problem, loader_page,
+                      "https://staff.example/", nullptr, nullptr },
+        FailureCase { "no_host", LoadFailureCause::ConnectionRefused, no_problem, site_page, "about:blank", nullptr,
+                      nullptr },
+        FailureCase { "unparsable_address", LoadFailureCause::ConnectionRefused, no_problem, site_page, "not a url",
+                      nullptr, nullptr }),
+    fake::CaseName {});
+
+struct ProgressCase {
+    const char* name;
+    const char* address;
+    const char* shown;
+    bool shows;
+
+    friend void PrintTo(const ProgressCase& c, std::ostream* os) { *os << c.shown << " -> " << c.address; }
+};
+
+class FeedbackLoadProgress : public testing::TestWithParam<ProgressCase> { };
+
+TEST_P(FeedbackLoadProgress, ShowsTheProgressOfSlowLoadsOfPagesOtherThanTheApplicationsOwn)
+{
+    const auto& c = GetParam();
+    auto delay = decide_load_progress(c.address, c.shown);
+    if (c.shows)
+        EXPECT_EQ(delay, std::optional(300ms));
+    else
+        EXPECT_EQ(delay, std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FeedbackLoadProgress,
+    testing::Values(ProgressCase { "site_page_to_site_page", next_page, "https://staff.example/rota", true },
+                    ProgressCase { "pop_up_first_page", "https://staff.example/popup", "", true },
+                    ProgressCase { "another_https_page_in_a_pop_up", "https://other.example/", "about:blank", true },
+                    ProgressCase { "the_loader_page_itself", "app://localhost/index.html", "", false },
+                    ProgressCase { "the_loader_on_its_way_to_the_site", "https://staff.example/",
+                                   "app://localhost/index.html", false },
+                    ProgressCase { "a_site_page_sent_to_the_loader", "app://localhost/index.html#retry",
+                                   "https://staff.example/rota", false },
+                    ProgressCase { "an_empty_page", "about:blank", "https://staff.example/rota", false },
+                    ProgressCase { "an_unparsable_address", "", "https://staff.example/rota", false }),
+    fake::CaseName {});
+
+struct DownloadCase {
+    const char* name;
+    platform::DownloadProgress progress;
+    bool shown;
+    std::optional<std::chrono::milliseconds> ask_again_after;
+    const char* message;
+    std::optional<double> fraction;
+    platform::DownloadIndication::Action action;
+    const char* action_label;
+
+    friend void PrintTo(const DownloadCase& c, std::ostream* os)
+    {
+        *os << c.progress.destination << " after " << c.progress.running_for.count() << " ms, " << c.progress.received
+            << " of " << (c.progress.expected ? std::to_string(*c.progress.expected) : std::string("?"))
+            << (c.progress.failed ? ", failed" : "");
+    }
+};
+
+class FeedbackDownload : public testing::TestWithParam<DownloadCase> { };
+
+TEST_P(FeedbackDownload, ShowsALongDownloadWithItsNameAndProgressAndAFailureAtOnce)
+{
+    const auto& c = GetParam();
+    auto indication = describe_download(c.progress);
+    EXPECT_EQ(indication.shown, c.shown);
+    EXPECT_EQ(indication.ask_again_after, c.ask_again_after);
+    EXPECT_EQ(indication.message, c.message);
+    EXPECT_EQ(indication.fraction, c.fraction);
+    if (c.shown) {
+        EXPECT_EQ(indication.action, c.action);
+        EXPECT_EQ(indication.action_label, c.action_label);
+    }
+}
+
+using Action = platform::DownloadIndication::Action;
+constexpr const char* report = "/home/ada/Downloads/report (1).pdf";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FeedbackDownload,
+    testing::Values(
+        DownloadCase {
+            "just_started", { report, 0ms, 0, 2000000, false }, false, 1000ms, "", std::nullopt, Action::Cancel, "" },
+        DownloadCase { "asks_again_when_the_second_is_up",
+                       { report, 400ms, 1000, 2000000, false },
+                       false,
+                       600ms,
+                       "",
+                       std::nullopt,
+                       Action::Cancel,
+                       "" },
+        DownloadCase { "shown_after_a_second",
+                       { report, 1000ms, 500000, 2000000, false },
+                       true,
+                       std::nullopt,
+                       "report (1).pdf — 500.0\u00a0kB of 2.0\u00a0MB",
+                       0.25,
+                       Action::Cancel,
+                       "Cancel" },
+        DownloadCase { "size_unknown",
+                       { report, 5000ms, 1500000, std::nullopt, false },
+                       true,
+                       std::nullopt,
+                       "report (1).pdf — 1.5\u00a0MB",
+                       std::nullopt,
+                       Action::Cancel,
+                       "Cancel" },
+        // A server that sends more than it announced never shows more than all of it.
+        DownloadCase { "more_than_announced",
+                       { report, 5000ms, 3000, 2000, false },
+                       true,
+                       std::nullopt,
+                       "report (1).pdf — 3.0\u00a0kB of 2.0\u00a0kB",
+                       1.0,
+                       Action::Cancel,
+                       "Cancel" },
+        DownloadCase { "announced_empty",
+                       { report, 5000ms, 0, 0, false },
+                       true,
+                       std::nullopt,
+                       "report (1).pdf — 0 bytes",
+                       std::nullopt,
+                       Action::Cancel,
+                       "Cancel" },
+        // A failure is told however soon it comes.
+        DownloadCase { "failed_at_once",
+                       { report, 10ms, 0, std::nullopt, true },
+                       true,
+                       std::nullopt,
+                       "report (1).pdf could not be downloaded.",
+                       std::nullopt,
+                       Action::Close,
+                       "Close" },
+        DownloadCase { "failed_later",
+                       { report, 9000ms, 900, 2000, true },
+                       true,
+                       std::nullopt,
+                       "report (1).pdf could not be downloaded.",
+                       std::nullopt,
+                       Action::Close,
+                       "Close" }),
+    fake::CaseName {});
+
+std::string loader_file(std::string_view name)
+{
+    std::ifstream in(std::string(KAVETTA_SOURCE_DIR) + "/loader/" + std::string(name), std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+}
+
+std::size_t count(const std::string& text, const std::string& part)
+{
+    std::size_t found = 0;
+    for (auto at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++found;
+    return found;
+}
+
+TEST(FeedbackLoaderPage, HasItsTwoParagraphsForEveryReasonItIsToldAndListensForTheEvent)
+{
+    const std::string page = loader_file("index.html");
+    for (auto reason :
+         { LoaderReason::Unreachable, LoaderReason::Untrusted, LoaderReason::Expired, LoaderReason::WrongName }) {
+        std::string attribute = "data-reason=\"" + std::string(loader_reason_name(reason)) + "\"";
+        // One paragraph in Arabic, one in English.
+        EXPECT_EQ(count(page, "<p " + attribute), 2u) << attribute;
+        EXPECT_EQ(count(page, "<p " + attribute + " lang=\"en\" dir=\"ltr\""), 1u) << attribute;
+    }
+    EXPECT_NE(loader_file("loader.js").find("\"" + std::string(loader_failure_event) + "\""), std::string::npos);
+}
+
+} // namespace
+} // namespace kavetta
