@@ -48,11 +48,13 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     options.pop_up_script = bridge_script(version_text(app.settings.version), pop_up_site_text(app.sites));
     options.background = window_background;
 
-    options.on_navigation = [&app, is_main_window](const std::string& address, platform::NavigationStart start) {
+    const WindowKind kind = is_main_window ? WindowKind::Main : WindowKind::PopUp;
+    options.on_navigation = [&app, kind](const std::string& address, platform::NavigationStart start,
+                                         platform::UserAction action) {
         // The web view hands over addresses it has already parsed; one that does not read as an
         // absolute URL is refused.
         auto url = Url::parse(address);
-        return url && decide_navigation_start(app, is_main_window ? WindowKind::Main : WindowKind::PopUp, start, *url);
+        return url && decide_navigation_start(app, kind, start, action, *url);
     };
     options.on_response = [](const std::string& address, bool view_can_show, unsigned status) {
         // A response comes only for a navigation that was allowed, so its address has parsed before.
@@ -84,12 +86,18 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         (void)window.set_title(title.empty() ? std::string(app.settings.product_name) : title);
     };
     auto ends = std::make_shared<WebProcessEnds>();
-    options.on_web_process_ended = [ends, is_main_window](platform::Window& window) {
-        switch (ends->record(is_main_window ? WindowKind::Main : WindowKind::PopUp, WebProcessEnds::Clock::now())) {
+    options.on_web_process_ended = [ends, kind, &app](platform::Window& window, platform::WebProcessEnd end) {
+        Recovery recovery = end == platform::WebProcessEnd::ByProgram
+            ? recovery_after_ending(app.sites, kind, window.address())
+            : ends->record(kind, WebProcessEnds::Clock::now());
+        switch (recovery) {
         case Recovery::Reload: (void)window.reload(); break;
         case Recovery::ShowLoaderWithRetry: (void)window.load(loader_page_with_retry(loader_page_address)); break;
         case Recovery::GiveUp: break;
         }
+    };
+    options.on_web_process_unresponsive = [&app, kind](const std::string& shown_address) {
+        return ends_unresponsive_web_process(app.sites, kind, shown_address);
     };
 
     // Pages get no control over the main window; a pop-up may still be closed by its own page or its

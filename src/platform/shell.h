@@ -15,6 +15,11 @@
 
 namespace kavetta::platform {
 
+// The user's presses of a key or a mouse button in the application's windows, numbered from 1 in the
+// order they came; 0 for none. What a page does with the user's activation carries the number of the
+// press that gave it.
+using UserAction = std::uint64_t;
+
 // What the opening web view hands over for the new view (on WebKitGTK, the opener itself, to which the
 // new view is related). Opaque to the logic; each backend defines it.
 struct WebViewConfiguration;
@@ -26,6 +31,8 @@ struct NewWindowRequest {
     // a link, a form or a call without features.
     std::optional<std::string> features;
     std::shared_ptr<WebViewConfiguration> configuration;
+    // The press behind the page's request; 0 when it came without the user's activation.
+    UserAction user_action = 0;
 };
 
 struct NewWindowResponse {
@@ -139,12 +146,15 @@ struct PageCommandAnswer {
 };
 
 // How a navigation started, as far as the web view can tell. It cannot tell a page script's navigation
-// of the top frame from a frame's own, so both are a page's.
+// of the top frame from a frame's own, so both are a page's. A server's redirect is started as the
+// navigation it redirects was.
 enum class NavigationStart {
-    User,         // a click or key with user activation, in the top frame or inside a frame
-    TopFrameLoad, // a server's redirect of a load of the top frame
-    Page,         // a page's script or a frame's load, without user activation
+    User, // a click or key with user activation, in the top frame or inside a frame
+    Page, // a page's script or a frame's load, without user activation
 };
+
+
+enum class WebProcessEnd { Unexpected, ByProgram };
 
 struct WindowOptions {
     std::string label;
@@ -159,7 +169,8 @@ struct WindowOptions {
     // The top-frame script of the pop-up windows that this window's pages open, which an opener may
     // write a document into before the pop-up's own window exists.
     std::string pop_up_script;
-    std::function<bool(const std::string& url, NavigationStart start)> on_navigation;
+    // The press behind a navigation the user started; 0 for one a page started.
+    std::function<bool(const std::string& url, NavigationStart start, UserAction action)> on_navigation;
     // The response's address, whether the web view can show its type, and its HTTP status (0 for none).
     std::function<ResponseHandling(const std::string& url, bool view_can_show, unsigned status)> on_response;
     std::function<NewWindowResponse(NewWindowRequest request)> on_new_window;
@@ -180,9 +191,13 @@ struct WindowOptions {
     std::function<LoadFailureAnswer(const LoadFailure& failure)> on_load_failed;
     // Whether a page's window.close() closes the window: its own page's, or the page that opened it.
     bool page_may_close = false;
-    // The web process behind the window's view ended without being asked to (a crash, the engine's
-    // memory limit); the view shows nothing until it is given a page again.
-    std::function<void(Window& window)> on_web_process_ended;
+    // The web process behind the window's view ended, the view shows nothing until it is given a page
+    // again. Unexpected: a crash, the engine's memory limit; ended by the program: for a page that had
+    // stopped answering, on this window's view or another's that shares the process.
+    std::function<void(Window& window, WebProcessEnd end)> on_web_process_ended;
+    // The web process behind the window's view has stopped answering, with the address of the page the
+    // view shows; true ends that process.
+    std::function<bool(const std::string& shown_address)> on_web_process_unresponsive;
     // Set for pop-up windows: the new web view is created from it.
     std::shared_ptr<WebViewConfiguration> configuration;
 };

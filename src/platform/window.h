@@ -54,7 +54,8 @@ public:
     // Move, resize and close-request events; one subscriber per window is enough for this program.
     virtual void subscribe(std::function<void(const WindowEvent&)> handler) = 0;
 
-    // The window's web view.
+    // The window's web view. The address of the page it shows, empty before it shows any.
+    virtual std::string address() const = 0;
     virtual Result<void> evaluate_script(std::string_view script) = 0;
     virtual Result<void> reload() = 0;
     virtual Result<void> load(std::string_view url) = 0;

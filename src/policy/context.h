@@ -5,6 +5,7 @@
 #include "platform/launcher.h"
 #include "platform/shell.h"
 #include "platform/user_dirs.h"
+#include "policy/user_actions.h"
 
 #include <functional>
 #include <optional>
@@ -35,6 +36,8 @@ struct App {
     platform::FileViewer& file_viewer;
     UserDirs dirs;
     WindowBuilder build_window;
+    // The presses spent on new windows and hand-offs, shared by every window.
+    UserActions user_actions {};
 };
 
 } // namespace kavetta

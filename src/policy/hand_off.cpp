@@ -21,9 +21,14 @@ bool is_hand_off_scheme(std::string_view scheme)
 
 } // namespace
 
+bool can_hand_off(const Url& address)
+{
+    return is_hand_off_scheme(address.scheme());
+}
+
 void hand_off(App& app, const Url& address)
 {
-    if (!is_hand_off_scheme(address.scheme()))
+    if (!can_hand_off(address))
         return;
     std::vector<std::string> argv = app.launcher.launcher_command();
     // The end-of-options marker keeps an address from ever being read as one of the launcher's options.

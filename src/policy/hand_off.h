@@ -10,4 +10,7 @@ namespace kavetta {
 // caller: every outcome of the launch is discarded.
 void hand_off(App& app, const Url& address);
 
+// Whether hand_off gives the address to the system: a web, mail or telephone address.
+bool can_hand_off(const Url& address);
+
 } // namespace kavetta

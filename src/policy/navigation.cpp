@@ -2,6 +2,7 @@
 
 #include "policy/hand_off.h"
 #include "policy/site_choice.h"
+#include "policy/window_labels.h"
 
 #include <algorithm>
 
@@ -20,6 +21,32 @@ bool carries_moved_signal(const Url& address)
                        [](const auto& pair) { return pair.first == "moved" && pair.second == "1"; });
 }
 
+// The "blob" and "about" documents the main window may show: those of a site. A blob carries the origin of
+// the page that made it. An about:srcdoc frame is its holder's, and every page the main window shows is
+// a site's or the application's. An about:blank document takes the origin of whichever page sent the
+// window there, a page of another origin in a pop-up among them, which the web view does not say; a
+// frame sent there stays on the empty document it started with.
+bool main_window_may_show_document(const Sites& sites, const Url& address)
+{
+    if (address.scheme() == "blob")
+        return is_site_origin(sites, address);
+    return address.href() == "about:srcdoc";
+}
+
+// Whether every page the pop-up windows show is a site's or the application's. A page of another origin
+// in a pop-up can send the main window anywhere through window.opener, and the web view does not say
+// which page started a navigation: only while no such page is shown is a navigation the site's own.
+bool only_site_pages_in_pop_ups(App& app)
+{
+    auto windows = app.shell.windows();
+    return std::all_of(windows.begin(), windows.end(), [&app](const platform::Window* window) {
+        if (window->label() == main_window_label)
+            return true;
+        auto shown = Url::parse(window->address());
+        return shown && (is_site_origin(app.sites, *shown) || is_local_page(*shown));
+    });
+}
+
 } // namespace
 
 bool is_site_origin(const Sites& sites, const Url& address)
@@ -28,34 +55,41 @@ bool is_site_origin(const Sites& sites, const Url& address)
     return origin == sites.primary.origin() || origin == sites.alternate.origin();
 }
 
-bool decide_navigation(App& app, WindowKind window, platform::NavigationStart start, const Url& address)
+bool is_local_page(const Url& address)
 {
-    if (window == WindowKind::Main && address.origin() == app.sites.primary.origin() && carries_moved_signal(address))
+    return address.scheme() == "app" && address.host() == "localhost";
+}
+
+bool decide_navigation(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
+                       const Url& address)
+{
+    if (window == WindowKind::Main && address.origin() == app.sites.primary.origin() && carries_moved_signal(address)
+        && only_site_pages_in_pop_ups(app))
         record_move(app);
 
-    if (is_site_origin(app.sites, address))
-        return true;
-    if (address.scheme() == "app")
-        return true;
-    if (address.host() == "app.localhost")
+    // The local pages are served under the private scheme alone: an "app.localhost" address over the web
+    // reaches whatever listens on the loopback, never this program.
+    if (is_site_origin(app.sites, address) || is_local_page(address))
         return true;
     if (address.scheme() == "about" || address.scheme() == "blob")
-        return true;
+        return window == WindowKind::PopUp || main_window_may_show_document(app.sites, address);
     // Pop-up page windows may also show any other HTTPS page; the main window stays on the sites.
     if (window == WindowKind::PopUp && address.scheme() == "https")
         return true;
     // A frame that loads an address of another site, or is sent there by a script, would otherwise
-    // open the browser on every view of its page; only what the user started is handed off. The web
-    // view cannot tell such a frame from a script that sends the top frame away, so that goes unseen too.
-    if (start != platform::NavigationStart::Page)
+    // open the browser on every view of its page; only what the user started is handed off, once for
+    // each press. The web view cannot tell such a frame from a script that sends the top frame away, so
+    // that goes unseen too.
+    if (start == platform::NavigationStart::User && can_hand_off(address) && app.user_actions.spend(action))
         hand_off(app, address);
     return false;
 }
 
-bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start, const Url& address)
+bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start,
+                             platform::UserAction action, const Url& address)
 {
     // The hand-off does nothing with a data: address, so deciding it first changes nothing for one.
-    return decide_navigation(app, window, start, address) || address.scheme() == "data";
+    return decide_navigation(app, window, start, action, address) || address.scheme() == "data";
 }
 
 platform::ResponseHandling decide_response(const Url& address, bool view_can_show, unsigned status)

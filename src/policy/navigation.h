@@ -16,18 +16,23 @@ enum class WindowKind {
 // fragment play no part.
 bool is_site_origin(const Sites& sites, const Url& address);
 
+// True for the application's own pages, served under the private scheme at app://localhost.
+bool is_local_page(const Url& address);
+
 // Whether a web view may go to the address (true) or must stay where it is (false). Addresses the
-// window may not show but the system can open are handed off first, unless a page started the
-// navigation without the user (a frame's load among them); on the primary site, the main window also
-// takes the site's "moved=1" signal.
-bool decide_navigation(App& app, WindowKind window, platform::NavigationStart start, const Url& address);
+// window may not show but the system can open are handed off first, when the user started the
+// navigation (a server's redirect of it included) and the press has not been spent on another window or
+// hand-off; on the primary site, the main window also takes the site's "moved=1" signal.
+bool decide_navigation(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
+                       const Url& address);
 
 // Whether a navigation may start in a web view that does not say whether it asks to be downloaded (a
 // link with a download attribute, a page's own file export): what decide_navigation allows, and "data"
 // addresses besides, which hold their content themselves. Such a view turns an allowed navigation that
 // asks to be downloaded into a download before any response arrives; every other data: navigation is
 // refused when its response comes (decide_response), so a data: page is still never shown.
-bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start, const Url& address);
+bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start,
+                             platform::UserAction action, const Url& address);
 
 // A response the view cannot show becomes a download; the response of a "data" address, and one with no
 // content (HTTP status 204 or 205), is refused.

@@ -1,5 +1,6 @@
 #include "policy/permissions.h"
 
+#include "policy/navigation.h"
 #include "policy/window_labels.h"
 
 #include <algorithm>
@@ -15,11 +16,6 @@ constexpr std::string_view site_pattern_suffix = "/*";
 constexpr std::uint16_t https_default_port = 443;
 constexpr std::string_view print_command = "print_page";
 constexpr std::string_view zoom_command = "set_page_zoom";
-
-bool is_local_page(const Url& page_url)
-{
-    return page_url.scheme() == "app" && page_url.host() == "localhost";
-}
 
 bool label_matches(const std::string& pattern, std::string_view label)
 {

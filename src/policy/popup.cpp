@@ -116,6 +116,9 @@ platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowReque
     auto target = Url::parse(request.target);
     if (!target)
         return refuse();
+    // A page that asks for more windows within one press, or for one without any, gets none.
+    if (!app.user_actions.spend(request.user_action))
+        return refuse();
 
     if (!may_have_window(app.sites, *target)) {
         hand_off(app, *target);

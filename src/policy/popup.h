@@ -20,7 +20,8 @@ extern std::atomic<std::uint64_t> page_counter;
 std::string pop_up_site_text(const Sites& sites);
 
 // Answers a page's request for a new window: a pop-up page window "page-N" for site, "about" and "blob"
-// targets; every other target is handed to the system and refused.
+// targets; every other target is handed to the system and refused. Each press of the user's allows one
+// window or hand-off; a request beyond it, or without one, is refused without a word.
 platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowRequest request);
 
 // The geometry a page asked for in the features string of window.open ("width=500,height=400,left=0,

@@ -13,6 +13,19 @@ Recovery WebProcessEnds::record(WindowKind window, Clock::time_point now)
     return window == WindowKind::Main ? Recovery::ShowLoaderWithRetry : Recovery::GiveUp;
 }
 
+bool ends_unresponsive_web_process(const Sites& sites, WindowKind window, std::string_view shown_address)
+{
+    if (window == WindowKind::Main)
+        return false;
+    auto shown = Url::parse(shown_address);
+    return !shown || !(is_site_origin(sites, *shown) || is_local_page(*shown));
+}
+
+Recovery recovery_after_ending(const Sites& sites, WindowKind window, std::string_view shown_address)
+{
+    return ends_unresponsive_web_process(sites, window, shown_address) ? Recovery::GiveUp : Recovery::Reload;
+}
+
 std::string loader_page_with_retry(std::string_view loader_page)
 {
     return std::string(loader_page) + "#retry";

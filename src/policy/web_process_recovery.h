@@ -30,6 +30,16 @@ private:
     std::deque<Clock::time_point> m_ends;
 };
 
+// Whether the program ends the web process behind a window whose page has stopped answering. A pop-up
+// shares its opener's web process, so a page of another origin there that never returns (an endless
+// loop) would hold the main window's site page for good: its process is ended, and the windows show
+// their pages again. A page of the site, or the application's, is left to finish what it does.
+bool ends_unresponsive_web_process(const Sites& sites, WindowKind window, std::string_view shown_address);
+
+// What a window does once the program has ended its web process for a page that stopped answering: the
+// window of that page is left as it is, for the user to close; every other window shows its page again.
+Recovery recovery_after_ending(const Sites& sites, WindowKind window, std::string_view shown_address);
+
 // The loader page's address with the fragment that makes it show its retry block at once, without an
 // attempt of its own; the user's "Try again" starts one.
 std::string loader_page_with_retry(std::string_view loader_page);

@@ -44,7 +44,7 @@ Decision navigate(WindowKind window, const std::string& address_text,
         return {};
     }
 
-    bool allowed = decide_navigation(platform.app, window, start, *address);
+    bool allowed = decide_navigation(platform.app, window, start, 1, *address);
 
     if (runs)
         *runs = platform.launcher.runs;
@@ -137,30 +137,37 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase { "another_host", "http://elsewhere.example/", handed_off, handed_off }),
     fake::CaseName {});
 
-// Local pages: the private scheme, and the app.localhost host over any scheme.
+// Local pages: the private scheme at app://localhost alone. The program serves nothing over the web, so
+// an app.localhost address is any other web address.
 INSTANTIATE_TEST_SUITE_P(
     LocalPages, NavigationAddress,
     testing::Values(
         AddressCase { "private_scheme", "app://localhost/index.html", allowed, allowed },
         AddressCase { "private_scheme_missing_page", "app://localhost/missing.html?x#y", allowed, allowed },
-        AddressCase { "app_localhost_over_http", "http://app.localhost/index.html", allowed, allowed },
-        AddressCase { "app_localhost_over_https", "https://app.localhost/", allowed, allowed },
-        AddressCase { "app_localhost_over_ftp", "ftp://app.localhost/", allowed, allowed },
+        AddressCase { "private_scheme_another_host", "app://evil.example/index.html", refused, refused },
+        AddressCase { "app_localhost_over_http", "http://app.localhost:8080/index.html", handed_off, handed_off },
+        AddressCase { "app_localhost_over_https", "https://app.localhost/", handed_off, allowed },
+        AddressCase { "app_localhost_over_ftp", "ftp://app.localhost/", refused, refused },
         AddressCase { "app_localhost_as_a_prefix", "https://app.localhost.evil.example/", handed_off, allowed },
         AddressCase { "app_localhost_in_the_path", "https://evil.example/app.localhost", handed_off, allowed },
         AddressCase { "app_localhost_in_the_query", "https://evil.example/?host=app.localhost", handed_off, allowed }),
     fake::CaseName {});
 
-// about and blob.
-INSTANTIATE_TEST_SUITE_P(AboutAndBlob, NavigationAddress,
-                         testing::Values(AddressCase { "about_blank", "about:blank", allowed, allowed },
-                                         AddressCase { "about_srcdoc", "about:srcdoc", allowed, allowed },
-                                         AddressCase { "blob_of_the_site",
-                                                       "blob:https://{primary}/0b3f5c4e-59a1-4c70-8f1e-2a9d6f0c7b11",
-                                                       allowed, allowed },
-                                         AddressCase { "blob_of_another_host",
-                                                       "blob:https://elsewhere.example/0b3f5c4e", allowed, allowed }),
-                         fake::CaseName {});
+// about and blob: in the main window only a site's documents. An about:blank document takes the origin of
+// whichever page sent the window there, which the web view does not say.
+INSTANTIATE_TEST_SUITE_P(
+    AboutAndBlob, NavigationAddress,
+    testing::Values(
+        AddressCase { "about_blank", "about:blank", refused, allowed },
+        AddressCase { "about_blank_with_a_fragment", "about:blank#x", refused, allowed },
+        AddressCase { "about_srcdoc", "about:srcdoc", allowed, allowed },
+        AddressCase { "blob_of_the_site", "blob:https://{primary}/0b3f5c4e-59a1-4c70-8f1e-2a9d6f0c7b11", allowed,
+                      allowed },
+        AddressCase { "blob_of_the_alternate_site", "blob:https://{alternate}/0b3f5c4e", allowed, allowed },
+        AddressCase { "blob_of_another_host", "blob:https://elsewhere.example/0b3f5c4e", refused, allowed },
+        AddressCase { "blob_of_a_site_host_over_http", "blob:http://{primary}/0b3f5c4e", refused, allowed },
+        AddressCase { "blob_of_a_local_page", "blob:app://localhost/0b3f5c4e", refused, allowed }),
+    fake::CaseName {});
 
 // Mail and telephone links, in every window.
 INSTANTIATE_TEST_SUITE_P(MailAndTelephone, NavigationAddress,
@@ -247,10 +254,10 @@ TEST(Navigation, AllowsThePrimarySiteWhenTheMarkerCannotBeWritten)
     platform.app.dirs.config_dir = blocker + "/config";
     auto address = Url::parse(fake::with_site_hosts("https://{primary}/?moved=1"));
     ASSERT_TRUE(address);
-    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, *address));
+    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
 
     platform.app.dirs.config_dir.reset();
-    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, *address));
+    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
 }
 
 TEST(Navigation, RefusesAllTheSameWhenTheLauncherFails)
@@ -259,11 +266,84 @@ TEST(Navigation, RefusesAllTheSameWhenTheLauncherFails)
     platform.launcher.failure = Error { "Launcher /usr/bin/gio open -- https://elsewhere.example/ failed with 1" };
     auto address = Url::parse("https://elsewhere.example/");
     ASSERT_TRUE(address);
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::TopFrameLoad, *address));
+    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
     // One attempt, not retried.
     EXPECT_EQ(
         platform.launcher.runs,
         (std::vector<std::vector<std::string>> { { "/usr/bin/gio", "open", "--", "https://elsewhere.example/" } }));
+}
+
+// What else may be open when the main window is sent to the primary site with moved=1: (what a pop-up
+// shows, whether the marker is recorded). A page of another origin in a pop-up can send the main window
+// there through window.opener.
+struct MovedWithPopUpCase {
+    const char* name;
+    const char* pop_up_shows; // "{primary}" and "{alternate}" stand for the site hosts
+    bool recorded;
+
+    friend void PrintTo(const MovedWithPopUpCase& c, std::ostream* os) { *os << fake::with_site_hosts(c.pop_up_shows); }
+};
+
+class NavigationMovedWithPopUp : public testing::TestWithParam<MovedWithPopUpCase> { };
+
+TEST_P(NavigationMovedWithPopUp, TakesTheSignalOnlyWhileNoPopUpShowsAPageOfAnotherOrigin)
+{
+    const auto& c = GetParam();
+    fake::TemporaryDirectory home;
+    fake::FakePlatform platform;
+    platform.app.dirs.config_dir = home / "config";
+    for (const char* label : { "main", "page-1" }) {
+        platform::WindowOptions options;
+        options.label = label;
+        ASSERT_TRUE(platform.shell.create_window(std::move(options)));
+    }
+    platform.shell.find_fake_window("page-1")->shown_address = fake::with_site_hosts(c.pop_up_shows);
+    auto address = Url::parse(fake::with_site_hosts("https://{primary}/?moved=1"));
+    ASSERT_TRUE(address);
+
+    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::Page, 0, *address));
+    EXPECT_EQ(exists(*moved_marker_path(platform.app)), c.recorded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NavigationMovedWithPopUp,
+    testing::Values(MovedWithPopUpCase { "site_page", "https://{alternate}/rota", true },
+                    MovedWithPopUpCase { "local_page", "app://localhost/index.html", true },
+                    MovedWithPopUpCase { "page_of_another_origin", "https://elsewhere.example/", false },
+                    MovedWithPopUpCase { "site_host_as_a_prefix", "https://{primary}.evil.example/", false },
+                    MovedWithPopUpCase { "empty_document", "about:blank", false },
+                    MovedWithPopUpCase { "nothing_yet", "", false }),
+    fake::CaseName {});
+
+TEST(Navigation, HandsOffOnceForEachPressOfTheUser)
+{
+    fake::FakePlatform platform;
+    auto mail = Url::parse("mailto:helpdesk@example.org");
+    auto web = Url::parse("https://elsewhere.example/");
+    ASSERT_TRUE(mail && web);
+
+    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 7, *mail));
+    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 7, *web));
+    // A request of an earlier press that comes late is not a new press.
+    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 6, *web));
+    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::Page, 0, *web));
+    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::PopUp, NavigationStart::User, 8, *mail));
+
+    EXPECT_EQ(platform.launcher.runs,
+              (std::vector<std::vector<std::string>> { { "/usr/bin/gio", "open", "--", "mailto:helpdesk@example.org" },
+                                                       { "/usr/bin/gio", "open", "--", "mailto:helpdesk@example.org" } }));
+}
+
+TEST(Navigation, SpendsNoPressOnAnAddressTheSystemIsNotGiven)
+{
+    fake::FakePlatform platform;
+    auto file = Url::parse("file:///etc/passwd");
+    auto mail = Url::parse("mailto:helpdesk@example.org");
+    ASSERT_TRUE(file && mail);
+
+    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 3, *file));
+    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 3, *mail));
+    EXPECT_EQ(platform.launcher.runs.size(), 1U);
 }
 
 struct SiteOriginCase {
@@ -323,7 +403,7 @@ TEST(Navigation, LetsDataAddressesStartOnlyToRefuseThemWhenTheyWouldBeShown)
             fake::TemporaryDirectory home;
             fake::FakePlatform platform;
             platform.app.dirs.config_dir = home / "config";
-            EXPECT_EQ(decide_navigation_start(platform.app, window, NavigationStart::User, *address), c.starts)
+            EXPECT_EQ(decide_navigation_start(platform.app, window, NavigationStart::User, 1, *address), c.starts)
                 << c.address;
             EXPECT_TRUE(platform.launcher.runs.empty()) << c.address << " was handed off";
         }

@@ -20,9 +20,11 @@ std::string next_label()
     return "page-" + std::to_string(page_counter.load());
 }
 
+// A request from a page, each with a press of its own.
 platform::NewWindowRequest request_for(std::string target, const std::shared_ptr<int>& opener)
 {
-    return { std::move(target), std::nullopt, fake::fake_web_view_configuration(opener) };
+    static platform::UserAction presses = 0;
+    return { std::move(target), std::nullopt, fake::fake_web_view_configuration(opener), ++presses };
 }
 
 TEST(PopUp, GivesWindowsToSiteAboutAndBlobTargetsOnly)
@@ -102,6 +104,28 @@ TEST(PopUp, NumbersWindowsFromTheSharedCounterAndSpendsANumberOnAFailedBuild)
     EXPECT_EQ(opener.use_count(), 2);
 }
 
+TEST(PopUp, GivesOneWindowOrHandOffForEachPressAndNoneWithout)
+{
+    fake::FakePlatform platform;
+    auto opener = std::make_shared<int>();
+    auto request = [&opener](std::string target, platform::UserAction press) {
+        auto made = request_for(std::move(target), opener);
+        made.user_action = press;
+        return made;
+    };
+
+    EXPECT_EQ(handle_new_window(platform.app, request("about:blank", 0)).kind, Kind::Refuse);
+    EXPECT_EQ(handle_new_window(platform.app, request("https://elsewhere.example/1", 100)).kind, Kind::Refuse);
+    EXPECT_EQ(handle_new_window(platform.app, request("https://elsewhere.example/2", 100)).kind, Kind::Refuse);
+    EXPECT_EQ(handle_new_window(platform.app, request(primary_site().href(), 100)).kind, Kind::Refuse);
+    EXPECT_EQ(handle_new_window(platform.app, request(primary_site().href(), 101)).kind, Kind::Create);
+    EXPECT_EQ(handle_new_window(platform.app, request("about:blank", 101)).kind, Kind::Refuse);
+
+    EXPECT_EQ(platform.launcher.runs,
+              (Runs { { "/usr/bin/gio", "open", "--", "https://elsewhere.example/1" } }));
+    EXPECT_EQ(platform.shell.windows().size(), 1U);
+}
+
 TEST(PopUp, BuildsTheWindowWithThePrimarySiteAndTheRequestedGeometry)
 {
     fake::FakePlatform platform;
@@ -126,7 +150,7 @@ TEST(PopUp, BuildsTheWindowWithThePrimarySiteAndTheRequestedGeometry)
     EXPECT_EQ(options.position->y, 80);
     EXPECT_FALSE(options.min_inner_size);
     // The pop-up lives by the pop-up rules: another HTTPS host is allowed there.
-    EXPECT_TRUE(options.on_navigation("https://elsewhere.example/", platform::NavigationStart::User));
+    EXPECT_TRUE(options.on_navigation("https://elsewhere.example/", platform::NavigationStart::User, 1));
     EXPECT_TRUE(platform.launcher.runs.empty());
 }
 

@@ -1,7 +1,9 @@
 #include "policy/web_process_recovery.h"
 
 #include "app/window_builder.h"
+#include "fake/case_name.h"
 #include "fake/fake_platform.h"
+#include "fake/site_hosts.h"
 
 #include <gtest/gtest.h>
 
@@ -63,20 +65,72 @@ TEST(WebProcessRecovery, EachWindowCountsItsOwnEndsAndShowsItsOwnPageAgain)
     // The pop-up shares the main window's web process, so one end reaches both; each reloads its own
     // page and nothing else about either window changes.
     for (int end = 0; end < 2; ++end) {
-        main.options().on_web_process_ended(main);
-        popup.options().on_web_process_ended(popup);
+        main.options().on_web_process_ended(main, platform::WebProcessEnd::Unexpected);
+        popup.options().on_web_process_ended(popup, platform::WebProcessEnd::Unexpected);
     }
     EXPECT_EQ(main.calls(), (std::vector<std::string> { "reload", "reload" }));
     EXPECT_EQ(popup.calls(), (std::vector<std::string> { "reload", "reload" }));
 
     // The third end in a minute: the main window goes to the loader with its retry block and makes no
     // attempt of its own; the pop-up is left as it is.
-    main.options().on_web_process_ended(main);
-    popup.options().on_web_process_ended(popup);
+    main.options().on_web_process_ended(main, platform::WebProcessEnd::Unexpected);
+    popup.options().on_web_process_ended(popup, platform::WebProcessEnd::Unexpected);
     EXPECT_EQ(main.calls(), (std::vector<std::string> { "reload", "reload", "load" }));
     EXPECT_EQ(main.loaded, (std::vector<std::string> { "app://localhost/index.html#retry" }));
     EXPECT_EQ(popup.calls(), (std::vector<std::string> { "reload", "reload" }));
 }
+
+// A page that stops answering: (the window, the page it shows, whether its process is ended). A pop-up
+// shares its opener's process, so a page of another origin there would hold the main window's page.
+struct UnresponsiveCase {
+    const char* name;
+    WindowKind window;
+    const char* shown;
+    bool ended;
+
+    friend void PrintTo(const UnresponsiveCase& c, std::ostream* os)
+    {
+        *os << (c.window == WindowKind::Main ? "main window, " : "pop-up, ") << c.shown;
+    }
+};
+
+class WebProcessUnresponsive : public testing::TestWithParam<UnresponsiveCase> { };
+
+TEST_P(WebProcessUnresponsive, EndsTheProcessOnlyForAPageOfAnotherOriginInAPopUp)
+{
+    const auto& c = GetParam();
+    fake::FakePlatform platform;
+    if (c.window == WindowKind::Main) {
+        ASSERT_TRUE(build_window(platform.app, "main", "https://staff.example/", std::nullopt));
+    } else {
+        ASSERT_TRUE(build_window(platform.app, "page-2", "https://staff.example/",
+                                 platform::NewWindowRequest { "about:blank", std::nullopt,
+                                                              fake::fake_web_view_configuration(std::make_shared<int>()) }));
+    }
+    auto& window = *platform.shell.windows().front();
+    auto& fake = *platform.shell.find_fake_window(window.label());
+    fake.shown_address = fake::with_site_hosts(c.shown);
+    EXPECT_EQ(fake.options().on_web_process_unresponsive(fake.shown_address), c.ended);
+
+    // Once ended, the window of that page is left for the user to close; any other shows its page again.
+    fake.options().on_web_process_ended(fake, platform::WebProcessEnd::ByProgram);
+    EXPECT_EQ(fake.calls(), c.ended ? std::vector<std::string> {} : std::vector<std::string> { "reload" });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebProcessUnresponsive,
+    testing::Values(UnresponsiveCase { "site_page_in_the_main_window", WindowKind::Main, "https://{primary}/", false },
+                    UnresponsiveCase { "loader_in_the_main_window", WindowKind::Main, "app://localhost/index.html",
+                                       false },
+                    UnresponsiveCase { "site_page_in_a_pop_up", WindowKind::PopUp, "https://{alternate}/x", false },
+                    UnresponsiveCase { "local_page_in_a_pop_up", WindowKind::PopUp, "app://localhost/index.html",
+                                       false },
+                    UnresponsiveCase { "page_of_another_origin_in_a_pop_up", WindowKind::PopUp,
+                                       "https://elsewhere.example/loop", true },
+                    UnresponsiveCase { "site_host_on_another_port_in_a_pop_up", WindowKind::PopUp,
+                                       "https://{primary}:8443/", true },
+                    UnresponsiveCase { "empty_document_in_a_pop_up", WindowKind::PopUp, "about:blank", true }),
+    fake::CaseName {});
 
 TEST(WebProcessRecovery, AWindowOfItsOwnStartsItsOwnCount)
 {
@@ -85,13 +139,13 @@ TEST(WebProcessRecovery, AWindowOfItsOwnStartsItsOwnCount)
     ASSERT_TRUE(build_window(platform.app, "main", "https://staff.example/", std::nullopt));
     auto& main = *platform.shell.find_fake_window("main");
     for (int end = 0; end < 3; ++end)
-        main.options().on_web_process_ended(main);
+        main.options().on_web_process_ended(main, platform::WebProcessEnd::Unexpected);
     auto opener = std::make_shared<int>();
     ASSERT_TRUE(build_window(
         platform.app, "page-8", "https://staff.example/",
         platform::NewWindowRequest { "about:blank", std::nullopt, fake::fake_web_view_configuration(opener) }));
     auto& popup = *platform.shell.find_fake_window("page-8");
-    popup.options().on_web_process_ended(popup);
+    popup.options().on_web_process_ended(popup, platform::WebProcessEnd::Unexpected);
     EXPECT_EQ(popup.calls(), (std::vector<std::string> { "reload" }));
 }
 

@@ -61,6 +61,7 @@ public:
 
     void subscribe(std::function<void(const WindowEvent&)> handler) override;
 
+    std::string address() const override;
     Result<void> evaluate_script(std::string_view script) override;
     Result<void> reload() override;
     Result<void> load(std::string_view url) override;
@@ -103,7 +104,9 @@ private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, GtkWebWindow*);
     static void on_destroy(GtkWidget*, GtkWebWindow*);
 
-    NavigationStart navigation_start(WebKitNavigationAction* action) const;
+    static NavigationStart navigation_start(WebKitNavigationAction* action);
+    static gboolean on_user_press(GtkWidget*, GdkEvent*, GtkWebWindow*);
+    static void on_responsiveness(WebKitWebView*, GParamSpec*, GtkWebWindow*);
     // Runs the main loop until the frame whose print has begun has said so, or for a short while. False
     // when the window was destroyed meanwhile, and this object with it.
     [[nodiscard]] bool wait_for_print_caller();
@@ -202,6 +205,9 @@ public:
     GtkWebWindow* window_for_view(WebKitWebView* view) const;
     void forget_window(GtkWebWindow* window);
     void attach_menu_bar(GtkWebWindow& window, GtkWidget* box);
+    // The user's presses in any window, which pages' requests are counted against.
+    void note_user_action() { ++m_user_actions; }
+    UserAction last_user_action() const { return m_user_actions; }
 
 private:
     GtkShell(const AppSettings& settings, const UserDirs& dirs, LocalRequestHandler local_requests);
@@ -227,6 +233,7 @@ private:
     std::optional<Error> m_setup_error;
     // Set once the display has gone: from then on no window can be asked anything.
     bool m_display_lost = false;
+    UserAction m_user_actions = 0;
 };
 
 } // namespace kavetta::platform::gtk

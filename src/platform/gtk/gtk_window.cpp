@@ -137,6 +137,11 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     g_signal_connect(m_view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), this);
     g_signal_connect(m_view, "print", G_CALLBACK(on_print_requested), this);
     g_signal_connect(m_view, "user-message-received", G_CALLBACK(on_page_message), this);
+    g_signal_connect(m_view, "notify::is-web-process-responsive", G_CALLBACK(on_responsiveness), this);
+    // A page learns of the user's activation from the presses that reach it; these handlers run before
+    // the view's own.
+    g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_user_press), this);
+    g_signal_connect(m_window, "key-press-event", G_CALLBACK(on_user_press), this);
 
     g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
@@ -190,25 +195,37 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    if (uri && self->m_options.on_navigation(uri, self->navigation_start(action)))
+    NavigationStart start = self->navigation_start(action);
+    UserAction user_action = start == NavigationStart::User ? self->m_shell.last_user_action() : 0;
+    if (uri && self->m_options.on_navigation(uri, start, user_action))
         webkit_policy_decision_use(decision);
     else
         webkit_policy_decision_ignore(decision);
     return TRUE;
 }
 
-NavigationStart GtkWebWindow::navigation_start(WebKitNavigationAction* action) const
+NavigationStart GtkWebWindow::navigation_start(WebKitNavigationAction* action)
 {
-    // WebKit says neither which frame navigates nor who asked, but for the user's activation; the rest
-    // is what the window itself knows of its top frame. (The application's own loads, and moves through
-    // a history of pages that were allowed once, are never refused.)
-    if (webkit_navigation_action_is_user_gesture(action))
-        return NavigationStart::User;
-    // A redirect while the top frame is on its way to a new page is taken as that load's; a frame of the
-    // page still shown that is redirected just then is taken for it too.
-    if (webkit_navigation_action_is_redirect(action) && m_page_pending)
-        return NavigationStart::TopFrameLoad;
-    return NavigationStart::Page;
+    // WebKit says neither which frame navigates nor who asked, but for the user's activation, which a
+    // server's redirect keeps from the navigation it redirects. (The application's own loads, and moves
+    // through a history of pages that were allowed once, are never refused.)
+    return webkit_navigation_action_is_user_gesture(action) ? NavigationStart::User : NavigationStart::Page;
+}
+
+gboolean GtkWebWindow::on_user_press(GtkWidget*, GdkEvent*, GtkWebWindow* self)
+{
+    self->m_shell.note_user_action();
+    return FALSE;
+}
+
+void GtkWebWindow::on_responsiveness(WebKitWebView* view, GParamSpec*, GtkWebWindow* self)
+{
+    // WebKit finds a process unresponsive when it leaves the user's input unanswered for a few seconds,
+    // and tells every view the process serves.
+    if (webkit_web_view_get_is_web_process_responsive(view))
+        return;
+    if (self->m_options.on_web_process_unresponsive(self->address()))
+        webkit_web_view_terminate_web_process(view);
 }
 
 GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action, GtkWebWindow* self)
@@ -219,6 +236,8 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* 
     // Only a window.open call with features asks for a geometry; a link, a form or a call without
     // features asks for none, whatever WebKit reports for the new window.
     request.features = self->m_open_features;
+    if (webkit_navigation_action_is_user_gesture(action))
+        request.user_action = self->m_shell.last_user_action();
     request.configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration {
         .opener = GRefPtr<WebKitWebView>::ref(view),
     });
@@ -613,10 +632,9 @@ void GtkWebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTer
 {
     self->stop_loader_pictures();
     self->stop_load_progress();
-    // The program never ends a web process itself; an end it asked for would need nothing done.
-    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API)
-        return;
-    self->m_options.on_web_process_ended(*self);
+    // The program ends a web process only for a page that stopped answering.
+    self->m_options.on_web_process_ended(
+        *self, reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? WebProcessEnd::ByProgram : WebProcessEnd::Unexpected);
 }
 
 gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow* self)
@@ -681,14 +699,15 @@ gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* messag
     }
     if (g_strcmp0(name, page_messages::command_message) != 0)
         return FALSE;
-    // The message arrives on the view whose page sent it, so the check is that page's and that window's.
+    // The message arrives on the view whose page sent it, so the check is that window's.
+    // The check is that of the document that made the channel, as its web process has it; what the view
+    // shows now may be another document.
     const char* command = "";
     double argument = NAN;
-    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sd)")))
-        g_variant_get(parameters, "(&sd)", &command, &argument);
-    const char* page_address = webkit_web_view_get_uri(self->m_view);
-    auto outcome = self->carry_out(
-        self->m_options.on_page_command({ command, argument, page_address ? page_address : "" }));
+    const char* page_address = "";
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(page_messages::command_type)))
+        g_variant_get(parameters, "(&sd&s)", &command, &argument, &page_address);
+    auto outcome = self->carry_out(self->m_options.on_page_command({ command, argument, page_address }));
     webkit_user_message_send_reply(
         message,
         webkit_user_message_new(
@@ -929,6 +948,12 @@ bool GtkWebWindow::reports_position() const
 #else
     return false;
 #endif
+}
+
+std::string GtkWebWindow::address() const
+{
+    const char* uri = webkit_web_view_get_uri(m_view);
+    return uri ? uri : "";
 }
 
 Result<void> GtkWebWindow::evaluate_script(std::string_view script)

@@ -12,8 +12,10 @@ namespace kavetta::platform::gtk::page_messages {
 inline constexpr char scripts_type[] = "(a{ts}s)";
 // To a page: its top-frame script and that of the pop-ups it opens, (ss).
 inline constexpr char script_message[] = "kavetta.script";
-// From a page: a command the page asks for, (sd) — its name and its one number argument, NaN when the
-// page gave none or something else.
+// From a page: a command the page asks for, (sds) — its name, its one number argument (NaN when the
+// page gave none or something else), and the address of the document that made the channel the call came
+// through; the empty text when that document is no longer the one its frame shows.
+inline constexpr char command_type[] = "(sds)";
 inline constexpr char command_message[] = "kavetta.command";
 // From a page: a frame's window.print() is about to run, (s) — the calling frame's address; the empty
 // text when it has returned.

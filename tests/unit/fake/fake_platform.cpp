@@ -198,8 +198,10 @@ Result<void> FakeWindow::reload()
 Result<void> FakeWindow::load(std::string_view url)
 {
     auto result = request("load");
-    if (result)
+    if (result) {
         loaded.emplace_back(url);
+        shown_address = url;
+    }
     return result;
 }
 

@@ -51,6 +51,7 @@ public:
 
     void subscribe(std::function<void(const platform::WindowEvent&)> handler) override;
 
+    std::string address() const override { return shown_address; }
     Result<void> evaluate_script(std::string_view script) override;
     Result<void> reload() override;
     Result<void> load(std::string_view url) override;
@@ -69,6 +70,8 @@ public:
     std::string title;
     std::vector<std::string> scripts;
     std::vector<std::string> loaded;
+    // The address of the page the window shows: the last one loaded.
+    std::string shown_address;
     std::optional<double> zoom;
     platform::PhysicalPosition position;
     platform::PhysicalSize size;

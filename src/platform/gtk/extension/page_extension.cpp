@@ -9,6 +9,7 @@
 #include <cmath>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <webkit2/webkit-web-extension.h>
 
@@ -110,45 +111,62 @@ constexpr char print_script[] = R"js((function (announce) {
     Object.defineProperty(window, 'print', { value: wrapper, writable: true, enumerable: true, configurable: true });
 }))js";
 
-struct PrintingFrame {
+// The frame of the document whose script a function of the application's was made for, as the function's
+// own data.
+struct DocumentFrame {
     guint64 page_id;
     GWeakRef frame;
 };
 
+DocumentFrame* new_document_frame(WebKitWebPage* page, WebKitFrame* frame)
+{
+    auto* document = new DocumentFrame { webkit_web_page_get_id(page), {} };
+    g_weak_ref_init(&document->frame, frame);
+    return document;
+}
+
+void free_document_frame(gpointer data)
+{
+    auto* document = static_cast<DocumentFrame*>(data);
+    g_weak_ref_clear(&document->frame);
+    delete document;
+}
+
+// The address of the document a function was made for, as the web process knows it, which no page
+// script can change; none when the call comes from another document than the one its frame shows now. A
+// page can keep a function of a document its frame has since left (a window's first, empty document, or
+// its own child frame's), then send that frame to another address: the function is not the new
+// document's.
+std::optional<std::string> calling_document_address(const DocumentFrame& document)
+{
+    GRefPtr<WebKitFrame> frame(static_cast<WebKitFrame*>(g_weak_ref_get(const_cast<GWeakRef*>(&document.frame))));
+    if (!frame)
+        return std::nullopt;
+    GRefPtr<JSCContext> shown(webkit_frame_get_js_context(frame.get()));
+    const char* address = webkit_frame_get_uri(frame.get());
+    if (shown.get() != jsc_context_get_current() || !address)
+        return std::nullopt;
+    return address;
+}
+
 void announce_print(gboolean starting, gpointer data)
 {
-    auto* printing = static_cast<PrintingFrame*>(data);
+    const auto* printing = static_cast<DocumentFrame*>(data);
     WebKitWebPage* page = webkit_web_extension_get_page(the_extension, printing->page_id);
-    GRefPtr<WebKitFrame> frame(static_cast<WebKitFrame*>(g_weak_ref_get(&printing->frame)));
-    if (page) {
-        // The frame's address as the web process knows it, which no page script can change; an empty
-        // one when the print is over. A wrapper kept from a document the frame has since left (a page
-        // can keep the print of its own child frame's first document, then send that frame to another
-        // address) is not the frame's any more: its print is not told as the frame's.
-        const char* address = nullptr;
-        if (starting && frame) {
-            GRefPtr<JSCContext> shown(webkit_frame_get_js_context(frame.get()));
-            if (shown.get() == jsc_context_get_current())
-                address = webkit_frame_get_uri(frame.get());
-        }
-        webkit_web_page_send_message_to_view(
-            page, webkit_user_message_new(messages::print_message, g_variant_new("(s)", address ? address : "")),
-            nullptr, nullptr, nullptr);
-    }
+    if (!page)
+        return;
+    // An empty address when the print is over, or when it is not the frame's own document's.
+    auto address = starting ? calling_document_address(*printing) : std::nullopt;
+    webkit_web_page_send_message_to_view(
+        page, webkit_user_message_new(messages::print_message, g_variant_new("(s)", address.value_or("").c_str())),
+        nullptr, nullptr, nullptr);
 }
 
 void install_print_wrapper(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame)
 {
-    auto* printing = new PrintingFrame { webkit_web_page_get_id(page), {} };
-    g_weak_ref_init(&printing->frame, frame);
-    GRefPtr<JSCValue> announce(jsc_value_new_function(
-        context, nullptr, G_CALLBACK(announce_print), printing,
-        +[](gpointer data) {
-            auto* printing = static_cast<PrintingFrame*>(data);
-            g_weak_ref_clear(&printing->frame);
-            delete printing;
-        },
-        G_TYPE_NONE, 1, G_TYPE_BOOLEAN));
+    GRefPtr<JSCValue> announce(jsc_value_new_function(context, nullptr, G_CALLBACK(announce_print),
+                                                      new_document_frame(page, frame), free_document_frame,
+                                                      G_TYPE_NONE, 1, G_TYPE_BOOLEAN));
     run_installer(context, print_script, announce.get());
 }
 
@@ -197,14 +215,19 @@ void on_command_answered(GObject* page, GAsyncResult* result, gpointer data)
              : jsc_value_function_call(call->reject.get(), G_TYPE_STRING, refusal, G_TYPE_NONE));
 }
 
-void send_command(JSCValue* message, JSCValue* resolve, JSCValue* reject, gpointer page_id)
+void send_command(JSCValue* message, JSCValue* resolve, JSCValue* reject, gpointer data)
 {
-    WebKitWebPage* page = webkit_web_extension_get_page(the_extension, GPOINTER_TO_SIZE(page_id));
+    const auto* channel = static_cast<DocumentFrame*>(data);
+    WebKitWebPage* page = webkit_web_extension_get_page(the_extension, channel->page_id);
     if (!page)
         return;
     std::string command = command_name(message);
+    // A channel kept from an earlier document is checked as a page with no address, which nothing is
+    // granted to.
     WebKitUserMessage* request = webkit_user_message_new(
-        messages::command_message, g_variant_new("(sd)", command.c_str(), number_argument(message)));
+        messages::command_message,
+        g_variant_new(messages::command_type, command.c_str(), number_argument(message),
+                      calling_document_address(*channel).value_or("").c_str()));
     // The call is handed over to the answer's callback, which takes it back.
     auto call = std::make_unique<PendingCall>(
         PendingCall { GRefPtr<JSCValue>::ref(resolve), GRefPtr<JSCValue>::ref(reject) });
@@ -233,9 +256,9 @@ void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFra
         GRefPtr<JSCValue> ran(jsc_context_evaluate(context, script.c_str(), static_cast<gssize>(script.size())));
         jsc_context_clear_exception(context);
     }
-    GRefPtr<JSCValue> send(jsc_value_new_function(context, nullptr, G_CALLBACK(send_command), GSIZE_TO_POINTER(id),
-                                                  nullptr, G_TYPE_NONE, 3, JSC_TYPE_VALUE, JSC_TYPE_VALUE,
-                                                  JSC_TYPE_VALUE));
+    GRefPtr<JSCValue> send(jsc_value_new_function(context, nullptr, G_CALLBACK(send_command),
+                                                  new_document_frame(page, frame), free_document_frame, G_TYPE_NONE,
+                                                  3, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
     run_installer(context, channel_script, send.get());
 }
 

@@ -1,0 +1,13 @@
+#include "policy/user_actions.h"
+
+namespace kavetta {
+
+bool UserActions::spend(platform::UserAction action)
+{
+    if (action <= m_spent)
+        return false;
+    m_spent = action;
+    return true;
+}
+
+} // namespace kavetta
