@@ -94,7 +94,7 @@ def test_moved_signal_on_the_primary_site_moves_the_next_start_to_it(h):
 
 
 # Frames in a site page of the main window. A frame of another origin is refused, and only a navigation
-# the user started is handed to the desktop, or a server's redirect of the top frame's load. The web view
+# the user started is handed to the desktop, a server's redirect of it included. The web view
 # cannot tell a frame's navigation from a script's that sends the top page away, so that one is refused
 # without a word too (the links test above covers the user's clicks in the top page). Each case: the top page's body and script,
 # the site's other pages as (path, body, script, on_click), whether the test clicks the middle of the
@@ -114,7 +114,8 @@ FRAME_CASES = [
      [("/inner", "", "", "location.href = '{foreign}?clicked';")], True,
      lambda foreign: [["open", "--", foreign + "?clicked"]]),
     ("top_page_sent_off_by_script", "", SEND_OFF.format(to="{foreign}?top"), [], False, lambda foreign: []),
-    ("top_page_redirected_off_the_site", "", SEND_OFF.format(to="/redirect"), [], False,
+    ("top_page_redirected_off_the_site", "", SEND_OFF.format(to="/redirect"), [], False, lambda foreign: []),
+    ("click_redirected_off_the_site", FRAME.format(src="/inner"), "", [("/inner", "", "", "top.location.href = '/redirect';")], True,
      lambda foreign: [["open", "--", foreign]]),
 ]
 

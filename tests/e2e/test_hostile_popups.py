@@ -1,0 +1,200 @@
+"""A page of another origin shown in a pop-up, whose window.opener is the main window, against the main
+window's site page: it cannot hold that page, replace what the main window shows, have page commands
+carried out as the site page's, move the installation, or hand addresses to the desktop beyond the
+user's one press. The sign-in flow through another origin still works."""
+
+import os
+import time
+
+from harness import wait_until
+
+OTHER = "other.example"
+# The main window's site page: a click opens a pop-up on a site page that goes on to a page of another
+# origin, as a link followed inside a pop-up would; each key press reports that the page answers.
+OPENER_SCRIPT = "addEventListener('keydown', function () { e2eReport('alive', {title: document.title}); });"
+
+
+def _open_foreign_popup(h, foreign_path, foreign_script, host=None, body=""):
+    """Starts on the site's page, opens the pop-up and waits until it shows the foreign page. Returns
+    (app, main window, pop-up window)."""
+    h.site.page("/", title="Staff home", host=host, script=OPENER_SCRIPT,
+                on_click="window.open('/hop', 'hop', 'width=600,height=400');")
+    h.site.page("/hop", title="Hop", host=host, script=f"location.href = 'https://{OTHER}{foreign_path}';")
+    h.site.page(foreign_path, title="Foreign", host=OTHER, script=foreign_script, body=body)
+    app, window = h.start_on_page("Staff home", host=host)
+    h.click_page(window)
+    popup = h.wait_for_new_window(app, [window])
+    h.wait_for_report("load", match=lambda r: r["host"] == OTHER)
+    return app, window, popup
+
+
+def _main_answers(h, window, after, timeout=60):
+    """Presses a key in the main window until its page reports that it answered, after report number
+    `after`."""
+    def answered():
+        h.key(window, "a")
+        return next(iter(h.site.reports("alive")[after:]), None)
+    return wait_until("the main window's page to answer a key press", answered, timeout=timeout)
+
+
+def test_a_page_of_another_origin_that_never_returns_does_not_hold_the_main_window(h):
+    app, window, popup = _open_foreign_popup(
+        h, "/loop", "e2eReport('looping'); setTimeout(function () { for (;;) {} }, 200);")
+    h.wait_for_report("looping")
+    h.step("the main window's page answers before the loop starts")
+    _main_answers(h, window, 0)
+    time.sleep(1)
+    answered = len(h.site.reports("alive"))
+
+    h.step("the pop-up's page loops for good; the main window's page answers again within seconds")
+    report = _main_answers(h, window, answered)
+    h.expect(report["href"] == h.url("/"), f"the main window answered from {report['href']}")
+    h.expect(app.running(), f"the app ended: {app.stderr_tail()}")
+    h.wait_for_title(window, "Staff home")
+
+
+def test_sign_in_through_another_origin_answers_the_opener_and_closes(h):
+    h.site.page("/", title="Staff home", script="""
+addEventListener('message', function (event) {
+  e2eReport('signed-in', {origin: event.origin, data: event.data});
+});
+""", on_click=f"var w = window.open('about:blank', 'signin', 'width=500,height=600');"
+              f"w.location = 'https://{OTHER}/provider';")
+    h.site.page("/provider", title="Provider", host=OTHER, script=f"""
+setTimeout(function () {{
+  window.opener.postMessage({{token: 'signed'}}, 'https://{h.primary_host}');
+  window.close();
+}}, 300);
+""")
+    app, window = h.start_on_page("Staff home")
+
+    h.step("signing in through the provider's pop-up")
+    h.click_page(window)
+    popup = h.wait_for_new_window(app, [window])
+    signed = h.wait_for_report("signed-in")
+    h.expect(signed["data"] == {"origin": f"https://{OTHER}", "data": {"token": "signed"}},
+             f"the opener received {signed['data']}")
+    wait_until("the provider's pop-up to close", lambda: popup not in h.windows(pid=app.pid))
+    h.expect(h.window_name(window) == "Staff home", f"the main window shows {h.window_name(window)!r}")
+
+
+# What a foreign page puts into the main window through window.opener.location: a blob document it made
+# itself (titled as the site's page), an empty document, an app.localhost address over plain HTTP.
+OPENER_TARGETS = [
+    ("blob_document_it_made",
+     "var blob = new Blob(['<title>Staff home</title><p>imitation</p>'], {type: 'text/html'});"
+     "window.opener.location = URL.createObjectURL(blob);"),
+    ("empty_document", "window.opener.location = 'about:blank';"),
+    ("app_localhost_over_http", "window.opener.location = 'http://app.localhost:8080/index.html';"),
+]
+
+
+def _opener_target_test(send):
+    def test(h):
+        app, window, popup = _open_foreign_popup(
+            h, "/sender", f"setTimeout(function () {{ {send} e2eReport('sent'); }}, 300);")
+        h.wait_for_report("sent")
+        h.step("the main window's page stays: it answers as the same document")
+        time.sleep(2)
+        report = _main_answers(h, window, 0, timeout=15)
+        h.expect(report["href"] == h.url("/"), f"the main window's page is {report['href']}")
+        loads = h.site.reports("load", match=lambda r: r["host"] == h.primary_host and r["data"]["title"] ==
+                               "Staff home")
+        h.expect(len(loads) == 1, f"the main window loaded again: {loads}")
+        h.expect(h.window_name(window) == "Staff home", f"the main window shows {h.window_name(window)!r}")
+    return test
+
+
+for _name, _send in OPENER_TARGETS:
+    globals()[f"test_opener_location_cannot_put_an_{_name}_into_the_main_window"] = _opener_target_test(_send)
+
+
+def test_a_channel_kept_from_an_earlier_document_is_refused(h):
+    # On a key press the foreign page opens a window, keeps the page channel of its first document (empty,
+    # of the foreign page's own origin), sends the window to a site page and calls the kept channel once
+    # that page is shown.
+    keeper = """
+addEventListener('keydown', function () {
+  var w = window.open('');
+  var kept = w.webkit.messageHandlers.kavetta;
+  w.location = 'https://%(primary)s/target';
+  setTimeout(function () {
+    kept.postMessage({command: 'set_page_zoom', args: [2]}).then(
+      function () { e2eReport('kept', {ok: true}); },
+      function (error) { e2eReport('kept', {ok: false, message: error.message}); });
+  }, 3000);
+}, {once: true});
+""" % {"primary": h.primary_host}
+    h.site.page("/target", title="Target",
+                script="setTimeout(function () { e2eReport('width', {innerWidth: innerWidth}); }, 5000);")
+    app, window, popup = _open_foreign_popup(h, "/keeper", keeper)
+
+    h.step("pressing a key in the foreign page, which keeps the channel")
+    h.key(popup, "a")
+    kept = h.wait_for_report("kept", timeout=30)
+    h.expect(kept["data"] == {"ok": False, "message": "Command set_page_zoom not allowed by ACL"},
+             f"the kept channel's call got {kept['data']}")
+    width = h.wait_for_report("width", timeout=30)
+    load = h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Target")
+    h.expect(width["data"]["innerWidth"] == load["data"]["innerWidth"],
+             f"the site page's width changed from {load['data']['innerWidth']} to {width['data']}")
+
+
+def test_a_foreign_page_sending_the_main_window_to_the_moved_signal_does_not_move_the_installation(h):
+    # A window-state file without the marker makes the start choose the alternate site.
+    h.write_window_state({})
+    h.site.page("/moved", title="Moved", host=h.primary_host)
+    app, window, popup = _open_foreign_popup(
+        h, "/mover", f"setTimeout(function () {{ window.opener.location = 'https://{h.primary_host}/moved?moved=1';"
+                     f" e2eReport('sent'); }}, 300);", host=h.alternate_host)
+    h.expect(not h.site.requests(host=h.primary_host), "the main window asked the primary site already")
+
+    h.step("the main window goes to the primary site's page with moved=1")
+    h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host and r["data"]["title"] == "Moved")
+    h.expect(not os.path.exists(h.marker_path), "the foreign page's navigation wrote the moved marker")
+
+
+# A page's loop of window.open calls within one key press: one window or one hand-off, the rest refused.
+ONE_PRESS = [
+    ("site_pages", "for (var i = 0; i < 5; i++) window.open('/page-' + i, 'p' + i);", 1, 0),
+    ("other_sites", f"for (var i = 0; i < 5; i++) window.open('https://{OTHER}/x' + i, 'x' + i);", 0, 1),
+]
+
+
+def _one_press_test(script, windows, launches):
+    def test(h):
+        h.site.page("/", title="Staff home",
+                    script=f"addEventListener('keydown', function () {{ {script} e2eReport('opened'); }});")
+        for i in range(5):
+            h.site.page(f"/page-{i}", title=f"Page {i}")
+        app, window = h.start_on_page("Staff home")
+        for press in (1, 2):
+            h.step(f"key press {press}")
+            h.activate(window)
+            h.key(window, "a")
+            wait_until("the page's calls", lambda p=press: len(h.site.reports("opened")) >= p or None)
+            wait_until("the window or hand-off", lambda p=press: (
+                len(h.windows(pid=app.pid, visible=True)) - 1 >= p * windows and len(h.launches()) >= p * launches)
+                or None)
+            time.sleep(2)
+            others = [w for w in h.windows(pid=app.pid, visible=True) if w != window]
+            h.expect(len(others) == press * windows, f"{len(others)} windows after {press} presses")
+            h.expect(len(h.launches()) == press * launches, f"the launcher ran with {h.launches()}")
+    return test
+
+
+for _name, *_case in ONE_PRESS:
+    globals()[f"test_one_key_press_opens_one_window_or_hands_off_once_for_{_name}"] = _one_press_test(*_case)
+
+
+def test_a_foreign_page_redirected_by_its_server_to_mail_hands_nothing_off(h):
+    h.site.redirect("/to-mail", "mailto:someone@example.org", host=OTHER)
+    app, window, popup = _open_foreign_popup(
+        h, "/redirector", "var n = 0; var timer = setInterval(function () {"
+                          " n += 1; if (n > 3) { clearInterval(timer); e2eReport('done'); return; }"
+                          " var f = document.createElement('iframe'); f.src = '/to-mail'; document.body.appendChild(f);"
+                          " }, 300); setTimeout(function () { location.href = '/to-mail'; }, 2000);")
+    h.wait_for_report("done")
+    wait_until("the server's redirects", lambda: len(h.site.requests(host=OTHER, path="/to-mail")) >= 4 or None)
+    time.sleep(2)
+    h.expect(not h.launches(), f"the launcher ran with {h.launches()}")
