@@ -48,7 +48,8 @@ void decide(benchmark::State& state, WindowKind window)
 
     for (auto _ : state) {
         for (const Url& address : addresses)
-            benchmark::DoNotOptimize(decide_navigation(platform.app, window, platform::NavigationStart::User, 1, address));
+            benchmark::DoNotOptimize(
+                decide_navigation(platform.app, window, platform::NavigationStart::User, 1, address));
         // The fake launcher records every hand-off; forgetting them keeps the record from growing
         // without bound over millions of iterations.
         platform.launcher.runs.clear();

@@ -34,7 +34,8 @@ Outcome navigate(const std::string& config_dir, kavetta::WindowKind window, cons
 {
     kavetta::fake::FakePlatform platform;
     platform.app.dirs.config_dir = config_dir;
-    bool allowed = kavetta::decide_navigation(platform.app, window, kavetta::platform::NavigationStart::User, 1, address);
+    bool allowed = kavetta::decide_navigation(platform.app, window, kavetta::platform::NavigationStart::User, 1,
+                                              address);
 
     const auto& runs = platform.launcher.runs;
     if (allowed) {

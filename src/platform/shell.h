@@ -153,7 +153,6 @@ enum class NavigationStart {
     Page, // a page's script or a frame's load, without user activation
 };
 
-
 enum class WebProcessEnd { Unexpected, ByProgram };
 
 struct WindowOptions {

@@ -85,8 +85,8 @@ bool decide_navigation(App& app, WindowKind window, platform::NavigationStart st
     return false;
 }
 
-bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start,
-                             platform::UserAction action, const Url& address)
+bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
+                             const Url& address)
 {
     // The hand-off does nothing with a data: address, so deciding it first changes nothing for one.
     return decide_navigation(app, window, start, action, address) || address.scheme() == "data";

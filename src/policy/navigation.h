@@ -31,8 +31,8 @@ bool decide_navigation(App& app, WindowKind window, platform::NavigationStart st
 // addresses besides, which hold their content themselves. Such a view turns an allowed navigation that
 // asks to be downloaded into a download before any response arrives; every other data: navigation is
 // refused when its response comes (decide_response), so a data: page is still never shown.
-bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start,
-                             platform::UserAction action, const Url& address);
+bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
+                             const Url& address);
 
 // A response the view cannot show becomes a download; the response of a "data" address, and one with no
 // content (HTTP status 204 or 205), is refused.

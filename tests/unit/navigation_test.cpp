@@ -157,16 +157,15 @@ INSTANTIATE_TEST_SUITE_P(
 // whichever page sent the window there, which the web view does not say.
 INSTANTIATE_TEST_SUITE_P(
     AboutAndBlob, NavigationAddress,
-    testing::Values(
-        AddressCase { "about_blank", "about:blank", refused, allowed },
-        AddressCase { "about_blank_with_a_fragment", "about:blank#x", refused, allowed },
-        AddressCase { "about_srcdoc", "about:srcdoc", allowed, allowed },
-        AddressCase { "blob_of_the_site", "blob:https://{primary}/0b3f5c4e-59a1-4c70-8f1e-2a9d6f0c7b11", allowed,
-                      allowed },
-        AddressCase { "blob_of_the_alternate_site", "blob:https://{alternate}/0b3f5c4e", allowed, allowed },
-        AddressCase { "blob_of_another_host", "blob:https://elsewhere.example/0b3f5c4e", refused, allowed },
-        AddressCase { "blob_of_a_site_host_over_http", "blob:http://{primary}/0b3f5c4e", refused, allowed },
-        AddressCase { "blob_of_a_local_page", "blob:app://localhost/0b3f5c4e", refused, allowed }),
+    testing::Values(AddressCase { "about_blank", "about:blank", refused, allowed },
+                    AddressCase { "about_blank_with_a_fragment", "about:blank#x", refused, allowed },
+                    AddressCase { "about_srcdoc", "about:srcdoc", allowed, allowed },
+                    AddressCase { "blob_of_the_site", "blob:https://{primary}/0b3f5c4e-59a1-4c70-8f1e-2a9d6f0c7b11",
+                                  allowed, allowed },
+                    AddressCase { "blob_of_the_alternate_site", "blob:https://{alternate}/0b3f5c4e", allowed, allowed },
+                    AddressCase { "blob_of_another_host", "blob:https://elsewhere.example/0b3f5c4e", refused, allowed },
+                    AddressCase { "blob_of_a_site_host_over_http", "blob:http://{primary}/0b3f5c4e", refused, allowed },
+                    AddressCase { "blob_of_a_local_page", "blob:app://localhost/0b3f5c4e", refused, allowed }),
     fake::CaseName {});
 
 // Mail and telephone links, in every window.
@@ -329,9 +328,10 @@ TEST(Navigation, HandsOffOnceForEachPressOfTheUser)
     EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::Page, 0, *web));
     EXPECT_FALSE(decide_navigation(platform.app, WindowKind::PopUp, NavigationStart::User, 8, *mail));
 
-    EXPECT_EQ(platform.launcher.runs,
-              (std::vector<std::vector<std::string>> { { "/usr/bin/gio", "open", "--", "mailto:helpdesk@example.org" },
-                                                       { "/usr/bin/gio", "open", "--", "mailto:helpdesk@example.org" } }));
+    EXPECT_EQ(
+        platform.launcher.runs,
+        (std::vector<std::vector<std::string>> { { "/usr/bin/gio", "open", "--", "mailto:helpdesk@example.org" },
+                                                 { "/usr/bin/gio", "open", "--", "mailto:helpdesk@example.org" } }));
 }
 
 TEST(Navigation, SpendsNoPressOnAnAddressTheSystemIsNotGiven)

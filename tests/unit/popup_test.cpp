@@ -121,8 +121,7 @@ TEST(PopUp, GivesOneWindowOrHandOffForEachPressAndNoneWithout)
     EXPECT_EQ(handle_new_window(platform.app, request(primary_site().href(), 101)).kind, Kind::Create);
     EXPECT_EQ(handle_new_window(platform.app, request("about:blank", 101)).kind, Kind::Refuse);
 
-    EXPECT_EQ(platform.launcher.runs,
-              (Runs { { "/usr/bin/gio", "open", "--", "https://elsewhere.example/1" } }));
+    EXPECT_EQ(platform.launcher.runs, (Runs { { "/usr/bin/gio", "open", "--", "https://elsewhere.example/1" } }));
     EXPECT_EQ(platform.shell.windows().size(), 1U);
 }
 

@@ -103,9 +103,10 @@ TEST_P(WebProcessUnresponsive, EndsTheProcessOnlyForAPageOfAnotherOriginInAPopUp
     if (c.window == WindowKind::Main) {
         ASSERT_TRUE(build_window(platform.app, "main", "https://staff.example/", std::nullopt));
     } else {
-        ASSERT_TRUE(build_window(platform.app, "page-2", "https://staff.example/",
-                                 platform::NewWindowRequest { "about:blank", std::nullopt,
-                                                              fake::fake_web_view_configuration(std::make_shared<int>()) }));
+        ASSERT_TRUE(
+            build_window(platform.app, "page-2", "https://staff.example/",
+                         platform::NewWindowRequest { "about:blank", std::nullopt,
+                                                      fake::fake_web_view_configuration(std::make_shared<int>()) }));
     }
     auto& window = *platform.shell.windows().front();
     auto& fake = *platform.shell.find_fake_window(window.label());
@@ -119,17 +120,16 @@ TEST_P(WebProcessUnresponsive, EndsTheProcessOnlyForAPageOfAnotherOriginInAPopUp
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WebProcessUnresponsive,
-    testing::Values(UnresponsiveCase { "site_page_in_the_main_window", WindowKind::Main, "https://{primary}/", false },
-                    UnresponsiveCase { "loader_in_the_main_window", WindowKind::Main, "app://localhost/index.html",
-                                       false },
-                    UnresponsiveCase { "site_page_in_a_pop_up", WindowKind::PopUp, "https://{alternate}/x", false },
-                    UnresponsiveCase { "local_page_in_a_pop_up", WindowKind::PopUp, "app://localhost/index.html",
-                                       false },
-                    UnresponsiveCase { "page_of_another_origin_in_a_pop_up", WindowKind::PopUp,
-                                       "https://elsewhere.example/loop", true },
-                    UnresponsiveCase { "site_host_on_another_port_in_a_pop_up", WindowKind::PopUp,
-                                       "https://{primary}:8443/", true },
-                    UnresponsiveCase { "empty_document_in_a_pop_up", WindowKind::PopUp, "about:blank", true }),
+    testing::Values(
+        UnresponsiveCase { "site_page_in_the_main_window", WindowKind::Main, "https://{primary}/", false },
+        UnresponsiveCase { "loader_in_the_main_window", WindowKind::Main, "app://localhost/index.html", false },
+        UnresponsiveCase { "site_page_in_a_pop_up", WindowKind::PopUp, "https://{alternate}/x", false },
+        UnresponsiveCase { "local_page_in_a_pop_up", WindowKind::PopUp, "app://localhost/index.html", false },
+        UnresponsiveCase { "page_of_another_origin_in_a_pop_up", WindowKind::PopUp, "https://elsewhere.example/loop",
+                           true },
+        UnresponsiveCase { "site_host_on_another_port_in_a_pop_up", WindowKind::PopUp, "https://{primary}:8443/",
+                           true },
+        UnresponsiveCase { "empty_document_in_a_pop_up", WindowKind::PopUp, "about:blank", true }),
     fake::CaseName {});
 
 TEST(WebProcessRecovery, AWindowOfItsOwnStartsItsOwnCount)

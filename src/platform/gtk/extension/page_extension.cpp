@@ -165,8 +165,8 @@ void announce_print(gboolean starting, gpointer data)
 void install_print_wrapper(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame)
 {
     GRefPtr<JSCValue> announce(jsc_value_new_function(context, nullptr, G_CALLBACK(announce_print),
-                                                      new_document_frame(page, frame), free_document_frame,
-                                                      G_TYPE_NONE, 1, G_TYPE_BOOLEAN));
+                                                      new_document_frame(page, frame), free_document_frame, G_TYPE_NONE,
+                                                      1, G_TYPE_BOOLEAN));
     run_installer(context, print_script, announce.get());
 }
 
@@ -257,8 +257,8 @@ void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFra
         jsc_context_clear_exception(context);
     }
     GRefPtr<JSCValue> send(jsc_value_new_function(context, nullptr, G_CALLBACK(send_command),
-                                                  new_document_frame(page, frame), free_document_frame, G_TYPE_NONE,
-                                                  3, JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
+                                                  new_document_frame(page, frame), free_document_frame, G_TYPE_NONE, 3,
+                                                  JSC_TYPE_VALUE, JSC_TYPE_VALUE, JSC_TYPE_VALUE));
     run_installer(context, channel_script, send.get());
 }
 
