@@ -49,11 +49,14 @@ int main(int argc, char** argv)
     UserDirs dirs = resolve_user_dirs(settings.app_id);
     auto shell = platform::load_application_shell(
         settings, dirs,
-        [page_policy = content::local_page_policy(settings)](std::string_view request_url,
-                                                             std::string_view creation_url) {
-            return content::respond_to_local_request(content::embedded_assets(), page_policy, request_url,
-                                                     creation_url);
-        });
+        { .local_requests =
+              [page_policy = content::local_page_policy(settings)](std::string_view request_url,
+                                                                   std::string_view creation_url) {
+                  return content::respond_to_local_request(content::embedded_assets(), page_policy, request_url,
+                                                           creation_url);
+              },
+          .shown_entries = menu::shown_entries,
+          .set_own_environment_variable = platform::set_own_environment_variable });
     if (!shell)
         fail_fatally("Kavetta could not start: " + shell.error().description);
     quit_requests.deliver_to([&shell] { (*shell)->quit(); });

@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 #include "platform/app_settings.h"
+#include "platform/launcher.h"
 #include "platform/local_content.h"
 #include "platform/menu.h"
 #include "platform/shell.h"
@@ -28,16 +29,25 @@ public:
     virtual void quit() = 0;
 };
 
-// Loads the desktop backend, which sits beside the program, and initialises the toolkit; requests for the
-// program's own pages are answered by the given handler. The backend is loaded only once the single-instance
+// What the program lends the backend it loads: the answer to requests for the program's own pages, and
+// the two functions the interfaces declare that the layers above the backend define. The backend links
+// no copy of those layers and the program exports no symbol to it, so it calls them through here.
+struct BackendServices {
+    LocalRequestHandler local_requests;
+    decltype(&menu::shown_entries) shown_entries;
+    decltype(&platform::set_own_environment_variable) set_own_environment_variable;
+};
+
+// Loads the desktop backend, which sits beside the program, and initialises the toolkit with the
+// program's services. The backend is loaded only once the single-instance
 // guard has let this process go on, so that a second launch never pays for the toolkit and the web
 // engine. Fails when the backend cannot be loaded or there is no display.
 Result<std::unique_ptr<ApplicationShell>> load_application_shell(const AppSettings& settings, const UserDirs& dirs,
-                                                                 const LocalRequestHandler& local_requests);
+                                                                 const BackendServices& services);
 
 // What the backend exports under the name "kavetta_create_application_shell": the new shell, or null
 // with the description of the failure in *error.
 using CreateApplicationShell = ApplicationShell* (*)(const AppSettings* settings, const UserDirs* dirs,
-                                                     const LocalRequestHandler* local_requests, std::string* error);
+                                                     const BackendServices* services, std::string* error);
 
 } // namespace kavetta::platform

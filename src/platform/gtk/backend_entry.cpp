@@ -4,9 +4,9 @@
 
 extern "C" __attribute__((visibility("default"))) kavetta::platform::ApplicationShell*
 kavetta_create_application_shell(const kavetta::AppSettings* settings, const kavetta::UserDirs* dirs,
-                                 const kavetta::platform::LocalRequestHandler* local_requests, std::string* error)
+                                 const kavetta::platform::BackendServices* services, std::string* error)
 {
-    auto shell = kavetta::platform::gtk::GtkShell::create(*settings, *dirs, *local_requests);
+    auto shell = kavetta::platform::gtk::GtkShell::create(*settings, *dirs, *services);
     if (!shell) {
         *error = shell.error().description;
         return nullptr;

@@ -3,7 +3,6 @@
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
-#include "platform/launcher.h"
 
 #include <gdk/gdk.h>
 #include <gdk/gdkx.h>
@@ -48,10 +47,10 @@ void take_activation_token()
 
 } // namespace
 
-GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs, LocalRequestHandler local_requests)
+GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs, BackendServices services)
     : m_settings(settings)
     , m_dirs(dirs)
-    , m_local_requests(std::move(local_requests))
+    , m_services(std::move(services))
 {
     the_shell = this;
     // Without a handler of the program's own, losing the display ends the process inside the toolkit,
@@ -95,7 +94,7 @@ GtkShell::~GtkShell()
 }
 
 Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, const UserDirs& dirs,
-                                                   LocalRequestHandler local_requests)
+                                                   BackendServices services)
 {
     // The program name becomes every window's WM_CLASS, so the desktop groups the windows under the
     // launcher whose StartupWMClass is the application identifier.
@@ -108,7 +107,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, 
     // so the engine is told through its variable, which its own processes inherit and the programs the
     // launcher starts do not; whoever set the variable keeps their own value.
     if (renders_in_software())
-        set_own_environment_variable("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
+        services.set_own_environment_variable("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
     if (!gtk_init_check(nullptr, nullptr))
         return Error { "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)" };
     take_activation_token();
@@ -118,7 +117,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, 
         static_cast<int>(settings.window_icon_size), static_cast<int>(settings.window_icon_size * 4), nullptr,
         nullptr));
     gtk_window_set_default_icon(icon.get());
-    return std::unique_ptr<GtkShell>(new GtkShell(settings, dirs, std::move(local_requests)));
+    return std::unique_ptr<GtkShell>(new GtkShell(settings, dirs, std::move(services)));
 }
 
 WebKitWebContext* GtkShell::web_context()
@@ -164,7 +163,7 @@ void GtkShell::on_app_scheme_request(WebKitURISchemeRequest* request, GtkShell* 
     std::string creation_url;
     if (auto* window = shell->window_for_view(webkit_uri_scheme_request_get_web_view(request)))
         creation_url = window->options().start_url;
-    LocalResponse answer = shell->m_local_requests(webkit_uri_scheme_request_get_uri(request), creation_url);
+    LocalResponse answer = shell->m_services.local_requests(webkit_uri_scheme_request_get_uri(request), creation_url);
 
     gsize length = answer.body.size();
     GRefPtr<GBytes> bytes(g_bytes_new(answer.body.data(), length));
@@ -497,6 +496,7 @@ void GtkShell::attach_menu_bar(GtkWebWindow& window, GtkWidget* box)
                               nullptr);
     };
     actions.quit = [this] { quit(); };
+    actions.shown_entries = m_services.shown_entries;
     GtkWidget* bar = build_gtk_menu_bar(m_menu, window.gtk_window(), accelerators.get(), actions);
     gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
 }

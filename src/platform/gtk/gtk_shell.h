@@ -185,7 +185,7 @@ class GtkShell final : public ApplicationShell {
 public:
     // Initialises the toolkit; fails when there is no display to open.
     static Result<std::unique_ptr<GtkShell>> create(const AppSettings& settings, const UserDirs& dirs,
-                                                    LocalRequestHandler local_requests);
+                                                    BackendServices services);
     ~GtkShell() override;
 
     Result<Window*> create_window(WindowOptions options) override;
@@ -210,7 +210,7 @@ public:
     UserAction last_user_action() const { return m_user_actions; }
 
 private:
-    GtkShell(const AppSettings& settings, const UserDirs& dirs, LocalRequestHandler local_requests);
+    GtkShell(const AppSettings& settings, const UserDirs& dirs, BackendServices services);
     WebKitWebContext* web_context();
     static void on_app_scheme_request(WebKitURISchemeRequest*, GtkShell*);
     static void on_download_started(WebKitWebContext*, WebKitDownload*, GtkShell*);
@@ -219,7 +219,7 @@ private:
 
     const AppSettings& m_settings;
     UserDirs m_dirs;
-    LocalRequestHandler m_local_requests;
+    BackendServices m_services;
     GRefPtr<WebKitWebContext> m_context;
     std::vector<std::unique_ptr<GtkWebWindow>> m_windows;
     std::vector<std::function<void(Window&)>> m_window_created;

@@ -236,8 +236,8 @@ GtkWidget* build_gtk_menu_bar(const menu::Menu& menu, GtkWindow* window, GtkAcce
         GtkWidget* title = gtk_menu_item_new_with_label(submenu.title.c_str());
         gtk_widget_set_sensitive(title, submenu.enabled);
         GtkWidget* items = gtk_menu_new();
-        const auto shown = menu::shown_entries(submenu.entries,
-                                               [](StandardRole role) { return present_role(role).has_value(); });
+        const auto shown = actions.shown_entries(submenu.entries,
+                                                 [](StandardRole role) { return present_role(role).has_value(); });
         for (const menu::MenuEntry& entry : shown)
             gtk_menu_shell_append(GTK_MENU_SHELL(items), render_entry(entry, context));
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), items);

@@ -17,6 +17,9 @@ struct MenuActions {
     std::function<void()> about;
     // Ends the application through its normal exit path.
     std::function<void()> quit;
+    // The menu model's rule for the entries of a submenu that lacks some standard roles, which the
+    // program lends the backend.
+    decltype(&menu::shown_entries) shown_entries = nullptr;
 };
 
 // Renders the application menu as a GtkMenuBar for `window`, ready to be packed (its items are shown).

@@ -6,7 +6,7 @@
 namespace kavetta::platform {
 
 Result<std::unique_ptr<ApplicationShell>> load_application_shell(const AppSettings& settings, const UserDirs& dirs,
-                                                                 const LocalRequestHandler& local_requests)
+                                                                 const BackendServices& services)
 {
     // The backend lies at the same place relative to the program in the build tree and in an installation.
     g_autofree char* program = g_file_read_link("/proc/self/exe", nullptr);
@@ -20,7 +20,7 @@ Result<std::unique_ptr<ApplicationShell>> load_application_shell(const AppSettin
     if (!create)
         return Error { std::string("the desktop backend ") + backend + " has no entry point" };
     std::string error;
-    std::unique_ptr<ApplicationShell> shell(create(&settings, &dirs, &local_requests, &error));
+    std::unique_ptr<ApplicationShell> shell(create(&settings, &dirs, &services, &error));
     if (!shell)
         return Error { error };
     return shell;
