@@ -40,7 +40,8 @@ int main(int argc, char** argv)
         return 0;
 
     // 3. Window-state persistence: size, position and maximised state of the window "main" only.
-    WindowStatePersistence window_state({ .file_name = ".window-state.json", .is_tracked = is_main_window_label });
+    WindowStatePersistence window_state(
+        { .file_name = std::string(window_state_file_name), .is_tracked = is_main_window_label });
 
     // 4. The set-up step, and 5. the menu builder and the menu-event handler, are wired below once the
     //    application exists: setup, build_app_menu, handle_menu_event.

@@ -27,17 +27,6 @@ void append_code_point_escape(std::string& out, gunichar c)
 
 } // namespace
 
-std::string version_text(const SemanticVersion& version)
-{
-    std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "."
-        + std::to_string(version.patch);
-    if (!version.pre_release.empty())
-        text += "-" + std::string(version.pre_release);
-    if (!version.build.empty())
-        text += "+" + std::string(version.build);
-    return text;
-}
-
 std::string quoted_literal(std::string_view text)
 {
     std::string out = "\"";

@@ -7,10 +7,6 @@
 
 namespace kavetta {
 
-// The application version as pages see it: MAJOR.MINOR.PATCH, then "-" and the pre-release identifiers and
-// "+" and the build metadata when there are any.
-std::string version_text(const SemanticVersion& version);
-
 // The text as a double-quoted JavaScript string literal that evaluates to exactly that text.
 std::string quoted_literal(std::string_view text);
 

@@ -2,7 +2,7 @@
 
 #include "app/bridge_script.h"
 #include "app/site.h"
-#include "base/fatal.h"
+#include "platform/local_content.h"
 #include "policy/downloads.h"
 #include "policy/feedback.h"
 #include "policy/navigation.h"
@@ -17,21 +17,10 @@ namespace kavetta {
 
 namespace {
 
-constexpr std::string_view loader_page_address = "app://localhost/index.html";
+using platform::loader_page_address;
 constexpr platform::Rgba window_background { 243, 239, 231, 255 };
 constexpr platform::LogicalSize main_window_size { 1280, 800 };
 constexpr platform::LogicalSize main_window_minimum_size { 760, 520 };
-
-const Url& blank_page()
-{
-    static const Url blank = [] {
-        auto url = Url::parse("about:blank");
-        if (!url)
-            fail_fatally("about:blank is valid");
-        return std::move(url).value();
-    }();
-    return blank;
-}
 
 } // namespace
 
@@ -42,7 +31,7 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
 
     platform::WindowOptions options;
     options.label = label;
-    options.start_url = is_main_window ? std::string(loader_page_address) : blank_page().href();
+    options.start_url = is_main_window ? std::string(loader_page_address) : about_blank().href();
     options.title = std::string(app.settings.product_name);
     options.top_frame_script = bridge_script(version_text(app.settings.version), site_text);
     options.pop_up_script = bridge_script(version_text(app.settings.version), pop_up_site_text(app.sites));

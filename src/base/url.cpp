@@ -1,5 +1,6 @@
 #include "base/url.h"
 
+#include "base/fatal.h"
 #include "base/utf8.h"
 
 #include <algorithm>
@@ -13,19 +14,9 @@ namespace kavetta {
 
 namespace {
 
-bool is_ascii_alpha(char c)
-{
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool is_ascii_digit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 bool is_scheme_char(char c)
 {
-    return is_ascii_alpha(c) || is_ascii_digit(c) || c == '+' || c == '-' || c == '.';
+    return g_ascii_isalnum(c) || c == '+' || c == '-' || c == '.';
 }
 
 Error not_a_url(std::string_view text, std::string_view why)
@@ -66,17 +57,6 @@ bool same_host(const std::string& a, const std::string& b)
     return a == b;
 }
 
-int hex_value(char c)
-{
-    if (is_ascii_digit(c))
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 } // namespace
 
 Origin Origin::tuple(std::string scheme, std::string host, std::uint16_t port)
@@ -106,6 +86,17 @@ bool operator==(const Origin& a, const Origin& b)
     return a.m_scheme == b.m_scheme && a.m_port == b.m_port && same_host(a.m_host, b.m_host);
 }
 
+const Url& about_blank()
+{
+    static const Url blank = [] {
+        auto url = Url::parse("about:blank");
+        if (!url)
+            fail_fatally("about:blank is valid");
+        return std::move(url).value();
+    }();
+    return blank;
+}
+
 std::optional<std::uint16_t> default_port(std::string_view scheme)
 {
     if (scheme == "http" || scheme == "ws")
@@ -129,7 +120,8 @@ Result<Url> Url::parse(std::string_view serialized)
     if (colon == std::string_view::npos)
         return not_a_url(serialized, "it has no scheme");
     std::string_view scheme = serialized.substr(0, colon);
-    if (scheme.empty() || !is_ascii_alpha(scheme.front()) || !std::all_of(scheme.begin(), scheme.end(), is_scheme_char))
+    if (scheme.empty() || !g_ascii_isalpha(scheme.front())
+        || !std::all_of(scheme.begin(), scheme.end(), is_scheme_char))
         return not_a_url(serialized, "its scheme is not a letter followed by letters, digits, \"+\", \"-\" or \".\"");
 
     Url url;
@@ -247,22 +239,30 @@ Origin Url::origin() const
     return Origin::opaque();
 }
 
+std::string percent_decode(std::string_view text)
+{
+    std::string decoded;
+    decoded.reserve(text.size());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size()) {
+            int high = g_ascii_xdigit_value(text[i + 1]);
+            int low = g_ascii_xdigit_value(text[i + 2]);
+            if (high >= 0 && low >= 0) {
+                decoded += static_cast<char>(high * 16 + low);
+                i += 2;
+                continue;
+            }
+        }
+        decoded += text[i];
+    }
+    return decoded;
+}
+
 std::string form_urlencoded_decode(std::string_view text)
 {
-    std::string bytes;
-    bytes.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        char c = text[i];
-        if (c == '+') {
-            bytes += ' ';
-        } else if (c == '%' && i + 2 < text.size() && hex_value(text[i + 1]) >= 0 && hex_value(text[i + 2]) >= 0) {
-            bytes += static_cast<char>(hex_value(text[i + 1]) * 16 + hex_value(text[i + 2]));
-            i += 2;
-        } else {
-            bytes += c;
-        }
-    }
-    return make_valid_utf8(bytes);
+    std::string spaced(text);
+    std::replace(spaced.begin(), spaced.end(), '+', ' ');
+    return make_valid_utf8(percent_decode(spaced));
 }
 
 std::vector<std::pair<std::string, std::string>> form_urlencoded_parse(std::string_view query)

@@ -62,8 +62,15 @@ private:
     std::size_t m_fragment_begin = std::string::npos;
 };
 
+// "about:blank" as a URL, parsed once; the process stops with "about:blank is valid" should it not parse.
+const Url& about_blank();
+
 // The default port of a special scheme that has one (http, https, ws, wss, ftp).
 std::optional<std::uint16_t> default_port(std::string_view scheme);
+
+// WHATWG percent-decoding: "%" and two hexadecimal digits become that byte; any other "%" stays as it is.
+// The bytes are not read as UTF-8.
+std::string percent_decode(std::string_view text);
 
 // Decodes application/x-www-form-urlencoded text: "+" is a space, "%" and two hexadecimal digits is that
 // byte, and the bytes are read as UTF-8 with invalid sequences replaced by U+FFFD.

@@ -13,26 +13,6 @@ namespace kavetta::content {
 
 namespace {
 
-// WHATWG percent-decoding: "%" and two hex digits become that byte; any other "%" stays as it is.
-std::string percent_decode(std::string_view text)
-{
-    std::string decoded;
-    decoded.reserve(text.size());
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size()) {
-            int high = g_ascii_xdigit_value(text[i + 1]);
-            int low = g_ascii_xdigit_value(text[i + 2]);
-            if (high >= 0 && low >= 0) {
-                decoded += static_cast<char>(high * 16 + low);
-                i += 2;
-                continue;
-            }
-        }
-        decoded += text[i];
-    }
-    return decoded;
-}
-
 std::string as_key(std::string_view text)
 {
     return text.starts_with('/') ? std::string(text) : "/" + std::string(text);

@@ -12,9 +12,7 @@
 
 namespace kavetta::content {
 
-// The local origin under which the program's own pages are served.
-inline constexpr std::string_view local_origin = "app://localhost";
-
+using platform::local_origin;
 using platform::LocalResponse;
 
 // The content security policy the program's own pages are served with: its text, and whether each page's

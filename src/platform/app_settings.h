@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 namespace kavetta {
@@ -14,11 +15,23 @@ struct SemanticVersion {
     std::string_view build;       // metadata after "+", empty when there is none
 };
 
+// The application version as pages and the About panel see it: MAJOR.MINOR.PATCH, then "-" and the
+// pre-release identifiers and "+" and the build metadata when there are any.
+inline std::string version_text(const SemanticVersion& version)
+{
+    std::string text = std::to_string(version.major) + "." + std::to_string(version.minor) + "."
+        + std::to_string(version.patch);
+    if (!version.pre_release.empty())
+        text += "-" + std::string(version.pre_release);
+    if (!version.build.empty())
+        text += "+" + std::string(version.build);
+    return text;
+}
+
 // Every value that shapes the application, fixed when it is built.
 struct AppSettings {
     std::string_view product_name;
     std::string_view executable_name;
-    std::string_view version_text;
     SemanticVersion version;
     std::string_view app_id;
     std::string_view package_name;

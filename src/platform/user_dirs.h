@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace kavetta {
 
@@ -14,5 +15,8 @@ struct UserDirs {
     std::optional<std::string> website_data_dir;
     std::optional<std::string> cache_dir;
 };
+
+// The name of the window-state file in the configuration directory.
+inline constexpr std::string_view window_state_file_name = ".window-state.json";
 
 } // namespace kavetta

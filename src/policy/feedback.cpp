@@ -1,6 +1,7 @@
 #include "policy/feedback.h"
 
 #include "base/url.h"
+#include "policy/navigation.h"
 #include "policy/texts.h"
 
 #include <glib.h>
@@ -12,12 +13,10 @@ namespace {
 using platform::CertificateProblem;
 using platform::LoadFailureCause;
 
-constexpr std::string_view local_scheme = "app";
-
-bool is_local_page(const std::string& address)
+bool is_local_address(const std::string& address)
 {
     auto url = Url::parse(address);
-    return url && url->scheme() == local_scheme;
+    return url && is_local_page(*url);
 }
 
 // The failures a user can do something about, or at least tell the help desk: the site did not answer,
@@ -91,7 +90,7 @@ std::string size_text(std::uint64_t bytes)
 std::optional<std::chrono::milliseconds> decide_load_progress(const std::string& address,
                                                               const std::string& shown_address)
 {
-    if (is_local_page(address) || is_local_page(shown_address))
+    if (is_local_address(address) || is_local_address(shown_address))
         return std::nullopt;
     if (auto url = Url::parse(address); !url || url->scheme() == "about")
         return std::nullopt;
@@ -102,7 +101,7 @@ platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& fai
 {
     if (!is_failure_to_tell(failure.cause))
         return {};
-    if (is_local_page(failure.shown_address)) {
+    if (is_local_address(failure.shown_address)) {
         // Only the page's own listener reads the event; a page that does not listen ignores it.
         std::string script = "window.dispatchEvent(new CustomEvent(\"";
         script.append(loader_failure_event).append("\", { detail: \"");

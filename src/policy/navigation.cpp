@@ -1,5 +1,6 @@
 #include "policy/navigation.h"
 
+#include "platform/local_content.h"
 #include "policy/hand_off.h"
 #include "policy/site_choice.h"
 #include "policy/window_labels.h"
@@ -57,7 +58,7 @@ bool is_site_origin(const Sites& sites, const Url& address)
 
 bool is_local_page(const Url& address)
 {
-    return address.scheme() == "app" && address.host() == "localhost";
+    return address.scheme() == platform::local_scheme && address.host() == platform::local_host;
 }
 
 bool decide_navigation(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,

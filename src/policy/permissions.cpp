@@ -94,7 +94,7 @@ platform::PageCommandAnswer answer_page_command(const Sites& sites, const platfo
 {
     using Action = platform::PageCommandAnswer::Action;
     auto page = Url::parse(command.page_address);
-    auto check = check_command(sites, command.name, window_label, page ? *page : *Url::parse("about:blank"));
+    auto check = check_command(sites, command.name, window_label, page ? *page : about_blank());
     if (check.verdict != CommandCheck::Verdict::Permitted)
         return { Action::Refuse, 0, std::move(check.refusal_text) };
     if (command.name == print_command)

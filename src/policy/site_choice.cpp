@@ -11,7 +11,6 @@ namespace kavetta {
 namespace {
 
 constexpr std::string_view moved_marker_name = "at-kavetta-com";
-constexpr std::string_view window_state_file_name = ".window-state.json";
 
 // A file-status query that follows symbolic links; a file and a directory both count.
 bool exists(const std::optional<std::string>& path)

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
+#include <glib.h>
 #include <utility>
 
 namespace kavetta::platform::gtk {
@@ -19,8 +19,7 @@ enum Modifier : unsigned {
 
 bool equals_ignoring_case(std::string_view a, std::string_view b)
 {
-    return std::ranges::equal(a, b,
-                              [](unsigned char x, unsigned char y) { return std::tolower(x) == std::tolower(y); });
+    return std::ranges::equal(a, b, [](char x, char y) { return g_ascii_tolower(x) == g_ascii_tolower(y); });
 }
 
 std::optional<Modifier> parse_modifier(std::string_view name)
@@ -49,9 +48,9 @@ std::optional<Modifier> parse_modifier(std::string_view name)
 std::optional<std::string> parse_key(std::string_view key)
 {
     if (key.size() == 1) {
-        const unsigned char c = static_cast<unsigned char>(key.front());
-        if (std::isalnum(c))
-            return std::string(1, static_cast<char>(std::tolower(c)));
+        const char c = key.front();
+        if (g_ascii_isalnum(c))
+            return std::string(1, g_ascii_tolower(c));
         static constexpr std::array<std::pair<char, std::string_view>, 11> punctuation { {
             { '[', "bracketleft" },
             { ']', "bracketright" },

@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_shell.h"
 
+#include "base/program_folder.h"
+
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
@@ -18,17 +20,6 @@ namespace {
 
 // The one shell of the process, for the display's error handler, which has no data of its own.
 GtkShell* the_shell = nullptr;
-
-// The web-process extension is installed beside the program, at the same place relative to it in the
-// build tree and in an installation.
-std::string web_extensions_directory()
-{
-    g_autofree char* program = g_file_read_link("/proc/self/exe", nullptr);
-    g_autofree char* directory = g_path_get_dirname(program ? program : ".");
-    // Canonical, because the sandbox of the web process shows it the directory by that name.
-    g_autofree char* extensions = g_canonicalize_filename(KAVETTA_WEB_EXTENSIONS_FROM_PROGRAM, directory);
-    return extensions;
-}
 
 // A Wayland launcher gives the program it starts an activation token, with which the first window may
 // take the focus. GTK 3 takes it from DESKTOP_STARTUP_ID only (and reads that before the program runs);
@@ -145,14 +136,16 @@ WebKitWebContext* GtkShell::web_context()
                                                      WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
     }
 
-    // The sandboxed web process sees only what it is shown: the extension's directory, read-only.
-    std::string extensions = web_extensions_directory();
+    // The sandboxed web process sees only what it is shown: the extension's directory, read-only, by its
+    // canonical name, the one the sandbox shows it by.
+    std::string extensions = beside_program(KAVETTA_WEB_EXTENSIONS_FROM_PROGRAM);
     webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
     webkit_web_context_add_path_to_sandbox(context, extensions.c_str(), TRUE);
     g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions), this);
     webkit_web_context_register_uri_scheme(
-        context, "app", reinterpret_cast<WebKitURISchemeRequestCallback>(on_app_scheme_request), this, nullptr);
-    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context), "app");
+        context, local_scheme, reinterpret_cast<WebKitURISchemeRequestCallback>(on_app_scheme_request), this, nullptr);
+    webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
+                                                          local_scheme);
     g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), this);
     return context;
 }
@@ -488,7 +481,7 @@ void GtkShell::attach_menu_bar(GtkWebWindow& window, GtkWidget* box)
     };
     actions.about = [this, &window] {
         gtk_show_about_dialog(window.gtk_window(), "program-name", std::string(m_settings.product_name).c_str(),
-                              "version", std::string(m_settings.version_text).c_str(), "comments",
+                              "version", version_text(m_settings.version).c_str(), "comments",
                               std::string(m_settings.package_description).c_str(), "logo",
                               gtk_window_get_default_icon_list()
                                   ? static_cast<GdkPixbuf*>(gtk_window_get_default_icon_list()->data)

@@ -30,7 +30,6 @@ constexpr guint print_caller_milliseconds = 1000;
 // that the loader's retry block appears when its timer fires.
 constexpr guint first_loader_picture_milliseconds = 1000;
 constexpr guint loader_picture_milliseconds = 250;
-constexpr std::string_view local_origin = "app://localhost/";
 
 Error not_realized()
 {
@@ -283,7 +282,7 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, G
     case WEBKIT_LOAD_COMMITTED: {
         self->m_page_pending = false;
         const char* uri = webkit_web_view_get_uri(view);
-        self->m_on_local_page = uri && std::string_view(uri).starts_with(local_origin);
+        self->m_on_local_page = uri && is_local_page_address(uri);
         self->m_shown_address = uri ? uri : "";
         self->stop_loader_pictures();
         self->hide_notice();

@@ -1,5 +1,7 @@
 #include "platform/application_shell.h"
 
+#include "base/program_folder.h"
+
 #include <dlfcn.h>
 #include <glib.h>
 
@@ -8,12 +10,9 @@ namespace kavetta::platform {
 Result<std::unique_ptr<ApplicationShell>> load_application_shell(const AppSettings& settings, const UserDirs& dirs,
                                                                  const BackendServices& services)
 {
-    // The backend lies at the same place relative to the program in the build tree and in an installation.
-    g_autofree char* program = g_file_read_link("/proc/self/exe", nullptr);
-    g_autofree char* directory = g_path_get_dirname(program ? program : ".");
-    g_autofree char* backend = g_canonicalize_filename(KAVETTA_BACKEND_FROM_PROGRAM, directory);
+    std::string backend = beside_program(KAVETTA_BACKEND_FROM_PROGRAM);
     // Never unloaded: the backend serves the process to its end.
-    void* module = dlopen(backend, RTLD_NOW | RTLD_LOCAL);
+    void* module = dlopen(backend.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
         return Error { std::string("cannot load the desktop backend: ") + dlerror() };
     auto create = reinterpret_cast<CreateApplicationShell>(dlsym(module, "kavetta_create_application_shell"));
