@@ -9,18 +9,14 @@ static_assert(sizeof(window_icon_32_rgba) == 32 * 32 * 4);
 
 const AppSettings app_settings {
     .product_name = KAVETTA_PRODUCT_NAME,
-    .executable_name = KAVETTA_EXECUTABLE_NAME,
     .version = { KAVETTA_VERSION_MAJOR, KAVETTA_VERSION_MINOR, KAVETTA_VERSION_PATCH, {}, {} },
     .app_id = KAVETTA_APP_ID,
-    .package_name = KAVETTA_PACKAGE_NAME,
     .package_description = KAVETTA_PACKAGE_DESCRIPTION,
     .primary_site = KAVETTA_PRIMARY_SITE,
     .alternate_site = KAVETTA_ALTERNATE_SITE,
     .local_content_policy = "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:",
     .merge_script_hashes = true,
     .merge_style_hashes = true,
-    .icon_files = { "icons/32x32.png", "icons/128x128.png", "icons/128x128@2x.png", "icons/icon.icns",
-                    "icons/icon.ico" },
     .window_icon_size = 32,
     .window_icon_rgba = window_icon_32_rgba,
 };

@@ -7,7 +7,6 @@
 #include <arpa/inet.h>
 #include <array>
 #include <charconv>
-#include <cstring>
 #include <glib.h>
 
 namespace kavetta {

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -31,17 +30,14 @@ inline std::string version_text(const SemanticVersion& version)
 // Every value that shapes the application, fixed when it is built.
 struct AppSettings {
     std::string_view product_name;
-    std::string_view executable_name;
     SemanticVersion version;
     std::string_view app_id;
-    std::string_view package_name;
     std::string_view package_description;
     std::string_view primary_site;
     std::string_view alternate_site;
     std::string_view local_content_policy;
     bool merge_script_hashes;
     bool merge_style_hashes;
-    std::array<std::string_view, 5> icon_files;
     // The window icon: 32 x 32 RGBA, 8 bits a channel, rows top to bottom.
     std::uint32_t window_icon_size;
     const std::uint8_t* window_icon_rgba;

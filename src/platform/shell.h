@@ -36,7 +36,7 @@ struct NewWindowRequest {
 };
 
 struct NewWindowResponse {
-    enum class Kind { Create, Refuse, Allow };
+    enum class Kind { Create, Refuse };
     Kind kind = Kind::Refuse;
     Window* window = nullptr; // set for Create
 };

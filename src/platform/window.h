@@ -43,8 +43,6 @@ public:
     virtual Result<bool> is_decorated() const = 0;
     virtual Result<bool> is_resizable() const = 0;
     virtual Result<PhysicalPosition> outer_position() const = 0;
-    virtual Result<PhysicalSize> outer_size() const = 0;
-    virtual Result<PhysicalPosition> inner_position() const = 0;
     // The content area's size, where the toolkit reports it directly.
     virtual Result<PhysicalSize> inner_size() const = 0;
     // Whether the window system tells a client where its window is. A Wayland compositor does not: there

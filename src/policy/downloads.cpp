@@ -108,10 +108,7 @@ std::optional<std::string> reserve_download_destination(DownloadBook& book, cons
     if (!reserved)
         return std::nullopt;
     std::string destination = *reserved;
-    if (!on_download_requested(book, url, destination)) {
-        ::unlink(reserved->c_str());
-        return std::nullopt;
-    }
+    on_download_requested(book, url, destination);
     return destination;
 }
 

@@ -202,8 +202,6 @@ TEST_F(WindowStatePersistenceTest, FirstStartRecordsTheWindowAndWritesItAtExit)
 {
     persistence.install(platform.app);
     FakeWindow& window = open_window();
-    // The frame adds a title bar and borders; only the content area is stored.
-    window.frame_offset = { 4, 37 };
     EXPECT_TRUE(window.calls().empty());
     platform.shell.exit();
 

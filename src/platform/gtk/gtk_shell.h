@@ -54,8 +54,6 @@ public:
     Result<bool> is_decorated() const override;
     Result<bool> is_resizable() const override;
     Result<PhysicalPosition> outer_position() const override;
-    Result<PhysicalSize> outer_size() const override;
-    Result<PhysicalPosition> inner_position() const override;
     Result<PhysicalSize> inner_size() const override;
     bool reports_position() const override;
 

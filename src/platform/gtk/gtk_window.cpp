@@ -1,6 +1,5 @@
 #include "platform/gtk/gtk_shell.h"
 
-#include "base/url.h"
 #include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
 
@@ -910,25 +909,6 @@ Result<PhysicalPosition> GtkWebWindow::outer_position() const
     if (!frame)
         return frame.error();
     return PhysicalPosition { frame->x * scale(), frame->y * scale() };
-}
-
-Result<PhysicalSize> GtkWebWindow::outer_size() const
-{
-    auto frame = this->frame();
-    if (!frame)
-        return frame.error();
-    return PhysicalSize { to_physical(frame->width, scale()), to_physical(frame->height, scale()) };
-}
-
-Result<PhysicalPosition> GtkWebWindow::inner_position() const
-{
-    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
-    if (!window)
-        return not_realized();
-    int x = 0;
-    int y = 0;
-    gdk_window_get_origin(window, &x, &y);
-    return PhysicalPosition { x * scale(), y * scale() };
 }
 
 Result<PhysicalSize> GtkWebWindow::inner_size() const

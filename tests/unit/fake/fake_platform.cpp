@@ -149,21 +149,6 @@ Result<platform::PhysicalPosition> FakeWindow::outer_position() const
     return position;
 }
 
-Result<platform::PhysicalSize> FakeWindow::outer_size() const
-{
-    if (auto failed = query("outer_size"); !failed)
-        return failed.error();
-    return platform::PhysicalSize { size.width + static_cast<std::uint32_t>(frame_offset.x),
-                                    size.height + static_cast<std::uint32_t>(frame_offset.y) };
-}
-
-Result<platform::PhysicalPosition> FakeWindow::inner_position() const
-{
-    if (auto failed = query("inner_position"); !failed)
-        return failed.error();
-    return platform::PhysicalPosition { position.x + frame_offset.x, position.y + frame_offset.y };
-}
-
 Result<platform::PhysicalSize> FakeWindow::inner_size() const
 {
     if (auto failed = query("inner_size"); !failed)

@@ -44,8 +44,6 @@ public:
     Result<bool> is_decorated() const override;
     Result<bool> is_resizable() const override;
     Result<platform::PhysicalPosition> outer_position() const override;
-    Result<platform::PhysicalSize> outer_size() const override;
-    Result<platform::PhysicalPosition> inner_position() const override;
     Result<platform::PhysicalSize> inner_size() const override;
     bool reports_position() const override { return position_reported; }
 
@@ -75,8 +73,6 @@ public:
     std::optional<double> zoom;
     platform::PhysicalPosition position;
     platform::PhysicalSize size;
-    // The offset of the content area from the outer frame's top-left corner.
-    platform::PhysicalPosition frame_offset;
     bool focused = false;
     bool maximized = false;
     bool minimized = false;
