@@ -7,7 +7,6 @@
 #include <gio/gio.h>
 
 #include <array>
-#include <memory>
 
 namespace kavetta::content {
 
@@ -56,14 +55,14 @@ std::optional<std::string_view> type_of_extension(const std::array<ExtensionType
 std::optional<std::string> sniffed_type(std::string_view body)
 {
     gboolean uncertain = FALSE;
-    std::unique_ptr<gchar, decltype(&g_free)> content_type(
-        g_content_type_guess(nullptr, reinterpret_cast<const guchar*>(body.data()), body.size(), &uncertain), &g_free);
+    g_autofree gchar* content_type = g_content_type_guess(nullptr, reinterpret_cast<const guchar*>(body.data()),
+                                                          body.size(), &uncertain);
     if (!content_type || uncertain)
         return std::nullopt;
-    std::unique_ptr<gchar, decltype(&g_free)> mime_type(g_content_type_get_mime_type(content_type.get()), &g_free);
+    g_autofree gchar* mime_type = g_content_type_get_mime_type(content_type);
     if (!mime_type)
         return std::nullopt;
-    std::string_view type = mime_type.get();
+    std::string_view type = mime_type;
     if (type == "text/plain" || type == "application/octet-stream" || type == "application/x-zerosize")
         return std::nullopt;
     return std::string(type);

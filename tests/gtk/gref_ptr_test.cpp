@@ -21,6 +21,15 @@ struct Watched {
         "1234", 4, [](gpointer data) { *static_cast<bool*>(data) = true; }, &freed);
 };
 
+// A new object with a floating reference (as every new widget has), whose end a weak pointer shows.
+struct Floating {
+    GObject* object = G_OBJECT(g_object_new(G_TYPE_INITIALLY_UNOWNED, nullptr));
+    gpointer weak = object;
+    Floating() { g_object_add_weak_pointer(object, &weak); }
+    Floating(const Floating&) = delete;
+    Floating& operator=(const Floating&) = delete;
+};
+
 } // namespace
 
 TEST(GRefPtr, AdoptsANewReferenceAndTakesItsOwnOfABorrowedOne)
@@ -115,4 +124,24 @@ TEST(GRefPtr, HoldsBytesByTheirOwnCount)
     EXPECT_FALSE(watched.freed);
     borrowed.reset();
     EXPECT_TRUE(watched.freed);
+}
+
+TEST(GRefPtr, SinksAFloatingObjectItAdopts)
+{
+    Floating floating;
+    GRefPtr<GObject> held(floating.object);
+    EXPECT_FALSE(g_object_is_floating(held.get()));
+    EXPECT_EQ(ref_count(held.get()), 1u) << "the floating reference became the holder's own";
+    held.reset();
+    EXPECT_EQ(floating.weak, nullptr);
+}
+
+TEST(GRefPtr, SinksAFloatingObjectItBorrows)
+{
+    Floating floating;
+    GRefPtr<GObject> held = GRefPtr<GObject>::ref(floating.object);
+    EXPECT_FALSE(g_object_is_floating(held.get()));
+    EXPECT_EQ(ref_count(held.get()), 1u) << "the floating reference became the holder's own";
+    held.reset();
+    EXPECT_EQ(floating.weak, nullptr);
 }

@@ -9,7 +9,6 @@
 
 #include <array>
 #include <fstream>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -36,14 +35,13 @@ std::string stored(std::string_view key)
 
 std::string sha256_source(std::string_view bytes)
 {
-    std::unique_ptr<GChecksum, decltype(&g_checksum_free)> checksum(g_checksum_new(G_CHECKSUM_SHA256),
-                                                                    &g_checksum_free);
-    g_checksum_update(checksum.get(), reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
+    g_autoptr(GChecksum) checksum = g_checksum_new(G_CHECKSUM_SHA256);
+    g_checksum_update(checksum, reinterpret_cast<const guchar*>(bytes.data()), static_cast<gssize>(bytes.size()));
     std::array<guint8, 32> digest {};
     gsize size = digest.size();
-    g_checksum_get_digest(checksum.get(), digest.data(), &size);
-    std::unique_ptr<gchar, decltype(&g_free)> base64(g_base64_encode(digest.data(), size), &g_free);
-    return "'sha256-" + std::string(base64.get()) + "'";
+    g_checksum_get_digest(checksum, digest.data(), &size);
+    g_autofree gchar* base64 = g_base64_encode(digest.data(), size);
+    return "'sha256-" + std::string(base64) + "'";
 }
 
 std::string loader_policy()

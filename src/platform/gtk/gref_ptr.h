@@ -10,10 +10,15 @@ namespace kavetta::platform::gtk {
 
 // How GRefPtr takes, adopts and releases a reference of one type. The primary template covers GObjects,
 // JSCValue and every WebKit and GTK object among them; the types that are counted otherwise have their own.
+// A new GInitiallyUnowned (a widget, a user message) holds a floating reference that no one owns: the
+// holder sinks it, whether it adopts or borrows the object, and so owns the object by that reference.
 template<typename T>
 struct GRefPtrTraits {
-    static T* ref(T* borrowed) { return static_cast<T*>(g_object_ref(borrowed)); }
-    static T* adopt(T* owned) { return owned; }
+    static T* ref(T* borrowed) { return static_cast<T*>(g_object_ref_sink(borrowed)); }
+    static T* adopt(T* owned)
+    {
+        return g_object_is_floating(owned) ? static_cast<T*>(g_object_ref_sink(owned)) : owned;
+    }
     static void unref(T* owned) { g_object_unref(owned); }
 };
 
