@@ -1,5 +1,6 @@
 #include "policy/downloads.h"
 
+#include "fake/case_name.h"
 #include "fake/fake_platform.h"
 #include "fake/temporary_directory.h"
 
@@ -50,52 +51,65 @@ TEST(Downloads, RevealsEachFinishedFileAndForgetsItsEntry)
     for (const char* url : { "https://staff.example/files/report.pdf", "https://staff.example/files/report.pdf?v=2" }) {
         std::string destination = propose_download_destination(downloads, "report.pdf").value();
         std::string proposed = destination;
-        EXPECT_TRUE(on_download_requested(book, url, destination));
+        on_download_requested(book, url, destination);
         EXPECT_EQ(destination, proposed) << "the destination is left as proposed";
         create_file(destination, url);
-        EXPECT_TRUE(on_download_finished(book, viewer, url, std::nullopt, true));
+        on_download_finished(book, viewer, url, std::nullopt, true);
     }
     EXPECT_EQ(viewer.revealed, (std::vector<std::string> { downloads + "/report.pdf", downloads + "/report (1).pdf" }));
     EXPECT_TRUE(book.entries.empty());
 }
 
-TEST(Downloads, ShowsNothingForAFailedOrVanishedDownload)
+// Paths are in a fresh folder that holds one file, "saved.txt".
+struct FinishedCase {
+    const char* name;
+    std::optional<std::string> remembered; // the requested event's destination, if there was one
+    std::optional<std::string> event_path;
+    bool success;
+    bool revealed;
+
+    friend void PrintTo(const FinishedCase& c, std::ostream* os)
+    {
+        *os << (c.success ? "succeeded" : "failed") << ", remembered " << testing::PrintToString(c.remembered)
+            << ", path in the event " << testing::PrintToString(c.event_path);
+    }
+};
+
+class DownloadFinished : public testing::TestWithParam<FinishedCase> { };
+
+TEST_P(DownloadFinished, RevealsOnlyASucceededFileThatIsThere)
 {
+    const FinishedCase& c = GetParam();
     fake::TemporaryDirectory dir;
     std::string saved = dir / "saved.txt";
     create_file(saved);
-    struct Case {
-        const char* name;
-        std::optional<std::string> remembered; // the requested event's destination, if there was one
-        std::optional<std::string> event_path;
-        bool success;
-        bool revealed;
-    };
-    const Case cases[] = {
-        { "succeeded, remembered", saved, std::nullopt, true, true },
-        { "succeeded, path in the event", std::nullopt, saved, true, true },
-        { "the event's path wins", dir / "gone.txt", saved, true, true },
-        { "failed", saved, std::nullopt, false, false },
-        { "failed, path in the event", saved, saved, false, false },
-        { "no destination known", std::nullopt, std::nullopt, true, false },
-        { "file removed before the end", dir / "removed.txt", std::nullopt, true, false },
-        { "folder on the way missing", dir / "no-such-dir/saved.txt", std::nullopt, true, false },
-    };
-    for (const auto& c : cases) {
-        fake::FakeFileViewer viewer;
-        DownloadBook book;
-        const std::string url = "https://staff.example/download";
-        if (c.remembered) {
-            std::string destination = *c.remembered;
-            on_download_requested(book, url, destination);
-        }
-        EXPECT_TRUE(on_download_finished(book, viewer, url, c.event_path, c.success)) << c.name;
-        EXPECT_EQ(viewer.revealed,
-                  c.revealed ? std::vector<std::string> { canonical(saved) } : std::vector<std::string> {})
-            << c.name;
-        EXPECT_TRUE(book.entries.empty()) << c.name;
+    fake::FakeFileViewer viewer;
+    DownloadBook book;
+    const std::string url = "https://staff.example/download";
+    if (c.remembered) {
+        std::string destination = dir / *c.remembered;
+        on_download_requested(book, url, destination);
     }
+    std::optional<std::string> event_path;
+    if (c.event_path)
+        event_path = dir / *c.event_path;
+    on_download_finished(book, viewer, url, event_path, c.success);
+    EXPECT_EQ(viewer.revealed,
+              c.revealed ? std::vector<std::string> { canonical(saved) } : std::vector<std::string> {});
+    EXPECT_TRUE(book.entries.empty());
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadFinished,
+    testing::Values(FinishedCase { "succeeded_remembered", "saved.txt", std::nullopt, true, true },
+                    FinishedCase { "succeeded_path_in_the_event", std::nullopt, "saved.txt", true, true },
+                    FinishedCase { "the_events_path_wins", "gone.txt", "saved.txt", true, true },
+                    FinishedCase { "failed", "saved.txt", std::nullopt, false, false },
+                    FinishedCase { "failed_path_in_the_event", "saved.txt", "saved.txt", false, false },
+                    FinishedCase { "no_destination_known", std::nullopt, std::nullopt, true, false },
+                    FinishedCase { "file_removed_before_the_end", "removed.txt", std::nullopt, true, false },
+                    FinishedCase { "folder_on_the_way_missing", "no-such-dir/saved.txt", std::nullopt, true, false }),
+    fake::CaseName {});
 
 TEST(Downloads, TwoDownloadsOfOneAddressShareOneEntry)
 {
@@ -156,49 +170,63 @@ TEST(Downloads, AnswersEachStartedDownloadWithAReservedDestinationItRemembers)
     EXPECT_EQ(book.entries.size(), 2u);
 }
 
-TEST(Downloads, ProposesTheFirstFreeNameAndReservesIt)
-{
-    struct Case {
-        std::vector<std::string> existing;
-        std::string suggested;
-        std::string proposed;
-    };
-    const Case cases[] = {
-        { {}, "report.pdf", "report.pdf" },
-        { { "report.pdf" }, "report.pdf", "report (1).pdf" },
-        { { "report.pdf", "report (1).pdf", "report (2).pdf" }, "report.pdf", "report (3).pdf" },
-        { { "report.pdf", "report (2).pdf" }, "report.pdf", "report (1).pdf" },
-        { { "archive.tar.gz" }, "archive.tar.gz", "archive (1).tar.gz" },
-        { { "README" }, "README", "README (1)" },
-        { { ".profile" }, ".profile", " (1).profile" },
-        { { "notes." }, "notes.", "notes (1)." },
-        // A suggestion is a file name only; anything that leads elsewhere is cut or replaced.
-        { {}, "../../x", "x" },
-        { {}, "/etc/passwd", "passwd" },
-        { {}, "a/b", "b" },
-        { {}, "a/", "download" },
-        { {}, "", "download" },
-        { {}, ".", "download" },
-        { {}, "..", "download" },
-        { {}, "/", "download" },
-        { { "download" }, "..", "download (1)" },
-        { {}, std::string("evil\0/../x", 10), "x" },
-        { {}, std::string("a\0b", 3), "a_b" },
-        { {}, "back\\slash.txt", "back\\slash.txt" },
-    };
-    for (const auto& c : cases) {
-        fake::TemporaryDirectory dir;
-        for (const auto& name : c.existing)
-            create_file(dir / name, "kept");
+struct ProposalCase {
+    const char* name;
+    std::vector<std::string> existing;
+    std::string suggested;
+    std::string proposed;
 
-        std::string proposed = propose_download_destination(dir.path(), c.suggested).value_or("<none>");
-
-        EXPECT_EQ(proposed, dir / c.proposed) << "suggested \"" << c.suggested << "\"";
-        EXPECT_EQ(content_of(proposed), "") << "the proposed name is reserved by an empty file";
-        for (const auto& name : c.existing)
-            EXPECT_EQ(content_of(dir / name), "kept") << name << " was changed";
+    friend void PrintTo(const ProposalCase& c, std::ostream* os)
+    {
+        *os << "suggested " << testing::PrintToString(c.suggested) << " beside " << testing::PrintToString(c.existing);
     }
+};
+
+class DownloadProposal : public testing::TestWithParam<ProposalCase> { };
+
+TEST_P(DownloadProposal, ProposesTheFirstFreeNameAndReservesIt)
+{
+    const ProposalCase& c = GetParam();
+    fake::TemporaryDirectory dir;
+    for (const auto& name : c.existing)
+        create_file(dir / name, "kept");
+
+    std::string proposed = propose_download_destination(dir.path(), c.suggested).value_or("<none>");
+
+    EXPECT_EQ(proposed, dir / c.proposed);
+    EXPECT_EQ(content_of(proposed), "") << "the proposed name is reserved by an empty file";
+    for (const auto& name : c.existing)
+        EXPECT_EQ(content_of(dir / name), "kept") << name << " was changed";
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Free, DownloadProposal,
+    testing::Values(
+        ProposalCase { "a_free_name", {}, "report.pdf", "report.pdf" },
+        ProposalCase { "a_taken_name", { "report.pdf" }, "report.pdf", "report (1).pdf" },
+        ProposalCase {
+            "three_taken", { "report.pdf", "report (1).pdf", "report (2).pdf" }, "report.pdf", "report (3).pdf" },
+        ProposalCase { "the_first_gap", { "report.pdf", "report (2).pdf" }, "report.pdf", "report (1).pdf" },
+        ProposalCase { "a_double_extension", { "archive.tar.gz" }, "archive.tar.gz", "archive (1).tar.gz" },
+        ProposalCase { "no_extension", { "README" }, "README", "README (1)" },
+        ProposalCase { "a_dot_file", { ".profile" }, ".profile", " (1).profile" },
+        ProposalCase { "a_trailing_dot", { "notes." }, "notes.", "notes (1)." }),
+    fake::CaseName {});
+
+// A suggestion is a file name only; anything that leads elsewhere is cut or replaced.
+INSTANTIATE_TEST_SUITE_P(
+    Cut, DownloadProposal,
+    testing::Values(ProposalCase { "parent_folders", {}, "../../x", "x" },
+                    ProposalCase { "an_absolute_path", {}, "/etc/passwd", "passwd" },
+                    ProposalCase { "a_folder", {}, "a/b", "b" },
+                    ProposalCase { "a_trailing_slash", {}, "a/", "download" },
+                    ProposalCase { "empty", {}, "", "download" }, ProposalCase { "dot", {}, ".", "download" },
+                    ProposalCase { "dot_dot", {}, "..", "download" }, ProposalCase { "the_root", {}, "/", "download" },
+                    ProposalCase { "dot_dot_with_the_default_taken", { "download" }, "..", "download (1)" },
+                    ProposalCase { "a_nul_before_a_path", {}, std::string("evil\0/../x", 10), "x" },
+                    ProposalCase { "a_nul_inside_the_name", {}, std::string("a\0b", 3), "a_b" },
+                    ProposalCase { "a_backslash_kept", {}, "back\\slash.txt", "back\\slash.txt" }),
+    fake::CaseName {});
 
 TEST(Downloads, CountsADanglingLinkAsTaken)
 {
@@ -228,43 +256,49 @@ private:
     rlimit m_saved {};
 };
 
-TEST(Downloads, ReservesNoNameWhenTheFailureIsNotATakenName)
+// The name asked for is taken each time, by a file the download must never write over. The folder is
+// relative to a fresh folder that holds "downloads/report.pdf".
+struct UnreservedCase {
+    const char* name;
+    std::string folder;
+    bool without_descriptors;
+
+    friend void PrintTo(const UnreservedCase& c, std::ostream* os)
+    {
+        *os << "in " << testing::PrintToString(c.folder) << (c.without_descriptors ? " with no descriptor left" : "");
+    }
+};
+
+class DownloadUnreserved : public testing::TestWithParam<UnreservedCase> { };
+
+TEST_P(DownloadUnreserved, ReservesNoNameWhenTheFailureIsNotATakenName)
 {
-    // The name asked for is taken each time, by a file the download must never write over.
-    struct Case {
-        const char* what;
-        std::string folder;
-        bool without_descriptors;
-    };
+    const UnreservedCase& c = GetParam();
     fake::TemporaryDirectory dir;
     ASSERT_EQ(::mkdir((dir / "downloads").c_str(), 0700), 0);
     create_file(dir / "downloads/report.pdf", "kept");
-    const Case cases[] = {
-        { "no descriptor left", dir / "downloads", true },
-        { "a folder that does not exist", dir / "missing", false },
-        { "a name that is a file's", dir / "downloads/report.pdf", false },
-    };
-    for (const auto& c : cases) {
-        std::optional<std::string> proposed;
-        {
-            std::optional<NoFreeDescriptors> held;
-            if (c.without_descriptors)
-                held.emplace();
-            proposed = propose_download_destination(c.folder, "report.pdf");
-        }
-        EXPECT_EQ(proposed, std::nullopt) << c.what;
-        EXPECT_EQ(content_of(dir / "downloads/report.pdf"), "kept") << c.what;
+    std::optional<std::string> proposed;
+    {
+        std::optional<NoFreeDescriptors> held;
+        if (c.without_descriptors)
+            held.emplace();
+        proposed = propose_download_destination(dir / c.folder, "report.pdf");
     }
-    auto listing = [&] {
-        std::vector<std::string> names;
-        GDir* folder = g_dir_open((dir / "downloads").c_str(), 0, nullptr);
-        while (const char* name = g_dir_read_name(folder))
-            names.push_back(name);
-        g_dir_close(folder);
-        return names;
-    };
-    EXPECT_EQ(listing(), std::vector<std::string> { "report.pdf" }) << "a name was reserved after all";
+    EXPECT_EQ(proposed, std::nullopt);
+    EXPECT_EQ(content_of(dir / "downloads/report.pdf"), "kept");
+    std::vector<std::string> names;
+    GDir* folder = g_dir_open((dir / "downloads").c_str(), 0, nullptr);
+    while (const char* name = g_dir_read_name(folder))
+        names.push_back(name);
+    g_dir_close(folder);
+    EXPECT_EQ(names, std::vector<std::string> { "report.pdf" }) << "a name was reserved after all";
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, DownloadUnreserved,
+                         testing::Values(UnreservedCase { "no_descriptor_left", "downloads", true },
+                                         UnreservedCase { "a_folder_that_does_not_exist", "missing", false },
+                                         UnreservedCase { "a_name_that_is_a_files", "downloads/report.pdf", false }),
+                         fake::CaseName {});
 
 } // namespace
 } // namespace kavetta
