@@ -72,6 +72,7 @@ const std::vector<ExpectedSubmenu> expected_menu {
     { "Kavetta",
       { "standard: About", "separator", "standard: Services", "separator", "standard: Hide", "standard: Hide Others",
         "standard: Show All", "separator", "standard: Quit" } },
+    // The print item's label ends in one ellipsis character (U+2026), not in three dots.
     { "File", { "item print | Print\xE2\x80\xA6 | CmdOrCtrl+P | enabled", "separator", "standard: Close Window" } },
     { "Edit",
       { "standard: Undo", "standard: Redo", "separator", "standard: Cut", "standard: Copy", "standard: Paste",
@@ -119,17 +120,6 @@ TEST(AppMenu, EachApplicationItemNamesOneCommandAndEachCommandHasOneItem)
     EXPECT_EQ(
         commands,
         (std::vector { menu::Command::Print, menu::Command::Reload, menu::Command::Back, menu::Command::Forward }));
-}
-
-TEST(AppMenu, PrintLabelEndsInOneEllipsisCharacter)
-{
-    fake::FakePlatform platform;
-    auto built = build_app_menu(platform.app);
-    ASSERT_TRUE(built);
-    const auto& print = std::get<menu::ApplicationItem>(built->submenus.at(1).entries.at(0));
-    EXPECT_EQ(print.label, "Print\u2026");
-    EXPECT_EQ(print.label.size(), 8u);
-    EXPECT_EQ(print.label.find("..."), std::string::npos);
 }
 
 TEST(AppMenu, ApplicationMenuIsTitledWithTheProductNameAsItIs)
