@@ -1,7 +1,8 @@
 // Kavetta's entry point: assembles the application in its fixed order and runs the event loop until the
-// last window has closed or a quit arrives. The program takes no options; its arguments are only ever
-// handed to a running copy.
+// last window has closed or a quit arrives. Besides --help and --version, answered before anything
+// starts, the program takes no options; its other arguments are only ever handed to a running copy.
 
+#include "app/command_line.h"
 #include "app/instance.h"
 #include "app/quit_requests.h"
 #include "app/settings.h"
@@ -20,12 +21,37 @@
 #include "platform/posix/user_dirs.h"
 #include "policy/window_labels.h"
 
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
 using namespace kavetta;
+
+namespace {
+
+// Prints the answer to --help or --version. An answer that cannot be written (a full disk, a closed
+// output) ends with status 1 and says so, rather than reporting success for text nobody got.
+int print_answer(const CommandLineAnswer& answer)
+{
+    if (std::fputs(answer.text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0)
+        return 0;
+    std::fprintf(stderr, "Kavetta: cannot write to standard output: %s\n", std::strerror(errno));
+    return 1;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
     // 1. The build-time settings.
     const AppSettings& settings = app_settings;
+
+    // Help and the version are answered before the guard, the display or the toolkit.
+    const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+    if (auto answer = answer_command_line(settings, arguments))
+        return print_answer(*answer);
 
     // The system's quit requests are held back from the first moment: one that arrives before the event
     // loop runs (while the socket path is taken, or the backend loads) still ends the run through the
