@@ -24,7 +24,10 @@ endif()
 set(KAVETTA_PRODUCT_NAME "Kavetta")
 set(KAVETTA_EXECUTABLE_NAME "Kavetta")
 set(KAVETTA_PACKAGE_NAME "kavetta-desktop")
-set(KAVETTA_PACKAGE_DESCRIPTION "Kavetta for Windows and Mac: the staff website in a window of its own")
+# The package description, as the package, the desktop entry, the AppStream metadata and the About dialog
+# show it. This is the Linux build: the words "for Windows and Mac" of the other platforms' description
+# would be plainly wrong here, so they are left out and the rest is kept as it is.
+set(KAVETTA_PACKAGE_DESCRIPTION "Kavetta: the staff website in a window of its own")
 
 set(KAVETTA_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in ${KAVETTA_GENERATED_DIR}/kavetta/build_settings.h @ONLY)

@@ -11,8 +11,10 @@ render() {
     rsvg-convert --width "$1" --height "$1" --output "$2" "$here/mark.svg"
 }
 
-render 32 "$here/32x32.png"
-render 128 "$here/128x128.png"
+# The icon theme's sizes, each drawn from the drawing itself; 256 pixels is the 128-pixel icon at scale 2.
+for size in 16 24 32 48 64 128; do
+    render "$size" "$here/${size}x${size}.png"
+done
 render 256 "$here/128x128@2x.png"
 
 # The container formats embed PNG images; each size is drawn from the vector source rather than scaled

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Builds the Debian package, shows its control data, checks its dependencies and the metadata it
-# installs, extracts it into a clean root for the end-to-end smoke test, and runs lintian over it
-# (reported, not enforced: what lintian still says is explained in the README).
+# Builds the Debian package, shows its control data, checks its dependencies, the metadata it installs,
+# its icons and the hardening of its three ELF files, extracts it into a clean root for the end-to-end
+# smoke test, and runs lintian over it: any tag, down to the informational ones, fails the check.
 # Usage: check-package.sh BUILD_DIR ROOT_DIR
 set -euo pipefail
 build=$1
@@ -21,12 +21,29 @@ rm -rf "$root"
 dpkg -x "$deb" "$root"
 test -x "$root/usr/bin/Kavetta"
 desktop-file-validate "$root"/usr/share/applications/*.desktop
-appstreamcli validate --no-net "$root"/usr/share/metainfo/*.metainfo.xml
-for size in 32x32 128x128 256x256; do
-    ls "$root"/usr/share/icons/hicolor/$size/apps/*.png >/dev/null
+appstreamcli validate --strict --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+for size in 16 24 32 48 64 128 256; do
+    file "$root"/usr/share/icons/hicolor/${size}x$size/apps/*.png | grep -q "PNG image data, $size x $size," \
+        || { echo "no ${size}x$size icon"; exit 1; }
 done
+ls "$root"/usr/share/icons/hicolor/scalable/apps/*.svg >/dev/null
 
-if command -v lintian >/dev/null; then
-    echo "lintian:"
-    lintian --tag-display-limit 0 "$deb" || true
-fi
+# Debian 12's C library and compiler runtime carry no control-flow protection marks, so no program linked
+# against them can have any; the checks that Debian's own packages pass are required.
+elf_files=("$root/usr/bin/Kavetta" "$root"/usr/lib/kavetta/backends/*.so "$root"/usr/lib/kavetta/web-extensions/*.so)
+[ ${#elf_files[@]} -eq 3 ] || { echo "expected three ELF files: ${elf_files[*]}"; exit 1; }
+hardening-check --nocfprotection "$root/usr/bin/Kavetta"
+# The two modules call no function whose buffer size the compiler can know, so hardening-check, which
+# looks for fortified calls, finds none to report (its documented false alarm); that their code is
+# compiled fortified is read from the build's compile commands instead.
+hardening-check --nocfprotection --nofortify "$root"/usr/lib/kavetta/backends/*.so "$root"/usr/lib/kavetta/web-extensions/*.so
+python3 - "$build/compile_commands.json" <<'PYTHON'
+import json, sys
+unfortified = [entry["file"] for entry in json.load(open(sys.argv[1]))
+               if "/src/" in entry["file"] and "-D_FORTIFY_SOURCE=" not in entry["command"]]
+if unfortified:
+    sys.exit("compiled without _FORTIFY_SOURCE: " + ", ".join(unfortified))
+PYTHON
+
+echo "lintian:"
+lintian --fail-on error,warning,info --display-info --tag-display-limit 0 "$deb"

@@ -103,11 +103,19 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, 
         return Error { "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)" };
     take_activation_token();
 
-    GRefPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(
-        settings.window_icon_rgba, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(settings.window_icon_size),
-        static_cast<int>(settings.window_icon_size), static_cast<int>(settings.window_icon_size * 4), nullptr,
-        nullptr));
-    gtk_window_set_default_icon(icon.get());
+    // Every window's icon is the icon theme's by the application identifier, the name the desktop entry
+    // gives, so that each size the theme holds is used and a theme may replace it; the compiled-in picture
+    // stands in where no theme has it (the program run from its build tree).
+    const std::string icon_name(settings.app_id);
+    if (gtk_icon_theme_has_icon(gtk_icon_theme_get_default(), icon_name.c_str())) {
+        gtk_window_set_default_icon_name(icon_name.c_str());
+    } else {
+        GRefPtr<GdkPixbuf> icon(gdk_pixbuf_new_from_data(
+            settings.window_icon_rgba, GDK_COLORSPACE_RGB, TRUE, 8, static_cast<int>(settings.window_icon_size),
+            static_cast<int>(settings.window_icon_size), static_cast<int>(settings.window_icon_size * 4), nullptr,
+            nullptr));
+        gtk_window_set_default_icon(icon.get());
+    }
     return std::unique_ptr<GtkShell>(new GtkShell(settings, dirs, std::move(services)));
 }
 
@@ -480,13 +488,17 @@ void GtkShell::attach_menu_bar(GtkWebWindow& window, GtkWidget* box)
             m_on_menu_event(id);
     };
     actions.about = [this, &window] {
+        // The logo is the windows' icon: the theme's, drawn at the dialog's size, or the compiled-in one.
+        const char* icon_name = gtk_window_get_default_icon_name();
+        GList* icons = icon_name ? nullptr : gtk_window_get_default_icon_list();
+        const void* logo = icon_name;
+        if (icons)
+            logo = icons->data;
         gtk_show_about_dialog(window.gtk_window(), "program-name", std::string(m_settings.product_name).c_str(),
                               "version", version_text(m_settings.version).c_str(), "comments",
-                              std::string(m_settings.package_description).c_str(), "logo",
-                              gtk_window_get_default_icon_list()
-                                  ? static_cast<GdkPixbuf*>(gtk_window_get_default_icon_list()->data)
-                                  : nullptr,
-                              nullptr);
+                              std::string(m_settings.package_description).c_str(),
+                              icon_name ? "logo-icon-name" : "logo", logo, nullptr);
+        g_list_free(icons);
     };
     actions.quit = [this] { quit(); };
     actions.shown_entries = m_services.shown_entries;
