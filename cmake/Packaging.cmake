@@ -89,10 +89,12 @@ set(CPACK_PACKAGE_NAME ${KAVETTA_PACKAGE_NAME})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR ${KAVETTA_PRODUCT_NAME})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY ${KAVETTA_PACKAGE_DESCRIPTION})
+# CPack indents each line of the extended description by the one space of the control file's form; a
+# second space would mark the line as preformatted.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "Kavetta shows the organisation's staff website in a native window, with a
- local loader page that retries when the site cannot be reached, links to
- other sites handed to the desktop, downloads revealed in the file manager,
- a remembered window size and position, and one running copy at a time.")
+local loader page that retries when the site cannot be reached, links to
+other sites handed to the desktop, downloads revealed in the file manager,
+a remembered window size and position, and one running copy at a time.")
 set(CPACK_PACKAGE_CONTACT ${KAVETTA_PACKAGE_MAINTAINER})
 set(CPACK_STRIP_FILES ON)
 # Without a Debian revision this names the package kavetta-desktop_1.1.0_amd64.deb.

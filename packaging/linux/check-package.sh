@@ -17,6 +17,12 @@ for needed in libwebkit2gtk-4.1-0 libgtk-3-0 libglib2.0-0 libbrotli1 libglib2.0-
     grep -q "\b$needed\b" <<<"$depends" || { echo "Depends lacks $needed: $depends"; exit 1; }
 done
 
+# The Linux package's own description, whose extended lines are plain text, not preformatted ones.
+description=$(dpkg-deb -f "$deb" Description)
+[ "$(head -n 1 <<<"$description")" = "Kavetta: the staff website in a window of its own" ] \
+    || { echo "unexpected synopsis: $description"; exit 1; }
+if grep -q '^  ' <<<"$description"; then echo "preformatted lines in the description: $description"; exit 1; fi
+
 rm -rf "$root"
 dpkg -x "$deb" "$root"
 test -x "$root/usr/bin/Kavetta"
