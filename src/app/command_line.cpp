@@ -10,7 +10,7 @@ std::optional<CommandLineAnswer> answer_command_line(const AppSettings& settings
         if (argument == "--")
             break;
         if (argument == "--version")
-            return CommandLineAnswer { name + " " + std::string(settings.version_text) + "\n" };
+            return CommandLineAnswer { name + " " + version_text(settings.version) + "\n" };
         if (argument == "--help") {
             return CommandLineAnswer {
                 "Usage: " + std::string(settings.executable_name) + " [--help | --version]\n" + name

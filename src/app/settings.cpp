@@ -9,6 +9,7 @@ static_assert(sizeof(window_icon_32_rgba) == 32 * 32 * 4);
 
 const AppSettings app_settings {
     .product_name = KAVETTA_PRODUCT_NAME,
+    .executable_name = KAVETTA_EXECUTABLE_NAME,
     .version = { KAVETTA_VERSION_MAJOR, KAVETTA_VERSION_MINOR, KAVETTA_VERSION_PATCH, {}, {} },
     .app_id = KAVETTA_APP_ID,
     .package_description = KAVETTA_PACKAGE_DESCRIPTION,

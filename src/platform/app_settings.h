@@ -30,6 +30,8 @@ inline std::string version_text(const SemanticVersion& version)
 // Every value that shapes the application, fixed when it is built.
 struct AppSettings {
     std::string_view product_name;
+    // The program's file name, as a user types it.
+    std::string_view executable_name;
     SemanticVersion version;
     std::string_view app_id;
     std::string_view package_description;

@@ -69,7 +69,7 @@ TEST(CommandLineAnswer, NamesTheBuildsOwnProgramVersionAndSites)
     AppSettings settings = app_settings;
     settings.product_name = "Staff";
     settings.executable_name = "staff-window";
-    settings.version_text = "2.0.1";
+    settings.version = { 2, 0, 1, {}, {} };
     settings.primary_site = "https://staff.example.org/";
     settings.alternate_site = "https://intranet.example.org/";
     const std::string_view version[] = { "--version" };
