@@ -99,7 +99,7 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     } else {
         if (request->features) {
             auto requested = parse_window_features(*request->features);
-            options.inner_size = requested.size;
+            options.requested_inner_size = requested.size;
             options.position = requested.position;
         }
         options.configuration = std::move(request->configuration);

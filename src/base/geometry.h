@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 namespace kavetta::platform {
 
@@ -9,6 +10,13 @@ namespace kavetta::platform {
 struct LogicalSize {
     double width = 0;
     double height = 0;
+};
+
+// The viewport a page asked for, side by side: a side it did not ask for is none, and takes the window's
+// default.
+struct RequestedSize {
+    std::optional<double> width;
+    std::optional<double> height;
 };
 
 struct LogicalPosition {

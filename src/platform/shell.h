@@ -160,6 +160,8 @@ struct WindowOptions {
     std::string title;
     std::string start_url;
     std::optional<LogicalSize> inner_size;
+    // For a pop-up: the viewport its page asked for; a side not asked for is the shell's default one.
+    RequestedSize requested_inner_size;
     std::optional<LogicalSize> min_inner_size;
     std::optional<LogicalPosition> position;
     Rgba background;

@@ -97,6 +97,15 @@ std::optional<double> feature(const std::map<std::string, std::string>& tokens, 
     return token == tokens.end() ? std::nullopt : parse_integer(token->second);
 }
 
+// A side of zero asks for nothing, as a side that is no number does; a negative one, the smallest window.
+std::optional<double> window_side(const std::map<std::string, std::string>& tokens, const std::string& name)
+{
+    auto side = feature(tokens, name);
+    if (!side || *side == 0)
+        return std::nullopt;
+    return std::max(*side, smallest_window_side);
+}
+
 platform::NewWindowResponse refuse()
 {
     return { platform::NewWindowResponse::Kind::Refuse, nullptr };
@@ -139,11 +148,7 @@ RequestedGeometry parse_window_features(std::string_view features)
 {
     auto tokens = tokenize_features(features);
     RequestedGeometry requested;
-    auto width = feature(tokens, "width");
-    auto height = feature(tokens, "height");
-    if (width && height)
-        requested.size = platform::LogicalSize { std::max(*width, smallest_window_side),
-                                                 std::max(*height, smallest_window_side) };
+    requested.size = { window_side(tokens, "width"), window_side(tokens, "height") };
     auto left = feature(tokens, "left");
     auto top = feature(tokens, "top");
     if (left && top)

@@ -26,10 +26,11 @@ platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowReque
 
 // The geometry a page asked for in the features string of window.open ("width=500,height=400,left=0,
 // top=0"), read as browsers read it: names in any case, innerWidth and screenX as synonyms, numbers with
-// trailing text ignored. A size needs both its width and its height, a position both its coordinates;
-// sizes are at least 100 x 100 and positions never left of or above the screen, as browsers keep them.
+// trailing text ignored. Each side of the size stands alone, and a side that is zero or no number is not
+// asked for, as the HTML standard's window-open steps read them; a position needs both its coordinates.
+// Sides are at least 100 and positions never left of or above the screen, as browsers keep them.
 struct RequestedGeometry {
-    std::optional<platform::LogicalSize> size;
+    platform::RequestedSize size;
     std::optional<platform::LogicalPosition> position;
 };
 RequestedGeometry parse_window_features(std::string_view features);

@@ -198,10 +198,51 @@ def test_print_opens_the_print_dialog_from_the_menu_key_and_from_the_page(h):
             h.click_page(window)
         dialog = _wait_for_dialog(h, app, [window], "Print")
         h.screenshot("print-dialog-" + name.split()[-1].strip("()"))
-        # window.print() returns only when its dialog has closed, which the pop-up test relies on.
-        h.expect(not h.site.reports("printed"), "window.print() returned while its dialog was open")
+        # The page's own window.print() returns at once: the frame's word that decides it comes after it.
         _dismiss_dialog(h, app, dialog)
     h.wait_for_report("printed")
+
+
+def test_a_pages_print_works_while_it_has_a_request_in_flight(h):
+    # Chat, analytics and long-poll scripts always keep a request open; this page keeps one for the whole
+    # test.
+    h.site.route("/slow", Response(body="late", content_type="text/plain", delay=None))
+    h.site.page("/", title="Busy", script="fetch('/slow');", on_click="window.print();")
+    app, window = h.start_on_page("Busy")
+    h.site.wait_for_request(path="/slow")
+
+    h.step("the page's own window.print() with its request still in flight")
+    h.click_page(window)
+    _dismiss_dialog(h, app, _wait_for_dialog(h, app, [window], "Print"))
+
+
+def test_a_window_shows_one_print_dialog_at_a_time(h):
+    h.site.page("/", title="Printable", body="<p>Something to print</p>", script=RUN_CALLS,
+                on_click="var calls = [];"
+                         "for (var i = 0; i < 5; i++) calls.push(e2eRunCalls([{command: 'print_page'}]));"
+                         "calls.slice(1).forEach(function (call, i) {"
+                         " call.then(function (r) { e2eReport('later call', {index: i + 1, result: r[0]}); }); });"
+                         "calls[0].then(function (r) { e2eReport('first call', r[0]); });")
+    app, window = h.start_on_page("Printable")
+
+    h.step("five print_page calls that are not awaited")
+    h.click_page(window)
+    dialog = _wait_for_dialog(h, app, [window], "Print")
+    later = [wait_until(f"the answer to call {i}", lambda i=i: h.site.reports(
+        "later call", match=lambda r: r["data"]["index"] == i))[0]["data"]["result"] for i in range(1, 5)]
+    refused = {"ok": False, "message": "a print dialog is already open in this window"}
+    h.expect(later == [refused] * 4, f"the calls made while the dialog was open came back as {later}")
+    dialogs = [w for w in h.windows(pid=app.pid, visible=True) if w != window]
+    h.expect(dialogs == [dialog], f"{len(dialogs)} print dialogs are open")
+    h.expect(not h.site.reports("first call"), "the first call came back while its dialog was open")
+    _dismiss_dialog(h, app, dialog)
+    first = h.wait_for_report("first call")["data"]
+    h.expect(first == {"ok": True, "value": None}, f"the first call came back as {first}")
+
+    h.step("once the dialog is closed the page may print again")
+    h.activate(window)
+    h.key(window, "ctrl+p")
+    _dismiss_dialog(h, app, _wait_for_dialog(h, app, [window], "Print"))
 
 
 # Calls from a site page in the main window: (message, the failure text, or None when permitted). Names
@@ -306,31 +347,40 @@ def test_ctrl_q_ends_the_application_with_status_zero(h):
 
 
 # window.print() called inside a frame that fills a site page in a pop-up: (the frame's host, or None for
-# the site's own, whether the print dialog opens). The check is the calling frame's, not the top page's.
+# the site's own, whether the print dialog opens, whether the frame keeps a request in flight). The check
+# is the calling frame's, not the top page's, whatever the frame is loading.
 FRAME_PRINTS = [
-    ("foreign_frame", "other.example", False),
-    ("site_frame", None, True),
+    ("foreign_frame", "other.example", False, False),
+    ("site_frame", None, True, False),
+    ("foreign_frame_with_a_request_in_flight", "other.example", False, True),
+    ("site_frame_with_a_request_in_flight", None, True, True),
 ]
 PRINTING_FRAME = ('<iframe src="{src}" style="position: fixed; left: 0; top: 0; width: 100%; height: 100%; '
                   'border: 0"></iframe>')
 
 
-def _frame_print_test(host, dialog_opens):
+def _frame_print_test(host, dialog_opens, busy):
     def test(h):
+        h.site.route("/slow", Response(body="late", content_type="text/plain", delay=None), host=host)
         h.site.page("/", title="Opener", on_click="window.open('/framed');")
         h.site.page("/framed", title="Framed", body=PRINTING_FRAME.format(src=h.url("/printer", host=host)))
-        h.site.page("/printer", title="Printer", host=host, on_click="window.print(); e2eReport('printed');")
+        # The second click reaches the frame only when no modal dialog holds the pop-up.
+        h.site.page("/printer", title="Printer", host=host, script="fetch('/slow');" if busy else "",
+                    on_click="if (window.e2eClicked) { e2eReport('clicked again'); return; }"
+                             "window.e2eClicked = true; window.print(); e2eReport('printed');")
         app, window = h.start_on_page("Opener")
         popup = _open_popup(h, app, window, "Framed")
         h.wait_for_report("load", match=lambda r: not r["top"] and r["data"]["title"] == "Printer")
+        if busy:
+            h.site.wait_for_request(host=host, path="/slow")
 
         h.step("calling window.print() inside the frame")
         h.click_page(popup)
         if dialog_opens:
-            dialog = _wait_for_dialog(h, app, [window, popup], "Print")
-            h.expect(not h.site.reports("printed"), "window.print() returned while its dialog was open")
-            _dismiss_dialog(h, app, dialog)
+            _dismiss_dialog(h, app, _wait_for_dialog(h, app, [window, popup], "Print"))
         h.wait_for_report("printed")
+        h.click_page(popup)
+        h.wait_for_report("clicked again")
         extra = [w for w in h.windows(pid=app.pid, visible=True) if w not in (window, popup)]
         h.expect(not extra, f"a window is left open: {[h.window_name(w) for w in extra]}")
     return test
@@ -342,8 +392,8 @@ for _name, *_case in FRAME_PRINTS:
 
 
 # A foreign frame that keeps the print of a document its own child frame has since left (an about:blank
-# child, then sent to a site address) and has that print call the frame's own original print: the print
-# that reaches the view must still be checked as the foreign frame's. The site address the child is sent
+# child, then sent to a site address) and tries to take the frame's own original print from its wrapper:
+# the print that reaches the view must still be checked as the foreign frame's. The site address the child is sent
 # to: (case, path, the response's type). A document without scripts is one whose own window no script
 # of the page has asked for.
 STALE_PRINT = """
@@ -397,7 +447,8 @@ def _stale_print_test(path, content_type):
         h.expect(seen == "returned", "the print dialog opened for the foreign frame")
         kept = h.wait_for_report("printed")["data"]
         h.expect("announce" in kept["kept"], f"the kept print is not the frame's wrapper: {kept['kept']}")
-        h.expect("native code" in kept["own"], f"the frame's own print was not reached: {kept['own']}")
+        # The wrapper never calls the frame's own print, so no page can take it from the wrapper.
+        h.expect(kept["own"] == "null", f"the frame's own print was taken from its wrapper: {kept['own']}")
     return test
 
 
@@ -406,8 +457,7 @@ for _name, *_case in STALE_PRINT_TARGETS:
         _stale_print_test(*_case)
 
 
-# A frame that calls its own original print without its wrapper, over and over: each such print waits a
-# moment for a word that never comes. A window closed while its print waits, by its close button or by
+# A frame that tries to call its own original print without its wrapper, over and over. A window closed while its print waits, by its close button or by
 # Ctrl+W, is gone when the wait ends; the program goes on with the main window.
 UNANNOUNCED_PRINTS = """
 var ownCall = Function.prototype.call;

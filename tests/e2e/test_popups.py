@@ -169,6 +169,10 @@ def test_popup_pages_get_the_viewport_they_asked_for(h):
         (f"width={opener_width},height={opener_height}", (opener_width, opener_height), None),
         ("left=0,top=0,width=600,height=450", (600, 450), (0, 0)),
         (" INNERWIDTH = 640 , innerHeight=480px", (640, 480), None),
+        # A side given alone, zero or no number leaves the other side, or itself, at the default window's.
+        ("top=0,left=0,height=401", (800, 401), (0, 0)),
+        ("height=401,width=0", (800, 401), None),
+        ("width=/404,height=402", (800, 402), None),
         (None, None, None),
     ]
     features = [c[0] for c in cases]

@@ -2,6 +2,7 @@
 
 #include "app/site.h"
 #include "app/window_builder.h"
+#include "fake/case_name.h"
 #include "fake/fake_platform.h"
 #include "fake/temporary_directory.h"
 
@@ -141,9 +142,9 @@ TEST(PopUp, BuildsTheWindowWithThePrimarySiteAndTheRequestedGeometry)
     // The bridge object always carries the primary address, even for a window on the alternate site.
     EXPECT_NE(options.top_frame_script.find(primary_site().href()), std::string::npos);
     EXPECT_EQ(options.top_frame_script.find(alternate_site().href()), std::string::npos);
-    ASSERT_TRUE(options.inner_size);
-    EXPECT_EQ(options.inner_size->width, 500);
-    EXPECT_EQ(options.inner_size->height, 400);
+    EXPECT_FALSE(options.inner_size);
+    EXPECT_EQ(options.requested_inner_size.width, 500);
+    EXPECT_EQ(options.requested_inner_size.height, 400);
     ASSERT_TRUE(options.position);
     EXPECT_EQ(options.position->x, 120);
     EXPECT_EQ(options.position->y, 80);
@@ -153,51 +154,89 @@ TEST(PopUp, BuildsTheWindowWithThePrimarySiteAndTheRequestedGeometry)
     EXPECT_TRUE(platform.launcher.runs.empty());
 }
 
-TEST(PopUp, ReadsTheGeometryAFeaturesStringAsksFor)
+struct FeaturesCase {
+    const char* name;
+    std::string features;
+    std::optional<double> width;
+    std::optional<double> height;
+    std::optional<std::pair<double, double>> position;
+    friend void PrintTo(const FeaturesCase& c, std::ostream* os) { *os << '"' << c.features << '"'; }
+};
+
+class PopUpFeatures : public testing::TestWithParam<FeaturesCase> { };
+
+TEST_P(PopUpFeatures, ReadsTheGeometryAFeaturesStringAsksFor)
 {
-    struct Case {
-        std::string features;
-        std::optional<std::pair<double, double>> size;
-        std::optional<std::pair<double, double>> position;
-    };
-    const Case cases[] = {
-        { "width=500,height=400", { { 500, 400 } }, std::nullopt },
-        { "left=0,top=0", std::nullopt, { { 0, 0 } } },
-        { "left=300,top=200,width=1280,height=800", { { 1280, 800 } }, { { 300, 200 } } },
-        { "  WIDTH = 640 ,\tHeight=480px,resizable", { { 640, 480 } }, std::nullopt },
-        { "innerWidth=320,innerHeight=240,screenX=10,screenY=20", { { 320, 240 } }, { { 10, 20 } } },
-        { "width=500 height=400 left=7 top=8", { { 500, 400 } }, { { 7, 8 } } },
-        { "width=500,height=400,width=600", { { 600, 400 } }, std::nullopt },
-        // Browsers keep a window at least 100 x 100 and never left of or above the screen.
-        { "width=5,height=-40,left=-300,top=-1", { { 100, 100 } }, { { 0, 0 } } },
-        { "width=99999999999999999999,height=400", { { 1e6, 400 } }, std::nullopt },
-        // Half a size or a position, or one that is no number, asks for nothing.
-        { "width=500", std::nullopt, std::nullopt },
-        { "left=10", std::nullopt, std::nullopt },
-        { "width=wide,height=400,left=,top=3", std::nullopt, std::nullopt },
-        { "width,height", std::nullopt, std::nullopt },
-        { "", std::nullopt, std::nullopt },
-        { "noopener", std::nullopt, std::nullopt },
-        { "=,=,==", std::nullopt, std::nullopt },
-    };
-    for (const auto& c : cases) {
-        auto requested = parse_window_features(c.features);
-        if (c.size) {
-            ASSERT_TRUE(requested.size) << c.features;
-            EXPECT_EQ(requested.size->width, c.size->first) << c.features;
-            EXPECT_EQ(requested.size->height, c.size->second) << c.features;
-        } else {
-            EXPECT_FALSE(requested.size) << c.features;
-        }
-        if (c.position) {
-            ASSERT_TRUE(requested.position) << c.features;
-            EXPECT_EQ(requested.position->x, c.position->first) << c.features;
-            EXPECT_EQ(requested.position->y, c.position->second) << c.features;
-        } else {
-            EXPECT_FALSE(requested.position) << c.features;
-        }
+    const FeaturesCase& c = GetParam();
+    auto requested = parse_window_features(c.features);
+    EXPECT_EQ(requested.size.width, c.width);
+    EXPECT_EQ(requested.size.height, c.height);
+    if (c.position) {
+        ASSERT_TRUE(requested.position);
+        EXPECT_EQ(requested.position->x, c.position->first);
+        EXPECT_EQ(requested.position->y, c.position->second);
+    } else {
+        EXPECT_FALSE(requested.position);
     }
 }
+
+constexpr std::nullopt_t none = std::nullopt;
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PopUpFeatures,
+    testing::Values(FeaturesCase { "size", "width=500,height=400", 500, 400, none },
+                    FeaturesCase { "position", "left=0,top=0", none, none, { { 0, 0 } } },
+                    FeaturesCase { "size_and_position", "left=300,top=200,width=1280,height=800", 1280, 800,
+                                   { { 300, 200 } } },
+                    FeaturesCase { "names_in_any_case_and_units_after_the_number",
+                                   "  WIDTH = 640 ,\tHeight=480px,resizable", 640, 480, none },
+                    FeaturesCase { "synonyms", "innerWidth=320,innerHeight=240,screenX=10,screenY=20", 320, 240,
+                                   { { 10, 20 } } },
+                    FeaturesCase { "spaces_between_pairs", "width=500 height=400 left=7 top=8", 500, 400,
+                                   { { 7, 8 } } },
+                    FeaturesCase { "a_later_pair_wins", "width=500,height=400,width=600", 600, 400, none },
+                    // Browsers keep a window at least 100 x 100 and never left of or above the screen.
+                    FeaturesCase { "smallest_window", "width=5,height=-40,left=-300,top=-1", 100, 100, { { 0, 0 } } },
+                    FeaturesCase { "huge_width", "width=99999999999999999999,height=400", 1e6, 400, none },
+                    // Each side stands alone; a position needs both its coordinates.
+                    FeaturesCase { "width_alone", "width=500", 500, none, none },
+                    FeaturesCase { "height_alone_with_a_position", "top=0,left=0,height=401", none, 401, { { 0, 0 } } },
+                    FeaturesCase { "half_a_position", "left=10", none, none, none },
+                    FeaturesCase { "sides_and_coordinates_that_are_no_number", "width=wide,height=400,left=,top=3", none,
+                                   400, none },
+                    FeaturesCase { "names_without_values", "width,height", none, none, none },
+                    FeaturesCase { "empty", "", none, none, none },
+                    FeaturesCase { "a_flag", "noopener", none, none, none },
+                    FeaturesCase { "separators_only", "=,=,==", none, none, none }),
+    fake::CaseName {});
+
+// The feature strings of the web-platform-tests suite for window.open's width and height: the
+// tokenization, numbers with other characters after them, values that are no number and negative ones.
+INSTANTIATE_TEST_SUITE_P(
+    WebPlatformTests, PopUpFeatures,
+    testing::Values(FeaturesCase { "spaces_around", " width = 401 ", 401, none, none },
+                    FeaturesCase { "double_equals", "width==401", 401, none, none },
+                    FeaturesCase { "newline_before", "\nwidth=401", 401, none, none },
+                    FeaturesCase { "tab_around_equals", "width\t=\t401", 401, none, none },
+                    FeaturesCase { "comma_before", ",width=401", 401, none, none },
+                    FeaturesCase { "comma_after", "width=401,,", 401, none, none },
+                    FeaturesCase { "upper_case_inner_height", "INNERHEIGHT=402", none, 402, none },
+                    FeaturesCase { "comma_ends_the_name", "width,=401", none, none, none },
+                    FeaturesCase { "fraction", "width=401.5", 401, none, none },
+                    FeaturesCase { "exponent", "width=401e1", 401, none, none },
+                    FeaturesCase { "letters_after", "height=402LLl", none, 402, none },
+                    FeaturesCase { "caret_after", "height=402^4", none, 402, none },
+                    FeaturesCase { "star_after", "width=401*3", 401, none, none },
+                    FeaturesCase { "slash_after", "width=401/5", 401, none, none },
+                    FeaturesCase { "zero_width", "height=401,width=0", none, 401, none },
+                    FeaturesCase { "zero_height", "height=0,width=401", 401, none, none },
+                    FeaturesCase { "slash_before", "width=/404", none, none, none },
+                    FeaturesCase { "underscore_before", "width=_404", none, none, none },
+                    FeaturesCase { "letter_before", "height=L404", none, none, none },
+                    FeaturesCase { "negative_width", "width=-404", 100, none, none },
+                    FeaturesCase { "negative_height_with_a_fraction", "height=-404.5", none, 100, none },
+                    FeaturesCase { "negative_with_an_exponent", "width=-404e1", 100, none, none }),
+    fake::CaseName {});
 
 TEST(PopUp, AnUntitledPageGivesTheWindowTheProductName)
 {

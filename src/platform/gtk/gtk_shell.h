@@ -105,9 +105,6 @@ private:
     static NavigationStart navigation_start(WebKitNavigationAction* action);
     static gboolean on_user_press(GtkWidget*, GdkEvent*, GtkWebWindow*);
     static void on_responsiveness(WebKitWebView*, GParamSpec*, GtkWebWindow*);
-    // Runs the main loop until the frame whose print has begun has said so, or for a short while. False
-    // when the window was destroyed meanwhile, and this object with it.
-    [[nodiscard]] bool wait_for_print_caller();
     int scale() const;
     // The frame's rectangle, title bar and borders included, in logical pixels.
     Result<GdkRectangle> frame() const;
@@ -146,15 +143,10 @@ private:
     bool m_page_pending = false;
     // The features string of the page's window.open call under way, if one is.
     std::optional<std::string> m_open_features;
-    // The address of the frame whose window.print() is running, while it runs.
-    std::optional<std::string> m_print_caller;
-    // The wait for that address, while one runs. It runs the main loop, in which the window can be
-    // closed: the window's end tells the wait, which then touches nothing of it.
-    struct PrintWait {
-        GMainLoop* loop;
-        bool window_gone = false;
-    };
-    PrintWait* m_print_wait = nullptr;
+    // While the window's print dialog is open: one at a time.
+    bool m_print_dialog_open = false;
+    // Expires with this object, which a print dialog's own main loop can see end.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>();
     // Drawn over the view, input passing through to it, while the view's own drawing is held.
     GtkWidget* m_loader_picture_area = nullptr;
     GRefPtr<cairo_surface_t> m_loader_picture;

@@ -20,9 +20,6 @@ namespace {
 constexpr GdkRectangle default_popup_size { 0, 0, 800, 600 };
 // How long the window's geometry must stay unchanged before a move or resize is reported.
 constexpr guint settle_milliseconds = 100;
-// How long a page's print waits for the word of the frame that called it, which WebKit may hand over
-// after the print itself.
-constexpr guint print_caller_milliseconds = 1000;
 // When the first picture of a local page is taken once a navigation away from it is pending, and how
 // often it is renewed then: the first waits until a site that answers has usually been shown (a picture
 // keeps the web process busy just when it should be loading the site), the others come often enough
@@ -113,13 +110,15 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), m_loader_picture_area, TRUE);
     g_signal_connect(m_loader_picture_area, "draw", G_CALLBACK(on_draw_loader_picture), this);
     gtk_box_pack_start(GTK_BOX(box), overlay, TRUE, TRUE, 0);
-    // A page's requested size is its own viewport's, so a pop-up's menu bar comes on top of it.
     if (m_options.inner_size) {
-        int chrome = m_opened_by == OpenedBy::Page ? chrome_height(box, overlay) : 0;
         gtk_window_set_default_size(m_window, static_cast<int>(m_options.inner_size->width),
-                                    static_cast<int>(m_options.inner_size->height) + chrome);
+                                    static_cast<int>(m_options.inner_size->height));
     } else if (m_opened_by == OpenedBy::Page) {
-        gtk_window_set_default_size(m_window, default_popup_size.width, default_popup_size.height);
+        // A page's requested side is its own viewport's, so a pop-up's menu bar comes on top of its height.
+        const RequestedSize& asked = m_options.requested_inner_size;
+        gtk_window_set_default_size(
+            m_window, asked.width ? static_cast<int>(*asked.width) : default_popup_size.width,
+            asked.height ? static_cast<int>(*asked.height) + chrome_height(box, overlay) : default_popup_size.height);
     }
 
     configure_web_view_settings(webkit_web_view_get_settings(m_view));
@@ -150,10 +149,6 @@ GtkWebWindow::~GtkWebWindow()
 {
     if (m_settle_source)
         g_source_remove(m_settle_source);
-    if (m_print_wait) {
-        m_print_wait->window_gone = true;
-        g_main_loop_quit(m_print_wait->loop);
-    }
     stop_loader_pictures();
     stop_load_progress();
     g_signal_handlers_disconnect_by_data(m_view, this);
@@ -635,43 +630,12 @@ void GtkWebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTer
         *self, reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? WebProcessEnd::ByProgram : WebProcessEnd::Unexpected);
 }
 
-gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow* self)
+gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow*)
 {
-    // The logic decides a page's own window.print() by the address of the frame that called it, which the
-    // frame's print wrapper told just before. The print operation is the menu's, with zero margins.
-    if (!self->m_print_caller) {
-        // One print waits at a time; another that comes meanwhile has no word of its own. The window
-        // may be gone when the wait ends.
-        if (self->m_print_wait || !self->wait_for_print_caller())
-            return TRUE;
-    }
-    std::optional<std::string> caller = std::exchange(self->m_print_caller, std::nullopt);
-    // A refused print is dropped: window.print() has no failure to report to the page.
-    (void)self->carry_out(self->m_options.on_page_print(caller));
+    // A frame's window.print() asks through its wrapper and never reaches WebKit's own print, which WebKit
+    // would hold back while the page has any request in flight; one that does went round the wrapper and
+    // has no caller to be decided by.
     return TRUE;
-}
-
-bool GtkWebWindow::wait_for_print_caller()
-{
-    // The frame's word was sent before the print, but WebKit answers a print, which the page waits for,
-    // ahead of the messages before it; they are dispatched here. A print that no word comes for is one
-    // that went round the frame's wrapper.
-    GRefPtr<GMainLoop> loop(g_main_loop_new(nullptr, FALSE));
-    PrintWait wait { loop.get() };
-    m_print_wait = &wait;
-    GRefPtr<GSource> timeout(g_timeout_source_new(print_caller_milliseconds));
-    g_source_set_callback(timeout.get(), G_SOURCE_FUNC(+[](gpointer loop) -> gboolean {
-                              g_main_loop_quit(static_cast<GMainLoop*>(loop));
-                              return G_SOURCE_REMOVE;
-                          }),
-                          wait.loop, nullptr);
-    g_source_attach(timeout.get(), nullptr);
-    g_main_loop_run(wait.loop);
-    g_source_destroy(timeout.get());
-    if (wait.window_gone)
-        return false;
-    m_print_wait = nullptr;
-    return true;
 }
 
 gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, GtkWebWindow* self)
@@ -689,28 +653,36 @@ gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* messag
         return TRUE;
     }
     if (g_strcmp0(name, page_messages::print_message) == 0) {
+        // The logic decides a frame's print by the address of the frame that called it; an empty one (the
+        // print of a document the frame has left) is a print with no caller, which is refused. The print
+        // operation is the menu's, with zero margins. A refused print is dropped: window.print() has no
+        // failure to report to the page.
         const char* caller = text_parameter(parameters);
-        self->m_print_caller = *caller ? std::optional<std::string>(caller) : std::nullopt;
-        if (self->m_print_wait && self->m_print_caller)
-            g_main_loop_quit(self->m_print_wait->loop);
+        (void)self->carry_out(
+            self->m_options.on_page_print(*caller ? std::optional<std::string>(caller) : std::nullopt));
         return TRUE;
     }
     if (g_strcmp0(name, page_messages::command_message) != 0)
         return FALSE;
-    // The message arrives on the view whose page sent it, so the check is that window's.
-    // The check is that of the document that made the channel, as its web process has it; what the view
-    // shows now may be another document.
-    const char* command = "";
+    // The message arrives on the view whose page sent it, so the check is that window's, and that of the
+    // document that made the channel, as its web process has it: what the view shows now may be another.
+    std::string command;
     double argument = NAN;
     const char* page_address = "";
-    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(page_messages::command_type)))
-        g_variant_get(parameters, "(&sd&s)", &command, &argument, &page_address);
-    auto outcome = self->carry_out(self->m_options.on_page_command({ command, argument, page_address }));
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(page_messages::command_message_type))) {
+        g_autoptr(GVariant) name = nullptr;
+        g_variant_get(parameters, "(@ayd&s)", &name, &argument, &page_address);
+        gsize length = 0;
+        const auto* bytes = static_cast<const char*>(g_variant_get_fixed_array(name, &length, 1));
+        command.assign(bytes ? bytes : "", length);
+    }
+    auto outcome = self->carry_out(self->m_options.on_page_command({ std::move(command), argument, page_address }));
+    const std::string refusal = outcome ? std::string() : outcome.error().description;
     webkit_user_message_send_reply(
-        message,
-        webkit_user_message_new(
-            page_messages::command_reply,
-            g_variant_new("(bs)", outcome.has_value(), outcome ? "" : outcome.error().description.c_str())));
+        message, webkit_user_message_new(
+                     page_messages::command_reply,
+                     g_variant_new("(b@ay)", outcome.has_value(),
+                                   g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, refusal.data(), refusal.size(), 1))));
     return TRUE;
 }
 
@@ -956,6 +928,10 @@ Result<void> GtkWebWindow::load(std::string_view url)
 
 Result<void> GtkWebWindow::print()
 {
+    // The dialog runs the main loop until it closes, in which more requests to print can come; a second
+    // dialog over the first would pile up behind it.
+    if (m_print_dialog_open)
+        return Error { "a print dialog is already open in this window" };
     GRefPtr<GtkPageSetup> page_setup(gtk_page_setup_new());
     gtk_page_setup_set_top_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
     gtk_page_setup_set_bottom_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
@@ -963,7 +939,12 @@ Result<void> GtkWebWindow::print()
     gtk_page_setup_set_right_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
     GRefPtr<WebKitPrintOperation> operation(webkit_print_operation_new(m_view));
     webkit_print_operation_set_page_setup(operation.get(), page_setup.get());
+    m_print_dialog_open = true;
+    // The window may be closed while its dialog is open, this object with it.
+    std::weak_ptr<void> alive = m_lifetime;
     webkit_print_operation_run_dialog(operation.get(), m_window);
+    if (!alive.expired())
+        m_print_dialog_open = false;
     return {};
 }
 

@@ -12,16 +12,19 @@ namespace kavetta::platform::gtk::page_messages {
 inline constexpr char scripts_type[] = "(a{ts}s)";
 // To a page: its top-frame script and that of the pop-ups it opens, (ss).
 inline constexpr char script_message[] = "kavetta.script";
-// From a page: a command the page asks for, (sds) — its name, its one number argument (NaN when the
-// page gave none or something else), and the address of the document that made the channel the call came
-// through; the empty text when that document is no longer the one its frame shows.
-inline constexpr char command_type[] = "(sds)";
+// From a page: a command the page asks for, (ayds) — its name, as UTF-8 bytes with no terminator (a name
+// may hold a NUL, which a GVariant text cannot), its one number argument (NaN when the page gave none or
+// something else), and the address of the document that made the channel the call came through; the
+// empty text when that document is no longer the one its frame shows.
 inline constexpr char command_message[] = "kavetta.command";
-// From a page: a frame's window.print() is about to run, (s) — the calling frame's address; the empty
-// text when it has returned.
+inline constexpr char command_message_type[] = "(ayds)";
+// From a page: a frame's window.print(), (s) — the calling frame's address; the empty text for the print
+// of a document the frame has left.
 inline constexpr char print_message[] = "kavetta.print";
-// The answer to a command: (bs) — carried out, or refused with the text the page's call fails with.
+// The answer to a command: (bay) — carried out, or refused with the text the page's call fails with, in
+// bytes as the name is.
 inline constexpr char command_reply[] = "kavetta.reply";
+inline constexpr char command_reply_type[] = "(bay)";
 // From a page, around each window.open call of any of its frames: the features string it passed, (s),
 // before the call, and an empty message after it. WebKit reports a geometry for every new window, asked
 // for or not; the features string alone tells what the page asked for.

@@ -92,21 +92,14 @@ void install_open_wrapper(JSCContext* context, guint64 page_id)
     run_installer(context, open_script, tell.get());
 }
 
-// Puts a wrapper in front of the frame's own print(), which tells the web view the calling frame's address
-// before the print and that it is over after: the view's print signal does not say which frame asked.
-// The wrapper holds the frame's own print, so whoever replaces window.print() later still prints
-// through it.
+// Puts a wrapper in place of the frame's own print(), which asks the web view to print with the calling
+// frame's address: the view's print signal does not say which frame asked, and WebKit holds a frame's own
+// print back while its page has any request in flight. The frame's own print is never called, so no page
+// can take it from the wrapper, and whoever replaces window.print() later still asks through the wrapper.
 constexpr char print_script[] = R"js((function (announce) {
     'use strict';
-    const print = window.print;
-    const frame = window;
     const wrapper = { print() {
-        announce(true);
-        try {
-            return print.call(frame);
-        } finally {
-            announce(false);
-        }
+        announce();
     } }.print;
     Object.defineProperty(window, 'print', { value: wrapper, writable: true, enumerable: true, configurable: true });
 }))js";
@@ -149,14 +142,14 @@ std::optional<std::string> calling_document_address(const DocumentFrame& documen
     return address;
 }
 
-void announce_print(gboolean starting, gpointer data)
+void announce_print(gpointer data)
 {
     const auto* printing = static_cast<DocumentFrame*>(data);
     WebKitWebPage* page = webkit_web_extension_get_page(the_extension, printing->page_id);
     if (!page)
         return;
-    // An empty address when the print is over, or when it is not the frame's own document's.
-    auto address = starting ? calling_document_address(*printing) : std::nullopt;
+    // An empty address for the print of a document the frame has left.
+    auto address = calling_document_address(*printing);
     webkit_web_page_send_message_to_view(
         page, webkit_user_message_new(messages::print_message, g_variant_new("(s)", address.value_or("").c_str())),
         nullptr, nullptr, nullptr);
@@ -166,7 +159,7 @@ void install_print_wrapper(JSCContext* context, WebKitWebPage* page, WebKitFrame
 {
     GRefPtr<JSCValue> announce(jsc_value_new_function(context, nullptr, G_CALLBACK(announce_print),
                                                       new_document_frame(page, frame), free_document_frame, G_TYPE_NONE,
-                                                      1, G_TYPE_BOOLEAN));
+                                                      0));
     run_installer(context, print_script, announce.get());
 }
 
@@ -186,17 +179,14 @@ double number_argument(JSCValue* message)
     return jsc_value_is_number(factor.get()) ? jsc_value_to_double(factor.get()) : NAN;
 }
 
-std::string command_name(JSCValue* message)
+// The name as the page gave it, a NUL inside it included, so that it is compared whole: a C string would
+// end at the first NUL.
+GRefPtr<GBytes> command_name(JSCValue* message)
 {
-    if (!jsc_value_is_object(message))
-        return {};
-    GRefPtr<JSCValue> name(jsc_value_object_get_property(message, "command"));
-    std::string text;
-    if (jsc_value_is_string(name.get())) {
-        g_autofree char* value = jsc_value_to_string(name.get());
-        text = value;
-    }
-    return text;
+    GRefPtr<JSCValue> name(jsc_value_is_object(message) ? jsc_value_object_get_property(message, "command") : nullptr);
+    if (!name || !jsc_value_is_string(name.get()))
+        return GRefPtr<GBytes>(g_bytes_new(nullptr, 0));
+    return GRefPtr<GBytes>(jsc_value_to_string_as_bytes(name.get()));
 }
 
 void on_command_answered(GObject* page, GAsyncResult* result, gpointer data)
@@ -205,14 +195,19 @@ void on_command_answered(GObject* page, GAsyncResult* result, gpointer data)
     GRefPtr<WebKitUserMessage> reply(
         webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr));
     gboolean done = FALSE;
-    const char* refusal = "the application did not answer";
+    JSCContext* context = jsc_value_get_context(call->resolve.get());
+    GRefPtr<JSCValue> refusal(jsc_value_new_string(context, "the application did not answer"));
     GVariant* answer = reply ? webkit_user_message_get_parameters(reply.get()) : nullptr;
-    if (answer && g_variant_is_of_type(answer, G_VARIANT_TYPE("(bs)")))
-        g_variant_get(answer, "(b&s)", &done, &refusal);
-    GRefPtr<JSCValue> nothing(jsc_value_new_null(jsc_value_get_context(call->resolve.get())));
+    if (answer && g_variant_is_of_type(answer, G_VARIANT_TYPE(messages::command_reply_type))) {
+        g_autoptr(GVariant) text = nullptr;
+        g_variant_get(answer, "(b@ay)", &done, &text);
+        GRefPtr<GBytes> bytes(g_variant_get_data_as_bytes(text));
+        refusal = GRefPtr<JSCValue>(jsc_value_new_string_from_bytes(context, bytes.get()));
+    }
+    GRefPtr<JSCValue> nothing(jsc_value_new_null(context));
     GRefPtr<JSCValue> outcome(
         done ? jsc_value_function_call(call->resolve.get(), JSC_TYPE_VALUE, nothing.get(), G_TYPE_NONE)
-             : jsc_value_function_call(call->reject.get(), G_TYPE_STRING, refusal, G_TYPE_NONE));
+             : jsc_value_function_call(call->reject.get(), JSC_TYPE_VALUE, refusal.get(), G_TYPE_NONE));
 }
 
 void send_command(JSCValue* message, JSCValue* resolve, JSCValue* reject, gpointer data)
@@ -221,13 +216,13 @@ void send_command(JSCValue* message, JSCValue* resolve, JSCValue* reject, gpoint
     WebKitWebPage* page = webkit_web_extension_get_page(the_extension, channel->page_id);
     if (!page)
         return;
-    std::string command = command_name(message);
+    GRefPtr<GBytes> command = command_name(message);
     // A channel kept from an earlier document is checked as a page with no address, which nothing is
     // granted to.
     WebKitUserMessage* request = webkit_user_message_new(
         messages::command_message,
-        g_variant_new(messages::command_type, command.c_str(), number_argument(message),
-                      calling_document_address(*channel).value_or("").c_str()));
+        g_variant_new("(@ayds)", g_variant_new_from_bytes(G_VARIANT_TYPE_BYTESTRING, command.get(), TRUE),
+                      number_argument(message), calling_document_address(*channel).value_or("").c_str()));
     // The call is handed over to the answer's callback, which takes it back.
     auto call = std::make_unique<PendingCall>(
         PendingCall { GRefPtr<JSCValue>::ref(resolve), GRefPtr<JSCValue>::ref(reject) });
