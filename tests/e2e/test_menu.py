@@ -251,6 +251,8 @@ MAIN_WINDOW_CALLS = [
     ({"command": "close_window"}, refusal("close_window")),
     ({"command": "SET_PAGE_ZOOM", "args": [3]}, refusal("SET_PAGE_ZOOM")),
     ({"command": "set_page_zoom ", "args": [3]}, refusal("set_page_zoom ")),
+    ({"command": "set_page_zoom\u0000-and-more", "args": [3]}, refusal("set_page_zoom\u0000-and-more")),
+    ({"command": "set_page_zoom\u0000", "args": [3]}, refusal("set_page_zoom\u0000")),
     ({"command": "open", "args": ["https://other.example/"]}, refusal("open")),
     ({"command": "set_page_zoom", "args": [1.5]}, None),
 ]
