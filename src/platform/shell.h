@@ -63,6 +63,10 @@ struct DownloadIndication {
     std::string action_label;
 };
 
+// The web view writes a download under its destination's name with this suffix until the download is
+// complete, then moves it into place (WebKit's way).
+inline constexpr std::string_view download_intermediate_suffix = ".wkdownload";
+
 struct DownloadHandlers {
     // The download's address and the file name the web view suggests for it (empty when it has none). The
     // answer is the destination, reserved for this download, which the web view may write over; nothing

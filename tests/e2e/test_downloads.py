@@ -248,3 +248,79 @@ def test_a_link_to_a_response_with_no_content_keeps_the_page_and_saves_nothing(h
     alive = h.wait_for_report("alive")
     h.expect(alive["data"]["clicks"] == len(cases), f"the page was replaced: {alive['data']}")
     h.expect(h.window_name(window) == "Actions", f"the window's title became {h.window_name(window)!r}")
+
+
+def test_a_link_in_place_of_the_engines_intermediate_file_is_never_written_through_or_revealed(h):
+    outside = os.path.join(h.home, "outside.txt")
+    with open(outside, "w") as handle:
+        handle.write("outside the downloads folder\n")
+    os.makedirs(h.downloads, exist_ok=True)
+    link = os.path.join(h.downloads, "wk.txt.wkdownload")
+    os.symlink(outside, link)
+    h.site.route("/files/wk", _attachment(b"the download\n", "wk.txt"))
+    app, window = _start_on_links(h, [h.url("/files/wk")])
+
+    h.step("downloading wk.txt next to a link named like its intermediate file")
+    h.click(window, 400, 300)
+    call = h.wait_for_show_items()
+    revealed = _revealed_path(call)
+    h.expect(os.path.dirname(revealed) == h.downloads, f"the file manager was shown {revealed}")
+    h.expect(_read(revealed) == b"the download\n", f"{revealed} holds {_read(revealed)!r}")
+    h.expect(_read(outside) == b"outside the downloads folder\n", f"the outside file holds {_read(outside)!r}")
+    h.expect(os.readlink(link) == outside, "the link was changed")
+    h.expect(sorted(os.listdir(h.downloads)) == sorted(["wk.txt.wkdownload", os.path.basename(revealed)]),
+             f"the Downloads folder holds {sorted(os.listdir(h.downloads))}")
+
+
+# Names of the longest lengths Linux allows, which the engine's own suffix would make too long:
+# (case, the suggested name, the name of the first copy, the name of the second).
+LONG_NAMES = [
+    ("245_bytes", "a" * 241 + ".pdf", "a" * 240 + ".pdf", "a" * 236 + " (1).pdf"),
+    ("255_bytes", "b" * 251 + ".pdf", "b" * 240 + ".pdf", "b" * 236 + " (1).pdf"),
+    ("255_bytes_of_two_byte_characters", "x" + "\u00e9" * 125 + ".txt", "x" + "\u00e9" * 119 + ".txt",
+     "x" + "\u00e9" * 117 + " (1).txt"),
+]
+
+
+def test_names_too_long_for_the_engines_suffix_are_shortened_and_saved(h):
+    for index, (case, name, *_) in enumerate(LONG_NAMES):
+        quoted = urllib.parse.quote(name)
+        h.site.route(f"/files/long-{index}", Response(
+            body=f"{case}\n".encode(), content_type="application/octet-stream",
+            headers=[(DISPOSITION, f"attachment; filename*=UTF-8''{quoted}")]))
+    hrefs = [h.url(f"/files/long-{index}") for index in range(len(LONG_NAMES)) for _ in range(2)]
+    app, window = _start_on_links(h, hrefs)
+
+    for index, (case, _, first, second) in enumerate(LONG_NAMES):
+        for name in (first, second):
+            h.step(f"downloading the {case} name, expecting {len(name.encode())} bytes")
+            h.click(window, 400, 300)
+            path = os.path.join(h.downloads, name)
+            h.wait_for_show_items(match=lambda c, p=path: _revealed_path(c) == p)
+            h.expect(_read(path) == f"{case}\n".encode(), f"{name} holds {_read(path)!r}")
+    h.expect(len(os.listdir(h.downloads)) == 2 * len(LONG_NAMES),
+             f"the Downloads folder holds {sorted(os.listdir(h.downloads))}")
+
+
+def test_no_download_is_lost_while_the_file_manager_does_not_answer(h):
+    count = 5
+    for index in range(count):
+        h.site.route(f"/files/quick-{index}", _attachment(f"file {index}\n".encode(), f"quick-{index}.txt"))
+    # One click starts every download, one after another, while the first ones finish.
+    h.site.page("/", title="Files", on_click="".join(
+        f"setTimeout(function () {{ var a = document.createElement('a'); a.href = '/files/quick-{i}';"
+        f" a.download = ''; document.body.appendChild(a); a.click(); }}, {i * 100});" for i in range(count))
+        + "e2eReport('started');")
+    h.set_file_manager_delay(None)
+    app, window = h.start_on_page("Files")
+
+    h.step(f"starting {count} downloads with a file manager that never answers")
+    h.click_page(window)
+    names = [f"quick-{index}.txt" for index in range(count)]
+    wait_until("every download to be saved and shown to the file manager",
+               lambda: len(h.show_items()) == count, timeout=30)
+    for name in names:
+        path = os.path.join(h.downloads, name)
+        h.expect(os.path.exists(path) and _read(path) == f"file {name[6]}\n".encode(), f"{name} was not saved")
+    h.expect(sorted(_revealed_path(c) for c in h.show_items()) == [os.path.join(h.downloads, n) for n in names],
+             f"the file manager was asked for {h.show_items()}")

@@ -237,6 +237,90 @@ TEST(Downloads, CountsADanglingLinkAsTaken)
     EXPECT_NE(::stat((dir / "elsewhere").c_str(), &status), 0) << "the link's target was created";
 }
 
+TEST(Downloads, CountsALinkInPlaceOfTheIntermediateNameAsTakenAndLeavesItsTargetAlone)
+{
+    fake::TemporaryDirectory dir;
+    fake::TemporaryDirectory outside;
+    create_file(outside / "wk.txt", "outside");
+    ASSERT_EQ(::symlink((outside / "wk.txt").c_str(), (dir / "wk.txt.wkdownload").c_str()), 0);
+
+    EXPECT_EQ(propose_download_destination(dir.path(), "wk.txt"), dir / "wk (1).txt");
+    struct stat status { };
+    EXPECT_NE(::lstat((dir / "wk (1).txt.wkdownload").c_str(), &status), 0) << "the intermediate name was taken";
+    EXPECT_NE(::lstat((dir / "wk.txt").c_str(), &status), 0) << "the name whose intermediate was taken was kept";
+    EXPECT_EQ(content_of(outside / "wk.txt"), "outside");
+}
+
+TEST(Downloads, RevealsNoLinkLeftInPlaceOfTheFile)
+{
+    fake::TemporaryDirectory dir;
+    fake::FakeFileViewer viewer;
+    DownloadBook book;
+    create_file(dir / "elsewhere.txt", "outside");
+    ASSERT_EQ(::symlink((dir / "elsewhere.txt").c_str(), (dir / "report.txt").c_str()), 0);
+    on_download_finished(book, viewer, "https://site.example/report", dir / "report.txt", true);
+    EXPECT_TRUE(viewer.revealed.empty());
+}
+
+struct FittedNameCase {
+    const char* name;
+    std::string stem;
+    std::string numbering;
+    std::string extension;
+    std::string fitted;
+    friend void PrintTo(const FittedNameCase& c, std::ostream* os)
+    {
+        *os << c.stem.size() << "-byte stem, \"" << c.numbering << "\", " << c.extension.size() << "-byte extension";
+    }
+};
+
+class DownloadNameFitting : public testing::TestWithParam<FittedNameCase> { };
+
+TEST_P(DownloadNameFitting, ShortensTheStemThenTheExtensionToLeaveRoomForTheIntermediateSuffix)
+{
+    const FittedNameCase& c = GetParam();
+    const std::string fitted = fitted_file_name(c.stem, c.numbering, c.extension);
+    EXPECT_EQ(fitted, c.fitted);
+    EXPECT_LE(fitted.size() + std::string_view(".wkdownload").size(), 255U);
+    EXPECT_TRUE(g_utf8_validate(fitted.data(), static_cast<gssize>(fitted.size()), nullptr));
+}
+
+const std::string e_acute = "\u00e9";
+
+std::string repeated(const std::string& piece, std::size_t times)
+{
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i)
+        text += piece;
+    return text;
+}
+
+// 244 bytes is the longest name that leaves room for the engine's 11-byte suffix within 255.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadNameFitting,
+    testing::Values(
+        FittedNameCase { "short_name_unchanged", "report", "", ".pdf", "report.pdf" },
+        FittedNameCase { "longest_that_fits", std::string(240, 'a'), "", ".pdf", std::string(240, 'a') + ".pdf" },
+        FittedNameCase { "one_byte_too_long", std::string(241, 'a'), "", ".pdf", std::string(240, 'a') + ".pdf" },
+        FittedNameCase { "longest_linux_name_numbered", std::string(251, 'a'), " (1)", ".pdf",
+                         std::string(236, 'a') + " (1).pdf" },
+        FittedNameCase { "no_extension", std::string(250, 'a'), " (12)", "", std::string(239, 'a') + " (12)" },
+        FittedNameCase { "cut_between_characters", "x" + repeated(e_acute, 122), "", ".txt",
+                         "x" + repeated(e_acute, 119) + ".txt" },
+        FittedNameCase { "extension_alone_too_long", "a", "", "." + std::string(250, 'b'),
+                         "." + std::string(243, 'b') },
+        FittedNameCase { "extension_cut_between_characters", "", " (1)", "." + repeated(e_acute, 125),
+                         " (1)." + repeated(e_acute, 119) }),
+    fake::CaseName {});
+
+TEST(Downloads, SavesALongNameShortenedAndNumbersItsSecondCopy)
+{
+    fake::TemporaryDirectory dir;
+    const std::string name = std::string(251, 'a') + ".pdf";
+    EXPECT_EQ(propose_download_destination(dir.path(), name), dir / (std::string(240, 'a') + ".pdf"));
+    EXPECT_EQ(propose_download_destination(dir.path(), name), dir / (std::string(236, 'a') + " (1).pdf"));
+}
+
 // Holds the process's descriptors to those already open, so that opening any file fails with EMFILE, until
 // it goes out of scope.
 class NoFreeDescriptors {

@@ -167,14 +167,20 @@ TEST(FreedesktopFileViewer, OpensTheFolderWhenNoFileManagerAnswers)
     for (const auto& c : cases) {
         fake::FakeLauncher launcher;
         std::vector<std::string> asked;
-        FreedesktopFileViewer viewer(launcher, [&](const std::string& uri) -> Result<void> {
+        ShowItemsAnswer answer;
+        FreedesktopFileViewer viewer(launcher, [&](const std::string& uri, ShowItemsAnswer answered) {
             asked.push_back(uri);
-            if (c.file_manager_answers)
-                return {};
-            return Error { "The name org.freedesktop.FileManager1 was not provided by any .service files" };
+            answer = std::move(answered);
         });
         viewer.reveal_in_file_viewer(c.path);
         EXPECT_EQ(asked, std::vector<std::string> { c.shown_uri }) << c.path;
+        // Nothing more happens until the file manager answers.
+        EXPECT_TRUE(launcher.runs.empty()) << c.path;
+        ASSERT_TRUE(answer) << c.path;
+        if (c.file_manager_answers)
+            answer({});
+        else
+            answer(Error { "The name org.freedesktop.FileManager1 was not provided by any .service files" });
         EXPECT_EQ(launcher.runs, c.launcher_runs) << c.path;
     }
 }

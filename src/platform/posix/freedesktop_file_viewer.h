@@ -9,13 +9,17 @@
 
 namespace kavetta {
 
-// Asks the desktop's file manager to show files selected: the org.freedesktop.FileManager1 ShowItems
-// call on the session bus, given the file URIs.
-using ShowItemsCall = std::function<Result<void>(const std::string& file_uri)>;
+// What the file manager answered a ShowItems call: done, or the failure that left the file unshown.
+using ShowItemsAnswer = std::function<void(Result<void> outcome)>;
 
-// The ShowItems call over GDBus, with a short time-out so that a file manager that never answers does
-// not hold the web views' thread for long.
-Result<void> show_items_on_session_bus(const std::string& file_uri);
+// Asks the desktop's file manager to show files selected: the org.freedesktop.FileManager1 ShowItems
+// call on the session bus, given the file URIs. It returns at once; the answer comes later, on the
+// thread that runs the main loop.
+using ShowItemsCall = std::function<void(const std::string& file_uri, ShowItemsAnswer answered)>;
+
+// The ShowItems call over GDBus, asynchronous so that a file manager that is slow or never answers holds
+// up neither the web views nor the downloads that finish meanwhile; a short time-out ends the wait.
+void show_items_on_session_bus(const std::string& file_uri, ShowItemsAnswer answered);
 
 // Shows a file selected in the desktop's file manager; where no file manager answers the request, opens
 // the file's folder with the launcher instead.
@@ -30,6 +34,8 @@ public:
     void reveal_in_file_viewer(const std::string& absolute_path) override;
 
 private:
+    void open_folder(const std::string& absolute_path);
+
     platform::Launcher& m_launcher;
     ShowItemsCall m_show_items;
 };

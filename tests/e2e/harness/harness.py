@@ -92,6 +92,7 @@ class Harness:
         if self.desktop.titles:
             self.desktop.titles.reset()
         for record in (self.launcher_record, self.launcher_record + ".env", self.desktop.file_manager_record,
+                       self.desktop.file_manager_record + ".delay",
                        self._launcher_status):
             if os.path.exists(record):
                 os.remove(record)
@@ -267,6 +268,11 @@ class Harness:
         """Makes the launcher stand-in exit with `status` from now on in this test."""
         with open(self._launcher_status, "w") as handle:
             handle.write(str(status))
+
+    def set_file_manager_delay(self, seconds):
+        """Makes the fake file manager answer each call `seconds` after it came, or never for None."""
+        with open(self.desktop.file_manager_record + ".delay", "w") as handle:
+            handle.write("never" if seconds is None else str(seconds))
 
     def show_items(self):
         """Calls the fake file manager received: dicts with method, uris and startup_id."""
