@@ -116,9 +116,9 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     } else if (m_opened_by == OpenedBy::Page) {
         // A page's requested side is its own viewport's, so a pop-up's menu bar comes on top of its height.
         const RequestedSize& asked = m_options.requested_inner_size;
-        gtk_window_set_default_size(
-            m_window, asked.width ? static_cast<int>(*asked.width) : default_popup_size.width,
-            asked.height ? static_cast<int>(*asked.height) + chrome_height(box, overlay) : default_popup_size.height);
+        gtk_window_set_default_size(m_window, asked.width ? static_cast<int>(*asked.width) : default_popup_size.width,
+                                    asked.height ? static_cast<int>(*asked.height) + chrome_height(box, overlay)
+                                                 : default_popup_size.height);
     }
 
     configure_web_view_settings(webkit_web_view_get_settings(m_view));
@@ -679,10 +679,11 @@ gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* messag
     auto outcome = self->carry_out(self->m_options.on_page_command({ std::move(command), argument, page_address }));
     const std::string refusal = outcome ? std::string() : outcome.error().description;
     webkit_user_message_send_reply(
-        message, webkit_user_message_new(
-                     page_messages::command_reply,
-                     g_variant_new("(b@ay)", outcome.has_value(),
-                                   g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, refusal.data(), refusal.size(), 1))));
+        message,
+        webkit_user_message_new(
+            page_messages::command_reply,
+            g_variant_new("(b@ay)", outcome.has_value(),
+                          g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, refusal.data(), refusal.size(), 1))));
     return TRUE;
 }
 

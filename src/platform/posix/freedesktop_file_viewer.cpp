@@ -52,7 +52,7 @@ void FreedesktopFileViewer::reveal_in_file_viewer(const std::string& absolute_pa
     if (!uri)
         return;
     // The file viewer lives as long as the program, so its answer finds it.
-    m_show_items(*uri, [this, absolute_path](Result<void> outcome) {
+    m_show_items(*uri, [this, absolute_path](const Result<void>& outcome) {
         if (!outcome)
             open_folder(absolute_path);
     });
