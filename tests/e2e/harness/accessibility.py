@@ -72,14 +72,18 @@ for index in range(desktop.get_child_count()):
         walk(application, 0)
 '''
 
-
 def start_accessibility_bus(desktop):
     """Starts the accessibility bus of the desktop, once; programs started afterwards join it."""
     if getattr(desktop, "accessibility_started", False):
         return
     log = open(os.path.join(desktop.directory, "at-spi.log"), "w")
-    process = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env=desktop.env, stdout=log, stderr=log,
-                               start_new_session=True)
+    # The launcher puts its bus's socket in the runtime folder, by the display's number; without a folder of
+    # this desktop's own it would take the user's cache folder, which modules running side by side share
+    # (each on a display of the same number), and one module's bus would take another's place.
+    runtime = os.path.join(desktop.directory, "at-spi-runtime")
+    os.makedirs(runtime, mode=0o700, exist_ok=True)
+    process = subprocess.Popen([BUS_LAUNCHER, "--launch-immediately"], env={**desktop.env, "XDG_RUNTIME_DIR": runtime},
+                               stdout=log, stderr=log, start_new_session=True)
     desktop.processes.append(process)
     # The launcher names its bus on the session bus and on the X root window once it is ready.
     wait_until("the accessibility bus",
