@@ -49,9 +49,10 @@ endforeach()
 # What Debian asks of every package: a copyright file, a compressed changelog and a manual page.
 set(KAVETTA_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/${KAVETTA_PACKAGE_NAME})
 configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/changelog.in ${CMAKE_BINARY_DIR}/packaging/linux/changelog @ONLY)
-# The single-instance socket's name, as the program makes it from the identifier.
-string(REGEX REPLACE "[.-]" "_" KAVETTA_SOCKET_NAME "${KAVETTA_APP_ID}")
-string(APPEND KAVETTA_SOCKET_NAME "_si.sock")
+# The single-instance socket's name, and the stem of the user's own folder for it in /tmp, as the
+# program makes them from the identifier.
+string(REGEX REPLACE "[.-]" "_" KAVETTA_SOCKET_STEM "${KAVETTA_APP_ID}")
+set(KAVETTA_SOCKET_NAME "${KAVETTA_SOCKET_STEM}_si.sock")
 configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/Kavetta.1.in ${CMAKE_BINARY_DIR}/packaging/linux/${KAVETTA_EXECUTABLE_NAME}.1 @ONLY)
 foreach(page IN ITEMS changelog ${KAVETTA_EXECUTABLE_NAME}.1)
   add_custom_command(OUTPUT ${CMAKE_BINARY_DIR}/packaging/linux/${page}.gz

@@ -2,8 +2,11 @@
 
 #include "persistence/instance_message.h"
 
+#include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <system_error>
+#include <unistd.h>
 #include <utility>
 
 namespace kavetta {
@@ -35,14 +38,20 @@ SingleInstanceGuard::~SingleInstanceGuard()
 
 SingleInstanceGuard SingleInstanceGuard::probe(std::string_view app_id, int argc, char** argv)
 {
-    return probe_at(instance_socket_path(app_id), current_directory_bytes(),
-                    std::vector<std::string>(argv, argv + argc));
+    std::optional<std::string> runtime_dir;
+    if (const char* value = std::getenv("XDG_RUNTIME_DIR"))
+        runtime_dir = value;
+    const InstanceRendezvous rendezvous {
+        .shared_path = instance_socket_path(app_id),
+        .own_directory = own_instance_directory(runtime_dir, instance_fallback_directory(app_id, geteuid())),
+    };
+    return probe_at(rendezvous, current_directory_bytes(), std::vector<std::string>(argv, argv + argc));
 }
 
-SingleInstanceGuard SingleInstanceGuard::probe_at(const std::string& socket_path, std::string_view cwd_bytes,
+SingleInstanceGuard SingleInstanceGuard::probe_at(const InstanceRendezvous& rendezvous, std::string_view cwd_bytes,
                                                   const std::vector<std::string>& argv_bytes)
 {
-    auto claim = claim_instance_socket(socket_path, build_instance_message(cwd_bytes, argv_bytes));
+    auto claim = claim_instance_socket(rendezvous, build_instance_message(cwd_bytes, argv_bytes));
     switch (claim.outcome) {
     case InstanceSocketClaim::Outcome::HandedOver: return SingleInstanceGuard(Role::HandedOver);
     case InstanceSocketClaim::Outcome::Claimed:

@@ -13,9 +13,10 @@ namespace kavetta {
 using SecondInstanceCallback = std::function<void(std::vector<std::string> args, std::string cwd)>;
 
 // Keeps the application to one running copy per user: the instance message of persistence/ over the
-// socket of platform/posix/. Probe before the toolkit is initialised; a
-// process that handed over must end at once with status 0. The running copy takes the socket path
-// during the probe, so that of any number of launches at the same moment exactly one runs:
+// socket of platform/posix/, at the specified path or, when another user holds it, in the user's runtime
+// folder (else a folder of the user's own in /tmp). Probe before the toolkit is initialised; a process
+// that handed over must end at once with status 0. The running copy takes its socket during the probe,
+// so that of any number of launches at the same moment exactly one runs:
 //
 //     auto guard = SingleInstanceGuard::probe(settings.app_id, argc, argv);
 //     if (guard.handed_over())
@@ -33,8 +34,8 @@ public:
     };
 
     static SingleInstanceGuard probe(std::string_view app_id, int argc, char** argv);
-    // The same with every input given, so that tests can use a path of their own.
-    static SingleInstanceGuard probe_at(const std::string& socket_path, std::string_view cwd_bytes,
+    // The same with every input given, so that tests can use paths of their own.
+    static SingleInstanceGuard probe_at(const InstanceRendezvous& rendezvous, std::string_view cwd_bytes,
                                         const std::vector<std::string>& argv_bytes);
 
     SingleInstanceGuard(SingleInstanceGuard&&) noexcept;

@@ -6,16 +6,31 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 #include <unistd.h>
 
 namespace kavetta {
 
-std::string instance_socket_path(std::string_view app_id)
+namespace {
+
+std::string mapped_identifier(std::string_view app_id)
 {
     std::string name(app_id);
     std::replace_if(
         name.begin(), name.end(), [](char c) { return c == '.' || c == '-'; }, '_');
-    return "/tmp/" + name + "_si.sock";
+    return name;
+}
+
+} // namespace
+
+std::string instance_socket_path(std::string_view app_id)
+{
+    return "/tmp/" + mapped_identifier(app_id) + "_si.sock";
+}
+
+std::string instance_fallback_directory(std::string_view app_id, unsigned long uid)
+{
+    return "/tmp/" + mapped_identifier(app_id) + "-" + std::to_string(uid);
 }
 
 std::string build_instance_message(std::string_view cwd_bytes, const std::vector<std::string>& argv_bytes)

@@ -12,6 +12,10 @@ namespace kavetta {
 // "_si.sock". Another build of the program speaks to the same path, so it must not change.
 std::string instance_socket_path(std::string_view app_id);
 
+// The user's own folder for the guard's lock and, when the path above is another user's, its socket, used
+// where the user has no runtime folder: "/tmp/" + the identifier mapped as above + "-" + the user id.
+std::string instance_fallback_directory(std::string_view app_id, unsigned long uid);
+
 // What a second launch sends the running copy: its arguments (the program path first) and its working
 // directory.
 struct InstanceMessage {

@@ -2,6 +2,7 @@
 moment, a launch while the first copy is still starting, another user's socket, and the system's quit
 requests."""
 
+import contextlib
 import os
 import signal
 import socket
@@ -40,19 +41,25 @@ def _survivor(h, apps):
     return running[0]
 
 
+def _one_copy_of_launches_at_once(h, count, setting):
+    """Launches `count` copies at once; one runs and shows its window, the others hand over to it, and so
+    does a later launch. Quits the running copy."""
+    h.step(f"launching {count} copies at once {setting}")
+    apps = [h.start_app() for _ in range(count)]
+    running = _survivor(h, apps)
+    window = h.wait_for_window(running)
+    h.desktop.wait_for_title(window, "Staff home")
+    h.expect(_windows_of(h, apps) == [window], f"the launches have the windows {_windows_of(h, apps)}")
+
+    h.step("a later launch hands over to the running copy, which brings its window forward")
+    h.hand_over_to(window)
+    h.expect(h.windows(pid=running.pid) == [window], f"the running copy has {h.windows(pid=running.pid)}")
+    h.quit(running, window)
+
+
 def test_of_launches_at_the_same_moment_exactly_one_runs(h):
     for count in (3, 10):
-        h.step(f"launching {count} copies at once with nothing running")
-        apps = [h.start_app() for _ in range(count)]
-        running = _survivor(h, apps)
-        window = h.wait_for_window(running)
-        h.desktop.wait_for_title(window, "Staff home")
-        h.expect(_windows_of(h, apps) == [window], f"the launches have the windows {_windows_of(h, apps)}")
-
-        h.step("a later launch hands over to the running copy, which brings its window forward")
-        h.hand_over_to(window)
-        h.expect(h.windows(pid=running.pid) == [window], f"the running copy has {h.windows(pid=running.pid)}")
-        h.quit(running, window)
+        _one_copy_of_launches_at_once(h, count, "with nothing running")
 
 
 def test_a_launch_while_the_first_copy_is_still_starting_hands_over(h):
@@ -72,28 +79,21 @@ def test_a_launch_while_the_first_copy_is_still_starting_hands_over(h):
     h.quit(first, window)
 
 
-def _other_users_listener(h, path):
-    """A child process that binds the path, becomes another user, listens without ever accepting and
-    fills its own backlog, so that every later connection finds it full. Returns its pid."""
+def _as_other_user(setup, serve=None):
+    """A child process that runs `setup` (as root), becomes the other user and runs `serve` with what
+    `setup` made and a function that reports it ready (without `serve` it is ready at once); then it holds
+    what it made until it is killed. Returns its pid once it is ready."""
     ready_read, ready_write = os.pipe()
     child = os.fork()
     if child == 0:
         try:
-            listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-            listener.bind(path)
-            os.chmod(path, 0o777)
+            made = setup()
             os.setresuid(OTHER_USER, OTHER_USER, OTHER_USER)
-            listener.listen(0)
-            queued = []
-            while True:
-                connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
-                connection.setblocking(False)
-                try:
-                    connection.connect(path)
-                except BlockingIOError:
-                    break
-                queued.append(connection)
-            os.write(ready_write, b"1")
+            ready = lambda: os.write(ready_write, b"1")
+            if serve:
+                serve(made, ready)
+            else:
+                ready()
             while True:
                 time.sleep(60)
         finally:
@@ -102,8 +102,41 @@ def _other_users_listener(h, path):
     answer = os.read(ready_read, 1)
     os.close(ready_read)
     if answer != b"1":
-        raise E2EFailure("the other user's listener did not start")
+        raise E2EFailure("the other user's process did not start")
     return child
+
+
+def _bound(address):
+    listener = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+    listener.bind(address)
+    return listener
+
+
+def _bound_open_to_all(path):
+    listener = _bound(path)
+    os.chmod(path, 0o777)
+    return listener
+
+
+def _other_users_listener(h, path):
+    """A child process that binds the path, becomes another user, listens without ever accepting and
+    fills its own backlog, so that every later connection finds it full. Returns its pid."""
+    def fill_backlog(listener, ready):
+        listener.listen(0)
+        queued = []
+        while True:
+            connection = socket.socket(socket.AF_UNIX, socket.SOCK_STREAM)
+            connection.setblocking(False)
+            try:
+                connection.connect(path)
+            except BlockingIOError:
+                break
+            queued.append(connection)
+        ready()
+        # The queued connections stay open, and the backlog full, for as long as the process lives.
+        while True:
+            time.sleep(60)
+    return _as_other_user(lambda: _bound_open_to_all(path), fill_backlog)
 
 
 def test_another_users_listener_with_a_full_backlog_does_not_hold_up_the_launch(h):
@@ -117,6 +150,7 @@ def test_another_users_listener_with_a_full_backlog_does_not_hold_up_the_launch(
         # accessibility bus here), the launch says nothing.
         said = [line for line in app.stderr().splitlines() if line.strip() and "**" not in line]
         h.expect(not said, f"the launch wrote {said}")
+        h.hand_over_to(window)
         h.quit(app, window)
         status = os.lstat(h.socket_path)
         h.expect(status.st_uid == 0 and stat.S_ISSOCK(status.st_mode),
@@ -124,6 +158,91 @@ def test_another_users_listener_with_a_full_backlog_does_not_hold_up_the_launch(
     finally:
         os.kill(listener, signal.SIGKILL)
         os.waitpid(listener, 0)
+
+
+@contextlib.contextmanager
+def _other_users_copy(h):
+    def serve(listener, ready):
+        # As a running copy does, it takes every connection and reads it to its end.
+        listener.listen(8)
+        ready()
+        while True:
+            connection, _ = listener.accept()
+            while connection.recv(8192):
+                pass
+            connection.close()
+    child = _as_other_user(lambda: _bound_open_to_all(h.socket_path), serve)
+    try:
+        yield
+        h.step("the other user's copy still listens at the path, as that user")
+        with socket.socket(socket.AF_UNIX, socket.SOCK_STREAM) as probe:
+            probe.connect(h.socket_path)
+            credentials = probe.getsockopt(socket.SOL_SOCKET, socket.SO_PEERCRED, 12)
+            uid = int.from_bytes(credentials[4:8], "little")
+            h.expect(uid == OTHER_USER, f"the listener at the path runs as {uid}")
+    finally:
+        os.kill(child, signal.SIGKILL)
+        os.waitpid(child, 0)
+        os.remove(h.socket_path)
+
+
+@contextlib.contextmanager
+def _other_users_leftover(h):
+    _bound(h.socket_path).close()
+    os.chown(h.socket_path, OTHER_USER, OTHER_USER)
+    yield
+    status = os.lstat(h.socket_path)
+    h.expect(status.st_uid == OTHER_USER and stat.S_ISSOCK(status.st_mode),
+             "the other user's leftover socket file was changed")
+    os.remove(h.socket_path)
+
+
+@contextlib.contextmanager
+def _other_users_abstract_name(h):
+    """Linux's abstract socket name made of a zero byte and the socket path, taken by the other user."""
+    child = _as_other_user(lambda: _bound("\0" + h.socket_path))
+    try:
+        yield
+    finally:
+        os.kill(child, signal.SIGKILL)
+        os.waitpid(child, 0)
+
+
+def _own_fallback_directory(h):
+    return "/tmp/" + os.path.basename(h.socket_path)[:-len("_si.sock")] + f"-{os.getuid()}"
+
+
+@contextlib.contextmanager
+def _runtime_folder_open_to_others(h):
+    """A runtime folder that others may enter is not the user's own: the guard makes one in /tmp. (WebKit
+    still needs a runtime folder, so the variable stays.)"""
+    os.chmod(h.runtime_dir, 0o755)
+    try:
+        yield
+        status = os.lstat(_own_fallback_directory(h))
+        h.expect(stat.S_ISDIR(status.st_mode) and status.st_uid == os.getuid()
+                 and stat.S_IMODE(status.st_mode) == 0o700,
+                 f"{_own_fallback_directory(h)} is not a private folder of this user: {status}")
+    finally:
+        os.chmod(h.runtime_dir, 0o700)
+
+
+# What another local user may hold of the rendezvous before this user's first launch, and this user's
+# runtime folder: its own, or one that others may enter.
+OTHER_USERS_HOLDINGS = [
+    ("a copy of another user at the socket path", _other_users_copy, contextlib.nullcontext),
+    ("a copy of another user at the socket path, and a runtime folder open to others", _other_users_copy,
+     _runtime_folder_open_to_others),
+    ("another user's leftover socket file at the path", _other_users_leftover, contextlib.nullcontext),
+    ("another user holding the abstract name of the socket path", _other_users_abstract_name,
+     contextlib.nullcontext),
+]
+
+
+def test_next_to_what_another_user_holds_this_user_still_runs_one_copy(h):
+    for name, holding, runtime_folder in OTHER_USERS_HOLDINGS:
+        with holding(h), runtime_folder(h):
+            _one_copy_of_launches_at_once(h, 3, f"with {name}")
 
 
 def test_a_quit_request_of_the_system_ends_the_run_as_quit_does(h):

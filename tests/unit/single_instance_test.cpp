@@ -1,6 +1,7 @@
 #include "app/single_instance.h"
 #include "persistence/instance_message.h"
 
+#include "fake/case_name.h"
 #include "fake/temporary_directory.h"
 
 #include <gtest/gtest.h>
@@ -14,10 +15,13 @@
 #include <chrono>
 #include <climits>
 #include <condition_variable>
+#include <cstddef>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
+#include <optional>
+#include <ostream>
 #include <poll.h>
 #include <signal.h>
 #include <unistd.h>
@@ -143,11 +147,21 @@ void leave_stale_socket(const std::string& path)
 
 class SingleInstanceGuardTest : public testing::Test {
 protected:
+    SingleInstanceGuardTest()
+    {
+        std::filesystem::create_directory(own_directory());
+        chmod(own_directory().c_str(), 0700);
+    }
+
+    // The shared path, and the user's own folder with the socket of the same name in it.
     std::string path() const { return directory / "si.sock"; }
+    std::string own_directory() const { return directory / "own"; }
+    std::string own_path() const { return own_directory() + "/si.sock"; }
+    InstanceRendezvous rendezvous() const { return { path(), own_directory() }; }
 
     SingleInstanceGuard running_copy()
     {
-        auto guard = SingleInstanceGuard::probe_at(path(), "/first", { "/usr/bin/Kavetta" });
+        auto guard = SingleInstanceGuard::probe_at(rendezvous(), "/first", { "/usr/bin/Kavetta" });
         EXPECT_EQ(guard.role(), SingleInstanceGuard::Role::RunningCopy);
         guard.listen(deliveries.callback());
         EXPECT_EQ(guard.role(), SingleInstanceGuard::Role::RunningCopy);
@@ -161,7 +175,7 @@ protected:
 TEST_F(SingleInstanceGuardTest, SecondLaunchHandsOverItsDirectoryAndArguments)
 {
     auto first = running_copy();
-    auto second = SingleInstanceGuard::probe_at(path(), "/elsewhere", { "/usr/bin/Kavetta", "--flag", "\xFF" });
+    auto second = SingleInstanceGuard::probe_at(rendezvous(), "/elsewhere", { "/usr/bin/Kavetta", "--flag", "\xFF" });
     EXPECT_TRUE(second.handed_over());
     EXPECT_EQ(deliveries.wait_for(1),
               (std::vector<InstanceMessage> { { { "/usr/bin/Kavetta", "--flag", "\xEF\xBF\xBD" }, "/elsewhere" } }));
@@ -171,26 +185,51 @@ TEST_F(SingleInstanceGuardTest, StaleSocketIsTakenOver)
 {
     leave_stale_socket(path());
     auto first = running_copy();
-    EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/b", { "b" }).handed_over());
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(rendezvous(), "/b", { "b" }).handed_over());
     EXPECT_EQ(deliveries.wait_for(1), (std::vector<InstanceMessage> { { { "b" }, "/b" } }));
 }
 
-TEST_F(SingleInstanceGuardTest, SomethingElseAtThePathIsLeftAloneAndTheCopyRunsUnguarded)
+TEST_F(SingleInstanceGuardTest, SomethingElseAtThePathIsLeftAloneAndTheCopyServesInItsOwnFolder)
 {
     std::ofstream(path()) << "not a socket";
-    auto guard = SingleInstanceGuard::probe_at(path(), "/a", { "a" });
-    EXPECT_EQ(guard.role(), SingleInstanceGuard::Role::Unguarded);
-    guard.listen(deliveries.callback());
-    guard.release();
+    auto first = running_copy();
+    EXPECT_TRUE(std::filesystem::is_socket(own_path()));
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(rendezvous(), "/b", { "b" }).handed_over());
+    EXPECT_EQ(deliveries.wait_for(1), (std::vector<InstanceMessage> { { { "b" }, "/b" } }));
+    first.release();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(own_path())));
     std::ifstream file(path());
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "not a socket");
+}
+
+TEST_F(SingleInstanceGuardTest, ACopyInItsOwnFolderIsFoundAfterTheSharedPathIsFreed)
+{
+    std::ofstream(path()) << "not a socket";
+    auto first = running_copy();
+    std::filesystem::remove(path());
+    // Were the free shared path taken, the user would have two copies.
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(rendezvous(), "/b", { "b" }).handed_over());
+    EXPECT_EQ(deliveries.wait_for(1), (std::vector<InstanceMessage> { { { "b" }, "/b" } }));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path())));
+}
+
+TEST_F(SingleInstanceGuardTest, WithoutAnOwnFolderALaunchHandsOverButTakesNothing)
+{
+    const InstanceRendezvous shared_only { path(), std::nullopt };
+    EXPECT_EQ(SingleInstanceGuard::probe_at(shared_only, "/a", { "a" }).role(), SingleInstanceGuard::Role::Unguarded);
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path())));
+    auto first = running_copy();
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(shared_only, "/b", { "b" }).handed_over());
+    EXPECT_EQ(deliveries.wait_for(1), (std::vector<InstanceMessage> { { { "b" }, "/b" } }));
 }
 
 TEST_F(SingleInstanceGuardTest, PathTooLongRunsUnguarded)
 {
     const std::string long_path = directory / std::string(120, 'p');
-    EXPECT_EQ(SingleInstanceGuard::probe_at(long_path, "/a", { "a" }).role(), SingleInstanceGuard::Role::Unguarded);
-    EXPECT_EQ(SingleInstanceGuard::probe_at(path() + "\0x"s, "/a", { "a" }).role(),
+    // The own folder's socket has the same file name, so it cannot be had either.
+    EXPECT_EQ(SingleInstanceGuard::probe_at({ long_path, own_directory() }, "/a", { "a" }).role(),
+              SingleInstanceGuard::Role::Unguarded);
+    EXPECT_EQ(SingleInstanceGuard::probe_at({ path() + "\0x"s, own_directory() }, "/a", { "a" }).role(),
               SingleInstanceGuard::Role::Unguarded);
 }
 
@@ -200,7 +239,7 @@ TEST_F(SingleInstanceGuardTest, PeerThatNeverClosesDoesNotBlockTheNextHandOver)
     int silent = connected_socket(path());
     ASSERT_GE(silent, 0);
     ASSERT_EQ(send(silent, "half a message", 14, MSG_NOSIGNAL), 14);
-    EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/next", { "next" }).handed_over());
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(rendezvous(), "/next", { "next" }).handed_over());
     EXPECT_EQ(deliveries.wait_for(1), (std::vector<InstanceMessage> { { { "next" }, "/next" } }));
     close(silent);
 }
@@ -212,7 +251,7 @@ TEST_F(SingleInstanceGuardTest, InvalidMessageIsDroppedAndListeningGoesOn)
     ASSERT_GE(sender, 0);
     ASSERT_EQ(send(sender, "\xFF\0\0x", 4, MSG_NOSIGNAL), 4);
     close(sender);
-    EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/ok", { "ok" }).handed_over());
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(rendezvous(), "/ok", { "ok" }).handed_over());
     EXPECT_EQ(deliveries.wait_for(1), (std::vector<InstanceMessage> { { { "ok" }, "/ok" } }));
 }
 
@@ -222,7 +261,8 @@ TEST_F(SingleInstanceGuardTest, ReleaseRemovesTheSocketFileAndFreesThePath)
     ASSERT_TRUE(std::filesystem::exists(path()));
     first.release();
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path())));
-    EXPECT_EQ(SingleInstanceGuard::probe_at(path(), "/a", { "a" }).role(), SingleInstanceGuard::Role::RunningCopy);
+    EXPECT_EQ(SingleInstanceGuard::probe_at(rendezvous(), "/a", { "a" }).role(),
+              SingleInstanceGuard::Role::RunningCopy);
 }
 
 TEST_F(SingleInstanceGuardTest, TheLargestCommandLineTheSystemAllowsIsHandedOver)
@@ -265,12 +305,59 @@ TEST_F(SingleInstanceGuardTest, AMessageBeyondTheLimitIsDroppedAndListeningGoesO
         sent += static_cast<std::size_t>(written);
     }
     close(sender);
-    EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/after", { "after" }).handed_over());
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(rendezvous(), "/after", { "after" }).handed_over());
     EXPECT_EQ(deliveries.wait_for(1), (std::vector<InstanceMessage> { { { "after" }, "/after" } }));
 }
 
-// Launches that probe at the same moment, each in a process of its own: exactly one becomes the
-// running copy, and every other one hands over to it, also when they all find the same stale file.
+// Ten launches that probe at the same moment, each in a process of its own: the role of each, sorted,
+// one letter a launch ('R' the running copy, 'H' handed over, 'U' unguarded).
+std::string roles_of_launches_at_once(const InstanceRendezvous& rendezvous)
+{
+    constexpr int launches = 10;
+    int start[2];
+    int finish[2];
+    int results[2];
+    if (pipe(start) != 0 || pipe(finish) != 0 || pipe(results) != 0)
+        return "no pipes";
+    std::vector<pid_t> children;
+    for (int index = 0; index < launches; ++index) {
+        pid_t child = fork();
+        if (child == 0) {
+            char go = 0;
+            close(start[1]);
+            close(finish[1]);
+            (void)!read(start[0], &go, 1);
+            auto guard = SingleInstanceGuard::probe_at(rendezvous, "/" + std::to_string(index), { "k" });
+            const char role = guard.role() == SingleInstanceGuard::Role::RunningCopy ? 'R'
+                : guard.handed_over()                                                ? 'H'
+                                                                                     : 'U';
+            (void)!write(results[1], &role, 1);
+            // The running copy keeps its socket until every launch has had its answer.
+            if (role == 'R')
+                (void)!read(finish[0], &go, 1);
+            _exit(0);
+        }
+        children.push_back(child);
+    }
+    close(start[0]);
+    // Closing the write end releases every launch at once.
+    close(start[1]);
+    std::string roles;
+    char role = 0;
+    while (roles.size() < launches && read(results[0], &role, 1) == 1)
+        roles += role;
+    close(finish[1]);
+    close(finish[0]);
+    for (pid_t child : children)
+        waitpid(child, nullptr, 0);
+    close(results[0]);
+    close(results[1]);
+    std::sort(roles.begin(), roles.end());
+    return roles;
+}
+
+// Exactly one launch becomes the running copy, and every other one hands over to it, also when they all
+// find the same stale file.
 TEST_F(SingleInstanceGuardTest, OfManyLaunchesAtOnceExactlyOneRuns)
 {
     for (const bool stale : { false, true }) {
@@ -279,48 +366,21 @@ TEST_F(SingleInstanceGuardTest, OfManyLaunchesAtOnceExactlyOneRuns)
         std::filesystem::remove(path());
         if (stale)
             leave_stale_socket(path());
-        constexpr int launches = 10;
-        int start[2];
-        int finish[2];
-        int results[2];
-        ASSERT_EQ(pipe(start), 0);
-        ASSERT_EQ(pipe(finish), 0);
-        ASSERT_EQ(pipe(results), 0);
-        std::vector<pid_t> children;
-        for (int index = 0; index < launches; ++index) {
-            pid_t child = fork();
-            if (child == 0) {
-                char go = 0;
-                close(start[1]);
-                close(finish[1]);
-                (void)!read(start[0], &go, 1);
-                auto guard = SingleInstanceGuard::probe_at(path(), "/" + std::to_string(index), { "k" });
-                const char role = guard.role() == SingleInstanceGuard::Role::RunningCopy ? 'R'
-                    : guard.handed_over()                                                ? 'H'
-                                                                                         : 'U';
-                (void)!write(results[1], &role, 1);
-                // The running copy keeps its socket until every launch has had its answer.
-                if (role == 'R')
-                    (void)!read(finish[0], &go, 1);
-                _exit(0);
-            }
-            children.push_back(child);
-        }
-        close(start[0]);
-        // Closing the write end releases every launch at once.
-        close(start[1]);
-        std::string roles;
-        char role = 0;
-        while (roles.size() < launches && read(results[0], &role, 1) == 1)
-            roles += role;
-        close(finish[1]);
-        close(finish[0]);
-        for (pid_t child : children)
-            waitpid(child, nullptr, 0);
-        close(results[0]);
-        close(results[1]);
-        std::sort(roles.begin(), roles.end());
-        EXPECT_EQ(roles, "HHHHHHHHHR");
+        EXPECT_EQ(roles_of_launches_at_once(rendezvous()), "HHHHHHHHHR");
+    }
+}
+
+// The same when the shared path cannot be had, also over a stale file in the own folder.
+TEST_F(SingleInstanceGuardTest, OfManyLaunchesAtOnceWithTheSharedPathTakenExactlyOneRuns)
+{
+    std::ofstream(path()) << "not a socket";
+    for (const bool stale : { false, true }) {
+        SCOPED_TRACE(stale ? "over a stale socket file" : "with nothing at the path");
+        std::filesystem::remove(own_path());
+        if (stale)
+            leave_stale_socket(own_path());
+        EXPECT_EQ(roles_of_launches_at_once(rendezvous()), "HHHHHHHHHR");
+        EXPECT_TRUE(std::filesystem::is_regular_file(path()));
     }
 }
 
@@ -384,8 +444,11 @@ TEST_F(OtherUserTest, ListenerOfAnotherUserIsToldNothing)
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
     EXPECT_EQ(notify_running_instance(socket_path, "secret\0\0x"s), NotifyOutcome::Unreachable);
-    auto guard = SingleInstanceGuard::probe_at(socket_path, "/a", { "a" });
-    EXPECT_EQ(guard.role(), SingleInstanceGuard::Role::Unguarded);
+    // This user's copy serves in its own folder, and a later launch of this user finds it there.
+    auto first = running_copy();
+    EXPECT_TRUE(std::filesystem::is_socket(own_path()));
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(rendezvous(), "/b", { "b" }).handed_over());
+    EXPECT_EQ(deliveries.wait_for(1), (std::vector<InstanceMessage> { { { "b" }, "/b" } }));
     (void)!write(finish[1], &byte, 1);
     EXPECT_EQ(exit_status(child), 0);
     EXPECT_TRUE(std::filesystem::exists(socket_path));
@@ -397,8 +460,7 @@ TEST_F(OtherUserTest, StaleSocketOfAnotherUserIsLeftAlone)
 {
     leave_stale_socket(path());
     ASSERT_EQ(chown(path().c_str(), nobody, nobody), 0);
-    auto guard = SingleInstanceGuard::probe_at(path(), "/a", { "a" });
-    EXPECT_EQ(guard.role(), SingleInstanceGuard::Role::Unguarded);
+    EXPECT_EQ(roles_of_launches_at_once(rendezvous()), "HHHHHHHHHR");
     struct stat status { };
     ASSERT_EQ(lstat(path().c_str(), &status), 0);
     EXPECT_EQ(status.st_uid, nobody);
@@ -420,7 +482,7 @@ TEST_F(OtherUserTest, ConnectionOfAnotherUserIsDroppedUnread)
         return 0;
     });
     ASSERT_EQ(exit_status(child), 0);
-    EXPECT_TRUE(SingleInstanceGuard::probe_at(path(), "/own", { "own" }).handed_over());
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(rendezvous(), "/own", { "own" }).handed_over());
     EXPECT_EQ(deliveries.wait_for(1), (std::vector<InstanceMessage> { { { "own" }, "/own" } }));
 }
 
@@ -468,9 +530,9 @@ TEST_F(OtherUserTest, ListenerOfAnotherUserWithAFullBacklogDoesNotHoldUpTheLaunc
     ASSERT_EQ(pipe(answer), 0);
     pid_t launch = fork();
     if (launch == 0) {
-        const char role = SingleInstanceGuard::probe_at(socket_path, "/a", { "a" }).role()
-                == SingleInstanceGuard::Role::Unguarded
-            ? 'U'
+        const char role = SingleInstanceGuard::probe_at(rendezvous(), "/a", { "a" }).role()
+                == SingleInstanceGuard::Role::RunningCopy
+            ? 'R'
             : '?';
         (void)!write(answer[1], &role, 1);
         _exit(0);
@@ -484,12 +546,130 @@ TEST_F(OtherUserTest, ListenerOfAnotherUserWithAFullBacklogDoesNotHoldUpTheLaunc
         kill(launch, SIGKILL);
     waitpid(launch, nullptr, 0);
     EXPECT_TRUE(answered) << "the probe was still waiting after 10 s";
-    EXPECT_EQ(role, 'U');
+    EXPECT_EQ(role, 'R');
 
     (void)!write(finish[1], &byte, 1);
     EXPECT_EQ(exit_status(listener), 0);
     for (int fd : { ready[0], finish[0], finish[1], answer[0], answer[1] })
         close(fd);
+}
+
+// The name in Linux's abstract namespace made of a zero byte and the shared path: anyone can bind it.
+TEST_F(OtherUserTest, AnotherUserHoldingTheAbstractNameOfThePathLeavesTheGuardWhole)
+{
+    int ready[2];
+    int finish[2];
+    ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(finish), 0);
+    const std::string name = "\0"s + path();
+    pid_t holder = as_other_user([&] {
+        int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address {};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, name.data(), name.size());
+        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + name.size());
+        if (bind(fd, reinterpret_cast<const sockaddr*>(&address), length) != 0)
+            return 1;
+        char byte = 1;
+        (void)!write(ready[1], &byte, 1);
+        (void)!read(finish[0], &byte, 1);
+        return 0;
+    });
+    close(ready[1]);
+    char byte = 0;
+    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(roles_of_launches_at_once(rendezvous()), "HHHHHHHHHR");
+    (void)!write(finish[1], &byte, 1);
+    EXPECT_EQ(exit_status(holder), 0);
+    for (int fd : { ready[0], finish[0], finish[1] })
+        close(fd);
+}
+
+struct OwnFolderCase {
+    std::string_view name;
+    // What is at the runtime folder's place ("absent": the variable is unset) and at the fallback's.
+    std::string_view runtime;
+    std::string_view fallback;
+    // "runtime", "fallback" or "none".
+    std::string_view chosen;
+};
+
+void PrintTo(const OwnFolderCase& c, std::ostream* out)
+{
+    *out << "runtime " << c.runtime << ", fallback " << c.fallback;
+}
+
+// Makes `kind` at `path`: nothing ("absent"), a private folder ("private"), a folder others may enter
+// ("open"), a link to a private folder ("link"), a plain file ("file"), or a relative path's text.
+void make_entry(const std::string& path, std::string_view kind)
+{
+    if (kind == "private" || kind == "open") {
+        std::filesystem::create_directory(path);
+        chmod(path.c_str(), kind == "private" ? 0700 : 0755);
+    } else if (kind == "link") {
+        std::filesystem::create_directory(path + ".target");
+        chmod((path + ".target").c_str(), 0700);
+        std::filesystem::create_directory_symlink(path + ".target", path);
+    } else if (kind == "file") {
+        std::ofstream(path) << "x";
+    }
+}
+
+class OwnInstanceDirectory : public testing::TestWithParam<OwnFolderCase> {
+protected:
+    fake::TemporaryDirectory directory;
+};
+
+TEST_P(OwnInstanceDirectory, IsAFolderOfThisUserAloneAndNeverALink)
+{
+    const auto& test = GetParam();
+    const std::string runtime = directory / "runtime";
+    const std::string fallback = directory / "fallback";
+    make_entry(runtime, test.runtime);
+    make_entry(fallback, test.fallback);
+    std::optional<std::string> runtime_variable;
+    if (test.runtime == "relative")
+        runtime_variable = "runtime";
+    else if (test.runtime != "absent")
+        runtime_variable = runtime;
+
+    const auto chosen = own_instance_directory(runtime_variable, fallback);
+    if (test.chosen == "runtime")
+        EXPECT_EQ(chosen, runtime);
+    else if (test.chosen == "fallback")
+        EXPECT_EQ(chosen, fallback);
+    else
+        EXPECT_EQ(chosen, std::nullopt);
+    if (test.fallback == "absent" && test.chosen == "fallback") {
+        struct stat status { };
+        ASSERT_EQ(lstat(fallback.c_str(), &status), 0);
+        EXPECT_EQ(status.st_mode & 0777, 0700u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, OwnInstanceDirectory,
+    testing::Values(OwnFolderCase { "private_runtime_folder", "private", "absent", "runtime" },
+                    OwnFolderCase { "no_runtime_folder_makes_the_fallback", "absent", "absent", "fallback" },
+                    OwnFolderCase { "relative_runtime_folder", "relative", "absent", "fallback" },
+                    OwnFolderCase { "runtime_folder_open_to_others", "open", "absent", "fallback" },
+                    OwnFolderCase { "runtime_folder_a_link", "link", "absent", "fallback" },
+                    OwnFolderCase { "runtime_folder_a_file", "file", "private", "fallback" },
+                    OwnFolderCase { "fallback_open_to_others", "absent", "open", "none" },
+                    OwnFolderCase { "fallback_a_link", "absent", "link", "none" },
+                    OwnFolderCase { "fallback_a_file", "absent", "file", "none" }),
+    fake::CaseName());
+
+TEST_F(OtherUserTest, AFolderOfAnotherUserIsNeverTheOwnOne)
+{
+    const std::string runtime = directory / "runtime";
+    const std::string fallback = directory / "fallback";
+    for (const auto& folder : { runtime, fallback }) {
+        std::filesystem::create_directory(folder);
+        ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
+        ASSERT_EQ(chown(folder.c_str(), nobody, nobody), 0);
+    }
+    EXPECT_EQ(own_instance_directory(runtime, fallback), std::nullopt);
 }
 
 } // namespace

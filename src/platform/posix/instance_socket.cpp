@@ -1,6 +1,7 @@
 #include "platform/posix/instance_socket.h"
 
 #include <sys/eventfd.h>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -16,6 +17,7 @@
 #include <thread>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace kavetta {
 
@@ -287,35 +289,24 @@ std::unique_ptr<InstanceListener> bind_instance_socket(const std::string& socket
     return std::make_unique<SocketListener>(socket_path, std::move(listening), std::move(wake));
 }
 
-// Serialises the launches that found no listener, while one of them clears a stale file and binds:
-// without it, two launches that both saw the same stale file could each delete the other's new socket.
-// The lock is a socket in Linux's abstract namespace under the socket path's own name: it is no file,
-// and it goes with the process that holds it, even when that process crashes.
-class TakeOverLock {
+// Serialises the launches of this user from their first look at the sockets until one of them listens:
+// without it, two launches that both saw nothing listening (or the same stale file) could each take a
+// socket, or delete the other's new one. A lock on a file in the user's own folder: nobody else can
+// take it, and it goes with the process that holds it, even when that process crashes.
+class InstanceLock {
 public:
-    // Waits about a second for the lock; held() tells whether it was had.
-    explicit TakeOverLock(const std::string& socket_path)
+    // Waits for the lock, which a launch holds only while it looks and binds; held() tells whether it
+    // was had.
+    explicit InstanceLock(const std::string& path)
     {
-        sockaddr_un address {};
-        address.sun_family = AF_UNIX;
-        // A leading zero byte names an abstract address; the path fits, being at most 103 bytes.
-        std::memcpy(address.sun_path + 1, socket_path.data(), socket_path.size());
-        const auto length = static_cast<socklen_t>(offsetof(sockaddr_un, sun_path) + 1 + socket_path.size());
-        const auto deadline = std::chrono::steady_clock::now() + connect_deadline;
-        while (true) {
-            UniqueFd fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0));
-            if (!fd)
+        UniqueFd fd(open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd)
+            return;
+        while (flock(fd.get(), LOCK_EX) != 0) {
+            if (errno != EINTR)
                 return;
-            if (bind(fd.get(), reinterpret_cast<const sockaddr*>(&address), length) == 0) {
-                m_fd = std::move(fd);
-                return;
-            }
-            // Held by another launch, which keeps it for a moment only. Anyone else who keeps it (another
-            // user can) leaves this launch unguarded after the wait.
-            if (errno != EADDRINUSE || std::chrono::steady_clock::now() + retry_interval >= deadline)
-                return;
-            std::this_thread::sleep_for(retry_interval);
         }
+        m_fd = std::move(fd);
     }
 
     bool held() const { return bool(m_fd); }
@@ -324,32 +315,58 @@ private:
     UniqueFd m_fd;
 };
 
+bool private_directory_of_this_user(const std::string& path)
+{
+    struct stat status { };
+    return !path.empty() && path.front() == '/' && lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode)
+        && status.st_uid == geteuid() && (status.st_mode & (S_IRWXG | S_IRWXO)) == 0;
+}
+
 } // namespace
 
-InstanceSocketClaim claim_instance_socket(const std::string& socket_path, std::string_view message)
+std::optional<std::string> own_instance_directory(const std::optional<std::string>& runtime_dir,
+                                                  const std::string& fallback)
 {
-    // A running copy is usually there: handing over needs no lock.
-    switch (notify_running_instance(socket_path, message)) {
-    case NotifyOutcome::HandedOver: return { InstanceSocketClaim::Outcome::HandedOver, nullptr };
-    case NotifyOutcome::Unreachable: return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
-    case NotifyOutcome::NoRunningCopy: break;
+    if (runtime_dir && private_directory_of_this_user(*runtime_dir))
+        return runtime_dir;
+    // Another user may have made the name first, or in its place a link; then it is not used, and the
+    // check below sees that whatever mkdir says.
+    mkdir(fallback.c_str(), S_IRWXU);
+    if (private_directory_of_this_user(fallback))
+        return fallback;
+    return std::nullopt;
+}
+
+InstanceSocketClaim claim_instance_socket(const InstanceRendezvous& rendezvous, std::string_view message)
+{
+    std::vector<std::string> paths { rendezvous.shared_path };
+    std::optional<InstanceLock> lock;
+    if (rendezvous.own_directory) {
+        const std::string& shared = rendezvous.shared_path;
+        const std::string own_path = *rendezvous.own_directory + "/" + shared.substr(shared.rfind('/') + 1);
+        lock.emplace(own_path + ".lock");
+        paths.push_back(own_path);
     }
 
-    TakeOverLock lock(socket_path);
-    if (!lock.held())
-        return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
-    // Another launch may have taken the path since the first look; it listens by now.
-    switch (notify_running_instance(socket_path, message)) {
-    case NotifyOutcome::HandedOver: return { InstanceSocketClaim::Outcome::HandedOver, nullptr };
-    case NotifyOutcome::Unreachable: return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
-    case NotifyOutcome::NoRunningCopy: break;
+    // While the lock is held no other launch of this user takes either path, so a path found without a
+    // copy of this user stays so until this launch binds it; only another user can take the shared one
+    // meanwhile, and then binding it fails.
+    std::vector<NotifyOutcome> outcomes;
+    for (const std::string& path : paths) {
+        const NotifyOutcome outcome = notify_running_instance(path, message);
+        if (outcome == NotifyOutcome::HandedOver)
+            return { InstanceSocketClaim::Outcome::HandedOver, nullptr };
+        outcomes.push_back(outcome);
     }
-    if (!take_over_path(socket_path))
+    if (!lock || !lock->held())
         return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
-    auto listener = bind_instance_socket(socket_path);
-    if (!listener)
-        return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
-    return { InstanceSocketClaim::Outcome::Claimed, std::move(listener) };
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        if (outcomes[index] != NotifyOutcome::NoRunningCopy || !take_over_path(paths[index]))
+            continue;
+        if (auto listener = bind_instance_socket(paths[index]))
+            return { InstanceSocketClaim::Outcome::Claimed, std::move(listener) };
+    }
+    return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
 }
 
 } // namespace kavetta

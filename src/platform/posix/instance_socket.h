@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -50,9 +51,25 @@ struct InstanceSocketClaim {
     std::unique_ptr<InstanceListener> listener;
 };
 
-// Hands the message to the copy that listens at the path or, when none does, takes the path for this
-// process. Of any number of processes that claim the same path at the same moment exactly one takes it
-// and the others hand over to it.
-InstanceSocketClaim claim_instance_socket(const std::string& socket_path, std::string_view message);
+// Where this user's copies meet. The shared path is the first choice; it lies in a folder that anyone
+// may write to, so another user can hold it. The user's own folder, which nobody else may enter, holds
+// the lock that the launches taking a socket pass one at a time, and a socket of the shared path's file
+// name that serves when the shared path cannot be had.
+struct InstanceRendezvous {
+    std::string shared_path;
+    // Absent when the user has no such folder: a launch may still hand over, but takes no socket.
+    std::optional<std::string> own_directory;
+};
+
+// The user's own folder: the runtime folder when it is a directory of this user's that nobody else may
+// enter (owner this user, no permission for group or others, not a link), else `fallback` on the same
+// conditions, made with mode 0700 when missing; absent when neither is.
+std::optional<std::string> own_instance_directory(const std::optional<std::string>& runtime_dir,
+                                                  const std::string& fallback);
+
+// Hands the message to the copy of this user that listens at the shared path or in the own folder or,
+// when none does, takes the first of the two that this process can have. Of any number of this user's
+// processes that claim at the same moment exactly one takes a socket and the others hand over to it.
+InstanceSocketClaim claim_instance_socket(const InstanceRendezvous& rendezvous, std::string_view message);
 
 } // namespace kavetta
