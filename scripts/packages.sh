@@ -9,7 +9,8 @@ RUN_PACKAGES=(libglib2.0-bin bubblewrap xdg-dbus-proxy)
 TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb openbox xdotool x11-utils iproute2
                util-linux python3 python3-gi python3-dbus gir1.2-glib-2.0 dbus openssl ca-certificates
                xauth desktop-file-utils appstream lintian devscripts file dpkg-dev fakeroot wmctrl python3-xlib
-               imagemagick clang clang-format clang-tidy libclang-rt-14-dev weston xwayland at-spi2-core gir1.2-atspi-2.0)
+               imagemagick clang clang-format clang-tidy libclang-rt-14-dev weston xwayland at-spi2-core gir1.2-atspi-2.0
+               hunspell-en-us)
 
 ensure_packages() {
     local missing=() package

@@ -2,15 +2,20 @@
 
 #include "app/bridge_script.h"
 #include "app/site.h"
+#include "menu/find_status.h"
 #include "platform/local_content.h"
 #include "policy/downloads.h"
 #include "policy/feedback.h"
+#include "policy/hand_off.h"
+#include "policy/link_menu.h"
 #include "policy/navigation.h"
 #include "policy/permissions.h"
 #include "policy/popup.h"
+#include "policy/spelling.h"
 #include "policy/web_process_recovery.h"
 #include "policy/window_labels.h"
 
+#include <glib.h>
 #include <memory>
 
 namespace kavetta {
@@ -88,6 +93,25 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     options.on_web_process_unresponsive = [&app, kind](const std::string& shown_address) {
         return ends_unresponsive_web_process(app.sites, kind, shown_address);
     };
+
+    options.on_find_status = find_status;
+    options.on_link_menu = [&app](const std::string& link) {
+        auto url = Url::parse(link);
+        return url ? decide_link_menu(app.sites, *url) : platform::LinkMenu {};
+    };
+    options.on_open_in_browser = [&app](const std::string& link) {
+        // Only a link the menu offered to open comes back, so it has parsed before.
+        if (auto url = Url::parse(link))
+            hand_off(app, *url);
+    };
+    options.on_notification_request = [&app](const std::string& page_address) {
+        auto page = Url::parse(page_address);
+        return page && may_show_notifications(app.sites, *page);
+    };
+    std::vector<std::string> locale_names;
+    for (const char* const* name = g_get_language_names(); *name; ++name)
+        locale_names.emplace_back(*name);
+    options.engine = { notification_origins(app.sites), spelling_languages(locale_names) };
 
     // Pages get no control over the main window; a pop-up may still be closed by its own page or its
     // opener, as sign-in pop-ups close themselves.

@@ -1,6 +1,8 @@
 #include "menu/menu_builder.h"
 
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace kavetta {
 
@@ -19,9 +21,51 @@ MenuEntry standard(StandardRole role)
     return StandardItem { role };
 }
 
-MenuEntry application_item(Command command, std::string label, std::string accelerator)
+MenuEntry application_item(Command command, std::string label, std::string accelerator, char mnemonic)
 {
-    return ApplicationItem { std::string(menu::command_id(command)), std::move(label), true, std::move(accelerator) };
+    return ApplicationItem {
+        std::string(menu::command_id(command)), std::move(label), true, std::move(accelerator), mnemonic,
+    };
+}
+
+// The product name's first character, when it is a letter that a key can type.
+std::optional<char> title_mnemonic(std::string_view name)
+{
+    if (name.empty() || !((name.front() >= 'A' && name.front() <= 'Z') || (name.front() >= 'a' && name.front() <= 'z')))
+        return std::nullopt;
+    return name.front();
+}
+
+// The keys browsers give these commands besides the one the menu shows: Ctrl+= and the keypad for zoom
+// (Ctrl+plus is Ctrl+Shift+= on most layouts), Alt+arrows for history, F5 for reload, F3 and Ctrl+G for
+// the find bar's next and previous match.
+std::vector<menu::KeyBinding> further_keys()
+{
+    return {
+        { "CmdOrCtrl+=", Command::ZoomIn },
+        { "CmdOrCtrl+numadd", Command::ZoomIn },
+        { "CmdOrCtrl+numsub", Command::ZoomOut },
+        { "CmdOrCtrl+num0", Command::ZoomReset },
+        { "Alt+Left", Command::Back },
+        { "Alt+Right", Command::Forward },
+        { "F5", Command::Reload },
+        { "CmdOrCtrl+Shift+R", Command::ReloadBypassingCache },
+        { "Shift+F5", Command::ReloadBypassingCache },
+        { "F3", Command::FindNext },
+        { "CmdOrCtrl+G", Command::FindNext },
+        { "Shift+F3", Command::FindPrevious },
+        { "CmdOrCtrl+Shift+G", Command::FindPrevious },
+    };
+}
+
+std::vector<menu::PointerBinding> pointer_bindings()
+{
+    return {
+        { menu::PointerInput::BackButton, Command::Back },
+        { menu::PointerInput::ForwardButton, Command::Forward },
+        { menu::PointerInput::ControlScrollUp, Command::ZoomIn },
+        { menu::PointerInput::ControlScrollDown, Command::ZoomOut },
+    };
 }
 
 } // namespace
@@ -46,16 +90,18 @@ Result<menu::Menu> build_app_menu(const App& app)
             Separator {},
             standard(StandardRole::Quit),
         },
+        title_mnemonic(app.settings.product_name),
     });
 
     built.submenus.push_back(Submenu {
         "File",
         true,
         {
-            application_item(Command::Print, "Print\u2026", "CmdOrCtrl+P"),
+            application_item(Command::Print, "Print\u2026", "CmdOrCtrl+P", 'P'),
             Separator {},
             standard(StandardRole::CloseWindow),
         },
+        'F',
     });
 
     built.submenus.push_back(Submenu {
@@ -69,19 +115,27 @@ Result<menu::Menu> build_app_menu(const App& app)
             standard(StandardRole::Copy),
             standard(StandardRole::Paste),
             standard(StandardRole::SelectAll),
+            Separator {},
+            application_item(Command::Find, "Find\u2026", "CmdOrCtrl+F", 'F'),
         },
+        'E',
     });
 
     built.submenus.push_back(Submenu {
         "View",
         true,
         {
-            application_item(Command::Reload, "Reload", "CmdOrCtrl+R"),
-            application_item(Command::Back, "Back", "CmdOrCtrl+["),
-            application_item(Command::Forward, "Forward", "CmdOrCtrl+]"),
+            application_item(Command::Reload, "Reload", "CmdOrCtrl+R", 'R'),
+            application_item(Command::Back, "Back", "CmdOrCtrl+[", 'B'),
+            application_item(Command::Forward, "Forward", "CmdOrCtrl+]", 'F'),
             Separator {},
             standard(StandardRole::ToggleFullScreen),
+            Separator {},
+            application_item(Command::ZoomIn, "Zoom In", "CmdOrCtrl+Plus", 'I'),
+            application_item(Command::ZoomOut, "Zoom Out", "CmdOrCtrl+-", 'O'),
+            application_item(Command::ZoomReset, "Actual Size", "CmdOrCtrl+0", 'A'),
         },
+        'V',
     });
 
     built.submenus.push_back(Submenu {
@@ -91,8 +145,11 @@ Result<menu::Menu> build_app_menu(const App& app)
             standard(StandardRole::Minimize),
             standard(StandardRole::Zoom),
         },
+        'W',
     });
 
+    built.keys = further_keys();
+    built.pointer = pointer_bindings();
     return built;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "policy/zoom.h"
 
 namespace kavetta {
 
@@ -17,6 +18,13 @@ platform::Window* focused_window(platform::Shell& shell)
             return window;
     }
     return nullptr;
+}
+
+// A window whose level cannot be read is left as it is rather than sent to a level the user did not ask for.
+void zoom(platform::Window& window, ZoomDirection direction)
+{
+    if (auto level = window.zoom())
+        (void)window.set_zoom(next_zoom_level(*level, direction));
 }
 
 } // namespace
@@ -38,6 +46,13 @@ void handle_menu_event(App& app, std::string_view id)
     case menu::Command::Forward: (void)target->evaluate_script("history.forward()"); break;
     case menu::Command::Reload: (void)target->reload(); break;
     case menu::Command::Print: (void)target->print(); break;
+    case menu::Command::ReloadBypassingCache: (void)target->reload_bypassing_cache(); break;
+    case menu::Command::Find: (void)target->find(platform::FindStep::Start); break;
+    case menu::Command::FindNext: (void)target->find(platform::FindStep::Next); break;
+    case menu::Command::FindPrevious: (void)target->find(platform::FindStep::Previous); break;
+    case menu::Command::ZoomIn: zoom(*target, ZoomDirection::In); break;
+    case menu::Command::ZoomOut: zoom(*target, ZoomDirection::Out); break;
+    case menu::Command::ZoomReset: (void)target->set_zoom(actual_size_zoom); break;
     }
 }
 

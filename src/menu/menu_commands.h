@@ -6,8 +6,9 @@
 
 namespace kavetta {
 
-// The application's menu-event handler: "print", "reload", "back" and "forward" act on the web view of
-// the window that has the keyboard focus. Any other identifier, or an event while none of the
+// The application's menu-event handler, for items and keys alike: "print", "reload", "back", "forward",
+// and the reload past the cache, find and zoom commands, act on the web view of the window that has the
+// keyboard focus. Any other identifier, or an event while none of the
 // application's windows has the focus, does nothing. Outcomes are not reported.
 void handle_menu_event(App& app, std::string_view id);
 

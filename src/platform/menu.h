@@ -30,16 +30,30 @@ enum class StandardRole {
     Zoom,
 };
 
-// The commands of the application's own items, which act on the focused window's web view.
+// The commands of the application's own items and keys, which act on the focused window's web view.
 enum class Command {
     Print,
     Reload,
     Back,
     Forward,
+    ReloadBypassingCache,
+    Find,
+    FindNext,
+    FindPrevious,
+    ZoomIn,
+    ZoomOut,
+    ZoomReset,
 };
 
-// The identifier an item carries for its command in the menu model, and the one a chosen item reports
-// back: "print", "reload", "back" or "forward".
+constexpr std::array all_commands {
+    Command::Print,    Command::Reload,   Command::Back,         Command::Forward, Command::ReloadBypassingCache,
+    Command::Find,     Command::FindNext, Command::FindPrevious, Command::ZoomIn,  Command::ZoomOut,
+    Command::ZoomReset
+};
+
+// The identifier an item or a key carries for its command in the menu model, and the one it reports back
+// when chosen or pressed: "print", "reload", "back", "forward", and the identifiers of the commands a
+// browser window has besides.
 constexpr std::string_view command_id(Command command)
 {
     switch (command) {
@@ -47,6 +61,13 @@ constexpr std::string_view command_id(Command command)
     case Command::Reload: return "reload";
     case Command::Back: return "back";
     case Command::Forward: return "forward";
+    case Command::ReloadBypassingCache: return "reload_bypassing_cache";
+    case Command::Find: return "find";
+    case Command::FindNext: return "find_next";
+    case Command::FindPrevious: return "find_previous";
+    case Command::ZoomIn: return "zoom_in";
+    case Command::ZoomOut: return "zoom_out";
+    case Command::ZoomReset: return "zoom_reset";
     }
     return {};
 }
@@ -54,7 +75,7 @@ constexpr std::string_view command_id(Command command)
 // The command an identifier names, matched byte for byte and as a whole; none for any other text.
 constexpr std::optional<Command> command_for_id(std::string_view id)
 {
-    for (Command command : std::array { Command::Print, Command::Reload, Command::Back, Command::Forward }) {
+    for (Command command : all_commands) {
         if (command_id(command) == id)
             return command;
     }
@@ -68,6 +89,9 @@ struct ApplicationItem {
     bool enabled = true;
     // In the shell's accelerator syntax, for example "CmdOrCtrl+P".
     std::optional<std::string> accelerator;
+    // The letter of the label that the open menu reaches the item by, at its first occurrence in that
+    // case; none for an item without one.
+    std::optional<char> mnemonic;
 };
 
 struct StandardItem {
@@ -82,10 +106,34 @@ struct Submenu {
     std::string title;
     bool enabled = true;
     std::vector<MenuEntry> entries;
+    // As an item's: the letter that Alt and it open the menu with.
+    std::optional<char> mnemonic;
+};
+
+// A key that raises a command's event without an item of its own: the second and third keys of a
+// command that browsers reach in several ways. In the shell's accelerator syntax.
+struct KeyBinding {
+    std::string accelerator;
+    Command command;
+};
+
+// The pointer's ways to a command over a window's page.
+enum class PointerInput {
+    BackButton,      // the mouse's back button (X button 8)
+    ForwardButton,   // the mouse's forward button (X button 9)
+    ControlScrollUp, // the wheel turned away from the user with Control held
+    ControlScrollDown,
+};
+
+struct PointerBinding {
+    PointerInput input;
+    Command command;
 };
 
 struct Menu {
     std::vector<Submenu> submenus;
+    std::vector<KeyBinding> keys;
+    std::vector<PointerBinding> pointer;
 };
 
 // The entries of a submenu as a platform shows them when it lacks some of the standard roles: the items

@@ -159,6 +159,24 @@ enum class NavigationStart {
 
 enum class WebProcessEnd { Unexpected, ByProgram };
 
+// What a window's context menu offers for a link, besides the web view's own items.
+struct LinkMenu {
+    // "Open Link in Browser", which hands the address to the desktop.
+    bool open_in_browser = false;
+    // The web view's own "Open Link in New Window", kept only where a new window would be opened.
+    bool open_in_new_window = false;
+};
+
+// What the web engine is set up with once, by the first window: the same for every window.
+struct EngineSettings {
+    // The origins ("https://host") whose pages may show desktop notifications without asking; every
+    // other page's request is refused.
+    std::vector<std::string> notification_origins;
+    // The spelling dictionaries to check text fields with ("en_US", "ar"); those not installed are
+    // passed over.
+    std::vector<std::string> spelling_languages;
+};
+
 struct WindowOptions {
     std::string label;
     std::string title;
@@ -203,6 +221,14 @@ struct WindowOptions {
     // The web process behind the window's view has stopped answering, with the address of the page the
     // view shows; true ends that process.
     std::function<bool(const std::string& shown_address)> on_web_process_unresponsive;
+    // What the find bar shows after a step of the search; see platform::FindStatus.
+    std::function<FindStatus(FindStep step, unsigned current, std::optional<unsigned> count)> on_find_status;
+    // The context menu's offer for a link under the pointer, and the hand-off of its "Open Link in Browser".
+    std::function<LinkMenu(const std::string& link)> on_link_menu;
+    std::function<void(const std::string& link)> on_open_in_browser;
+    EngineSettings engine;
+    // Whether a page that asks to show notifications may, by the address of the page the view shows.
+    std::function<bool(const std::string& page_address)> on_notification_request;
     // Set for pop-up windows: the new web view is created from it.
     std::shared_ptr<WebViewConfiguration> configuration;
 };

@@ -19,6 +19,16 @@ struct WindowResized {
 struct WindowCloseRequested { };
 using WindowEvent = std::variant<WindowMoved, WindowResized, WindowCloseRequested>;
 
+// A step of the window's search of its page: a new search text (or the find bar opened), or a move to the
+// next or previous match.
+enum class FindStep { Start, Next, Previous };
+
+// What the find bar shows: the match shown, counted from 1 (0 for none), and its text ("2 of 5").
+struct FindStatus {
+    unsigned current = 0;
+    std::string text;
+};
+
 // A native window holding one web view. Owned by the shell; found by label. Every call happens on the
 // main thread.
 class Window {
@@ -56,9 +66,16 @@ public:
     virtual std::string address() const = 0;
     virtual Result<void> evaluate_script(std::string_view script) = 0;
     virtual Result<void> reload() = 0;
+    // Loads the current page again without using what is cached of it.
+    virtual Result<void> reload_bypassing_cache() = 0;
     virtual Result<void> load(std::string_view url) = 0;
     virtual Result<void> print() = 0;
     virtual Result<void> set_zoom(double factor) = 0;
+    // The page's zoom factor now, 1 for its actual size.
+    virtual Result<double> zoom() const = 0;
+    // Opens the window's find bar for the search text (Start), or moves to the next or previous match,
+    // opening the bar first when it is closed.
+    virtual Result<void> find(FindStep step) = 0;
 };
 
 } // namespace kavetta::platform

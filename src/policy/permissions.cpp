@@ -2,6 +2,7 @@
 
 #include "policy/navigation.h"
 #include "policy/window_labels.h"
+#include "policy/zoom.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +103,21 @@ platform::PageCommandAnswer answer_page_command(const Sites& sites, const platfo
     // Only the zoom command is left: the grants name no other.
     if (!std::isfinite(command.argument) || command.argument <= 0)
         return { Action::Refuse, 0, "set_page_zoom expects a positive number" };
-    return { Action::SetZoom, command.argument, {} };
+    // A factor far outside the keys' range leaves the page unusable (the web view's sizes overflow); the
+    // page gets the nearest level the keys reach, as browsers clamp theirs.
+    return { Action::SetZoom, clamp_zoom(command.argument), {} };
+}
+
+std::vector<std::string> notification_origins(const Sites& sites)
+{
+    return { sites.primary.origin().serialize(), sites.alternate.origin().serialize() };
+}
+
+bool may_show_notifications(const Sites& sites, const Url& page)
+{
+    const std::string origin = page.origin().serialize();
+    const auto granted = notification_origins(sites);
+    return std::find(granted.begin(), granted.end(), origin) != granted.end();
 }
 
 platform::PageCommandAnswer answer_page_print(const Sites& sites, const std::optional<std::string>& caller,

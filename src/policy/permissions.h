@@ -57,6 +57,14 @@ CommandCheck check_command(const Sites& sites, std::string_view command, std::st
 platform::PageCommandAnswer answer_page_command(const Sites& sites, const platform::PageCommand& command,
                                                 std::string_view window_label);
 
+// The origins whose pages may show desktop notifications without asking: the two site addresses'. The
+// web engine grants by origin; every other page's request is refused.
+std::vector<std::string> notification_origins(const Sites& sites);
+
+// Whether a page's request to show notifications is granted, by the address of the page it comes from:
+// only the site origins' pages are.
+bool may_show_notifications(const Sites& sites, const Url& page);
+
 // A frame's own print passes the same check as the print command, with the calling frame's address; a
 // print that came with no address is refused.
 platform::PageCommandAnswer answer_page_print(const Sites& sites, const std::optional<std::string>& caller,

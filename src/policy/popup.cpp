@@ -15,11 +15,6 @@ std::atomic<std::uint64_t> page_counter { 1 };
 
 namespace {
 
-bool may_have_window(const Sites& sites, const Url& target)
-{
-    return is_site_origin(sites, target) || target.scheme() == "blob" || target.scheme() == "about";
-}
-
 constexpr double smallest_window_side = 100;
 
 bool is_ascii_whitespace(char c)
@@ -113,6 +108,11 @@ platform::NewWindowResponse refuse()
 
 } // namespace
 
+bool opens_pop_up(const Sites& sites, const Url& target)
+{
+    return is_site_origin(sites, target) || target.scheme() == "blob" || target.scheme() == "about";
+}
+
 std::string pop_up_site_text(const Sites& sites)
 {
     return sites.primary.href();
@@ -129,7 +129,7 @@ platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowReque
     if (!app.user_actions.spend(request.user_action))
         return refuse();
 
-    if (!may_have_window(app.sites, *target)) {
+    if (!opens_pop_up(app.sites, *target)) {
         hand_off(app, *target);
         // Dropping the configuration releases the opening web view at once rather than when the shell
         // disposes of the request.

@@ -19,6 +19,10 @@ extern std::atomic<std::uint64_t> page_counter;
 // opener's window uses.
 std::string pop_up_site_text(const Sites& sites);
 
+// Whether a page's request for a new window with this target gets a pop-up page window: site, "about"
+// and "blob" targets.
+bool opens_pop_up(const Sites& sites, const Url& target);
+
 // Answers a page's request for a new window: a pop-up page window "page-N" for site, "about" and "blob"
 // targets; every other target is handed to the system and refused. Each press of the user's allows one
 // window or hand-off; a request beyond it, or without one, is refused without a word.

@@ -5,6 +5,7 @@ local pages are served with."""
 import json
 import os
 import re
+import subprocess
 import time
 
 from harness import E2EFailure, Response, page_html, wait_until
@@ -307,3 +308,73 @@ def test_a_popup_sent_to_the_loader_can_be_closed_while_its_pictures_are_on_thei
     status = app.wait()
     faults = [line for line in app.stderr().splitlines() if "Sanitizer" in line or "runtime error" in line]
     h.expect(status == 0 and not faults, f"the app ended with status {status}: {faults or app.stderr_tail()}")
+
+
+# The gap between the Arabic label of the retry button and its English part.
+
+def _client_pixels(h, window):
+    """The window's client area as rows of (r, g, b)."""
+    geometry = h.geometry(window)
+    capture = os.path.join(h.test_dir, "gaps.png")
+    h.desktop.screenshot(capture)
+    raw = subprocess.run(["convert", capture, "-crop", f"{geometry.width}x{geometry.height}+{geometry.x}+{geometry.y}",
+                          "+repage", "-depth", "8", "ppm:-"], capture_output=True, check=True).stdout
+    # A binary PPM: "P6", width, height, maximum value, one whitespace byte, then the pixels.
+    fields = raw.split(maxsplit=4)
+    width, height, data = int(fields[1]), int(fields[2]), fields[4]
+    return [[tuple(data[(y * width + x) * 3:(y * width + x) * 3 + 3]) for x in range(width)] for y in range(height)]
+
+
+def _hex(colour):
+    return tuple(int(colour[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def _near(pixel, colour, tolerance):
+    return all(abs(a - b) <= tolerance for a, b in zip(pixel, colour))
+
+
+def _longest_run(numbers):
+    """The longest run of consecutive numbers in the sorted list."""
+    runs = []
+    for number in numbers:
+        if runs and runs[-1][-1] == number - 1:
+            runs[-1].append(number)
+        else:
+            runs.append([number])
+    return max(runs, key=len, default=[])
+
+
+def test_the_retry_buttons_arabic_and_english_labels_are_set_apart(h):
+    # The site does not answer, so the loader stays and shows its retry block.
+    h.site.route("/", Response(delay=None), host=h.primary_host)
+    app = h.start_app()
+    window = h.wait_for_window(app)
+    h.wait_for_request(host=h.primary_host, path="/")
+    time.sleep(STUCK_AFTER_SECONDS + 2)
+    h.screenshot("button")
+    rows = _client_pixels(h, window)
+    canvas, ink = _hex(CANVAS), _hex(INK)
+
+    # The button is the only wide run of ink. Its Arabic label is drawn in the canvas colour; the English
+    # part, at 80 % opacity, never quite reaches it: so each column of the label tells which part it is.
+    # A line of text in ink may hold as many ink pixels as a row of the pill, but never for long: the pill
+    # is the longest run of such rows.
+    button = [rows[y] for y in _longest_run([y for y, row in enumerate(rows)
+                                             if sum(1 for p in row if _near(p, ink, 4)) > 120])]
+    h.expect(len(button) > 10, f"the button was not found ({len(button)} rows)")
+    middle = button[len(button) // 2]
+    pill = [x for x, p in enumerate(middle) if _near(p, ink, 4)]
+    # Inside the rounded ends, which the padding keeps the label clear of.
+    label = range(pill[0] + len(button) // 2, pill[-1] - len(button) // 2)
+    arabic = [x for x in label if any(_near(row[x], canvas, 6) for row in button)]
+    drawn = [x for x in label if any(not _near(row[x], ink, 60) for row in button)]
+    h.expect(arabic and drawn and min(drawn) < min(arabic), "the labels were not found on the button")
+    # The English part runs left to right after the Arabic, so it stands to its left; the gap is the last
+    # run of undrawn columns before the Arabic label's first full-colour column.
+    gap = 0
+    for x in range(min(arabic) - 1, min(drawn), -1):
+        if x in drawn and gap:
+            break
+        gap += x not in drawn
+    h.step(f"measured {gap} px between the English and the Arabic label")
+    h.expect(gap >= 6, f"only {gap} px separate the button's English and Arabic labels")

@@ -49,7 +49,13 @@ INSTANTIATE_TEST_SUITE_P(
                     AcceleratorCase { "plus_by_name", "CmdOrCtrl+Plus", "<Control>plus" },
                     AcceleratorCase { "minus", "CmdOrCtrl+-", "<Control>minus" },
                     AcceleratorCase { "page_down", "CmdOrCtrl+PageDown", "<Control>Page_Down" },
-                    AcceleratorCase { "repeated_modifier", "Ctrl+Ctrl+W", "<Control>w" }),
+                    AcceleratorCase { "repeated_modifier", "Ctrl+Ctrl+W", "<Control>w" },
+                    AcceleratorCase { "equals_sign", "CmdOrCtrl+=", "<Control>equal" },
+                    AcceleratorCase { "keypad_plus", "CmdOrCtrl+numadd", "<Control>KP_Add" },
+                    AcceleratorCase { "keypad_minus_in_other_case", "CmdOrCtrl+NumSub", "<Control>KP_Subtract" },
+                    AcceleratorCase { "keypad_digit", "CmdOrCtrl+num0", "<Control>KP_0" },
+                    AcceleratorCase { "alt_arrow", "Alt+Left", "<Alt>Left" },
+                    AcceleratorCase { "shift_function_key", "Shift+F5", "<Shift>F5" }),
     fake::CaseName {});
 
 INSTANTIATE_TEST_SUITE_P(Unparsable, GtkAccelerator,
@@ -73,7 +79,8 @@ INSTANTIATE_TEST_SUITE_P(Unparsable, GtkAccelerator,
                                          AcceleratorCase { "letter_beyond_ascii", "CmdOrCtrl+\xC3\xA9", std::nullopt },
                                          AcceleratorCase { "nul_key", "CmdOrCtrl+\0"sv, std::nullopt },
                                          AcceleratorCase { "gtk_syntax", "<Control>p", std::nullopt },
-                                         AcceleratorCase { "less_than_sign", "CmdOrCtrl+<", std::nullopt }),
+                                         AcceleratorCase { "less_than_sign", "CmdOrCtrl+<", std::nullopt },
+                                         AcceleratorCase { "keypad_digit_beyond_nine", "num10", std::nullopt }),
                          fake::CaseName {});
 
 } // namespace

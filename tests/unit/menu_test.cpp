@@ -5,11 +5,14 @@
 #include "fake/case_name.h"
 #include "fake/fake_platform.h"
 
+#include <glib.h>
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace kavetta {
@@ -51,7 +54,7 @@ std::string describe(const MenuEntry& entry)
         return "standard: " + role_name(standard->role);
     const auto& item = std::get<menu::ApplicationItem>(entry);
     return "item " + item.id + " | " + item.label + " | " + item.accelerator.value_or("(no shortcut)") + " | "
-        + (item.enabled ? "enabled" : "disabled");
+        + (item.enabled ? "enabled" : "disabled") + (item.mnemonic ? std::string(" | ") + *item.mnemonic : "");
 }
 
 std::vector<std::string> describe(const std::vector<MenuEntry>& entries)
@@ -65,22 +68,31 @@ std::vector<std::string> describe(const std::vector<MenuEntry>& entries)
 struct ExpectedSubmenu {
     std::string title;
     std::vector<std::string> entries;
+    std::optional<char> mnemonic;
 };
 
-// The application's menu, top to bottom, as the product describes it.
+// The application's menu, top to bottom, as the product describes it: every specified entry in its place,
+// with Find and the zoom items after them.
 const std::vector<ExpectedSubmenu> expected_menu {
     { "Kavetta",
       { "standard: About", "separator", "standard: Services", "separator", "standard: Hide", "standard: Hide Others",
-        "standard: Show All", "separator", "standard: Quit" } },
+        "standard: Show All", "separator", "standard: Quit" },
+      'K' },
     // The print item's label ends in one ellipsis character (U+2026), not in three dots.
-    { "File", { "item print | Print\xE2\x80\xA6 | CmdOrCtrl+P | enabled", "separator", "standard: Close Window" } },
+    { "File",
+      { "item print | Print\xE2\x80\xA6 | CmdOrCtrl+P | enabled | P", "separator", "standard: Close Window" },
+      'F' },
     { "Edit",
       { "standard: Undo", "standard: Redo", "separator", "standard: Cut", "standard: Copy", "standard: Paste",
-        "standard: Select All" } },
+        "standard: Select All", "separator", "item find | Find\xE2\x80\xA6 | CmdOrCtrl+F | enabled | F" },
+      'E' },
     { "View",
-      { "item reload | Reload | CmdOrCtrl+R | enabled", "item back | Back | CmdOrCtrl+[ | enabled",
-        "item forward | Forward | CmdOrCtrl+] | enabled", "separator", "standard: Toggle Full Screen" } },
-    { "Window", { "standard: Minimize", "standard: Zoom" } },
+      { "item reload | Reload | CmdOrCtrl+R | enabled | R", "item back | Back | CmdOrCtrl+[ | enabled | B",
+        "item forward | Forward | CmdOrCtrl+] | enabled | F", "separator", "standard: Toggle Full Screen", "separator",
+        "item zoom_in | Zoom In | CmdOrCtrl+Plus | enabled | I", "item zoom_out | Zoom Out | CmdOrCtrl+- | enabled | O",
+        "item zoom_reset | Actual Size | CmdOrCtrl+0 | enabled | A" },
+      'V' },
+    { "Window", { "standard: Minimize", "standard: Zoom" }, 'W' },
 };
 
 TEST(AppMenu, HoldsExactlyTheFiveMenusWithEveryEntryInOrder)
@@ -94,6 +106,7 @@ TEST(AppMenu, HoldsExactlyTheFiveMenusWithEveryEntryInOrder)
         const auto& submenu = built->submenus[i];
         SCOPED_TRACE(expected_menu[i].title);
         EXPECT_EQ(submenu.title, expected_menu[i].title);
+        EXPECT_EQ(submenu.mnemonic, expected_menu[i].mnemonic);
         EXPECT_TRUE(submenu.enabled);
         EXPECT_EQ(describe(submenu.entries), expected_menu[i].entries);
     }
@@ -117,9 +130,67 @@ TEST(AppMenu, EachApplicationItemNamesOneCommandAndEachCommandHasOneItem)
             commands.push_back(*command);
         }
     }
-    EXPECT_EQ(
-        commands,
-        (std::vector { menu::Command::Print, menu::Command::Reload, menu::Command::Back, menu::Command::Forward }));
+    EXPECT_EQ(commands,
+              (std::vector { menu::Command::Print, menu::Command::Find, menu::Command::Reload, menu::Command::Back,
+                             menu::Command::Forward, menu::Command::ZoomIn, menu::Command::ZoomOut,
+                             menu::Command::ZoomReset }));
+}
+
+// Every command's identifier reads back as that command, so no key or item raises an event that does
+// nothing.
+TEST(AppMenu, EveryCommandIdentifierReadsBackAsItsCommand)
+{
+    for (menu::Command command : menu::all_commands)
+        EXPECT_EQ(menu::command_for_id(menu::command_id(command)), command) << menu::command_id(command);
+}
+
+// The keys besides the items' own, as browsers on Linux have them.
+TEST(AppMenu, FurtherKeysAndPointerInputsRaiseTheBrowsersCommands)
+{
+    fake::FakePlatform platform;
+    auto built = build_app_menu(platform.app);
+    ASSERT_TRUE(built);
+    std::vector<std::string> keys;
+    for (const auto& binding : built->keys)
+        keys.push_back(binding.accelerator + " " + std::string(menu::command_id(binding.command)));
+    EXPECT_EQ(keys,
+              (std::vector<std::string> { "CmdOrCtrl+= zoom_in", "CmdOrCtrl+numadd zoom_in",
+                                          "CmdOrCtrl+numsub zoom_out", "CmdOrCtrl+num0 zoom_reset", "Alt+Left back",
+                                          "Alt+Right forward", "F5 reload", "CmdOrCtrl+Shift+R reload_bypassing_cache",
+                                          "Shift+F5 reload_bypassing_cache", "F3 find_next", "CmdOrCtrl+G find_next",
+                                          "Shift+F3 find_previous", "CmdOrCtrl+Shift+G find_previous" }));
+    std::vector<std::pair<menu::PointerInput, menu::Command>> pointer;
+    for (const auto& binding : built->pointer)
+        pointer.emplace_back(binding.input, binding.command);
+    EXPECT_EQ(pointer,
+              (std::vector<std::pair<menu::PointerInput, menu::Command>> {
+                  { menu::PointerInput::BackButton, menu::Command::Back },
+                  { menu::PointerInput::ForwardButton, menu::Command::Forward },
+                  { menu::PointerInput::ControlScrollUp, menu::Command::ZoomIn },
+                  { menu::PointerInput::ControlScrollDown, menu::Command::ZoomOut } }));
+}
+
+// No two items of one menu, and no two titles of the bar, share a mnemonic letter, and each letter is in
+// its label; the standard roles' letters are the backend's.
+TEST(AppMenu, MnemonicsAreInTheirLabelsAndUniqueWithinAMenu)
+{
+    fake::FakePlatform platform;
+    auto built = build_app_menu(platform.app);
+    ASSERT_TRUE(built);
+    std::set<char> titles;
+    for (const auto& submenu : built->submenus) {
+        ASSERT_TRUE(submenu.mnemonic) << submenu.title;
+        EXPECT_NE(submenu.title.find(*submenu.mnemonic), std::string::npos) << submenu.title;
+        EXPECT_TRUE(titles.insert(*submenu.mnemonic).second) << submenu.title;
+        std::set<char> letters;
+        for (const auto& entry : submenu.entries) {
+            const auto* item = std::get_if<menu::ApplicationItem>(&entry);
+            if (!item || !item->mnemonic)
+                continue;
+            EXPECT_NE(item->label.find(*item->mnemonic), std::string::npos) << item->label;
+            EXPECT_TRUE(letters.insert(*item->mnemonic).second) << item->label;
+        }
+    }
 }
 
 TEST(AppMenu, ApplicationMenuIsTitledWithTheProductNameAsItIs)
@@ -135,6 +206,9 @@ TEST(AppMenu, ApplicationMenuIsTitledWithTheProductNameAsItIs)
         auto built = build_app_menu(app);
         ASSERT_TRUE(built);
         EXPECT_EQ(built->submenus.at(0).title, name);
+        // Only a first letter a key can type marks the title.
+        const bool letter = !name.empty() && g_ascii_isalpha(name.front());
+        EXPECT_EQ(built->submenus.at(0).mnemonic, letter ? std::optional(name.front()) : std::nullopt);
     }
 }
 
@@ -186,8 +260,8 @@ TEST_P(MenuEvent, ActsOnTheFocusedWindowOnly)
     EXPECT_EQ(main.scripts, test.main_scripts);
     EXPECT_EQ(popup.calls(), test.popup_calls);
     EXPECT_EQ(popup.scripts, test.popup_scripts);
-    EXPECT_FALSE(main.zoom);
-    EXPECT_FALSE(popup.zoom);
+    EXPECT_FALSE(main.zoom_level);
+    EXPECT_FALSE(popup.zoom_level);
 }
 
 const std::vector<std::string> none;
@@ -227,8 +301,66 @@ INSTANTIATE_TEST_SUITE_P(
         MenuEventCase { "embedded_nul", Focus::Main, "back\0x"sv, {}, none, none, none, none },
         MenuEventCase { "script_text", Focus::Main, "history.back()", {}, none, none, none, none },
         MenuEventCase { "standard_item_event", Focus::Main, "about", {}, none, none, none, none },
-        MenuEventCase { "zoom_is_not_a_menu_command", Focus::Main, "zoom", {}, none, none, none, none }),
+        MenuEventCase { "zoom_is_not_a_menu_command", Focus::Main, "zoom", {}, none, none, none, none },
+        MenuEventCase { "main_reload_bypassing_cache",
+                        Focus::Main,
+                        "reload_bypassing_cache",
+                        {},
+                        { "reload_bypassing_cache" },
+                        none,
+                        none,
+                        none },
+        MenuEventCase { "popup_find", Focus::Popup, "find", {}, none, none, { "find" }, none },
+        MenuEventCase { "main_find_next", Focus::Main, "find_next", {}, { "find" }, none, none, none },
+        MenuEventCase { "none_focused_find", Focus::None, "find", {}, none, none, none, none },
+        // A window whose level cannot be read is not zoomed to a level the user did not ask for.
+        MenuEventCase { "unreadable_zoom_is_left", Focus::Main, "zoom_in", { "zoom" }, none, none, none, none }),
     fake::CaseName {});
+
+TEST(MenuEventFind, TellsTheWindowWhichStep)
+{
+    fake::FakePlatform platform;
+    auto& main = open_window(platform.shell, "main");
+    main.focused = true;
+    for (std::string_view id : { "find"sv, "find_next"sv, "find_previous"sv })
+        handle_menu_event(platform.app, id);
+    EXPECT_EQ(main.find_steps,
+              (std::vector { platform::FindStep::Start, platform::FindStep::Next, platform::FindStep::Previous }));
+}
+
+struct ZoomCommandCase {
+    std::string_view name;
+    std::optional<double> level; // the window's level before; none for one never zoomed
+    std::string_view id;
+    double zoomed;
+
+    friend void PrintTo(const ZoomCommandCase& c, std::ostream* os)
+    {
+        *os << c.id << " from " << (c.level ? std::to_string(*c.level) : "the actual size");
+    }
+};
+
+class MenuZoom : public testing::TestWithParam<ZoomCommandCase> { };
+
+TEST_P(MenuZoom, SetsTheFocusedWindowsLevelFromItsOwn)
+{
+    fake::FakePlatform platform;
+    auto& main = open_window(platform.shell, "main");
+    auto& popup = open_window(platform.shell, "page-1");
+    popup.focused = true;
+    popup.zoom_level = GetParam().level;
+    handle_menu_event(platform.app, GetParam().id);
+    EXPECT_EQ(popup.zoom_level, GetParam().zoomed);
+    EXPECT_FALSE(main.zoom_level);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, MenuZoom,
+                         testing::Values(ZoomCommandCase { "in_from_actual_size", std::nullopt, "zoom_in", 1.1 },
+                                         ZoomCommandCase { "out_from_actual_size", std::nullopt, "zoom_out", 0.9 },
+                                         ZoomCommandCase { "in_from_a_page_level", 1.25, "zoom_in", 1.33 },
+                                         ZoomCommandCase { "reset", 2.4, "zoom_reset", 1.0 },
+                                         ZoomCommandCase { "in_at_the_top_stays", 3.0, "zoom_in", 3.0 }),
+                         fake::CaseName {});
 
 TEST(MenuEventWithoutWindows, DoesNothing)
 {
@@ -292,7 +424,7 @@ const MenuEntry separator = menu::Separator {};
 const MenuEntry about = menu::StandardItem { StandardRole::About };
 const MenuEntry hide = menu::StandardItem { StandardRole::Hide };
 const MenuEntry quit = menu::StandardItem { StandardRole::Quit };
-const MenuEntry reload = menu::ApplicationItem { "reload", "Reload", false, std::nullopt };
+const MenuEntry reload = menu::ApplicationItem { "reload", "Reload", false, std::nullopt, std::nullopt };
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShownEntries,

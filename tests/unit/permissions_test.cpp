@@ -231,23 +231,38 @@ constexpr std::string_view print_refused = "Command print_page not allowed by AC
 constexpr std::string_view zoom_refused = "Command set_page_zoom not allowed by ACL";
 constexpr std::string_view zoom_invalid = "set_page_zoom expects a positive number";
 
+INSTANTIATE_TEST_SUITE_P(Granted, PageCommand,
+                         testing::Values(PageCommandCase { "print_from_the_site", "print_page", not_a_number,
+                                                           "https://{primary}/rota", "main", Action::Print, 0, "" },
+                                         PageCommandCase { "print_ignores_an_argument", "print_page", -3,
+                                                           "https://{alternate}/", "page-2", Action::Print, 0, "" },
+                                         PageCommandCase { "print_from_a_local_page", "print_page", not_a_number,
+                                                           "app://localhost/index.html", "main", Action::Print, 0, "" },
+                                         PageCommandCase { "zoom_in", "set_page_zoom", 1.5, "https://{primary}/",
+                                                           "main", Action::SetZoom, 1.5, "" },
+                                         PageCommandCase { "zoom_out_in_a_pop_up", "set_page_zoom", 0.5,
+                                                           "https://{alternate}/x", "page-7", Action::SetZoom, 0.5,
+                                                           "" },
+                                         PageCommandCase { "smallest_step", "set_page_zoom", 0.3, "https://{primary}/",
+                                                           "main", Action::SetZoom, 0.3, "" },
+                                         PageCommandCase { "largest_step", "set_page_zoom", 3, "https://{primary}/",
+                                                           "main", Action::SetZoom, 3, "" }),
+                         fake::CaseName {});
+
+// Factors outside the zoom keys' range would leave the page unusable; they become the nearer end.
 INSTANTIATE_TEST_SUITE_P(
-    Granted, PageCommand,
+    AbsurdZoom, PageCommand,
     testing::Values(
-        PageCommandCase { "print_from_the_site", "print_page", not_a_number, "https://{primary}/rota", "main",
-                          Action::Print, 0, "" },
-        PageCommandCase { "print_ignores_an_argument", "print_page", -3, "https://{alternate}/", "page-2",
-                          Action::Print, 0, "" },
-        PageCommandCase { "print_from_a_local_page", "print_page", not_a_number, "app://localhost/index.html", "main",
-                          Action::Print, 0, "" },
-        PageCommandCase { "zoom_in", "set_page_zoom", 1.5, "https://{primary}/", "main", Action::SetZoom, 1.5, "" },
-        PageCommandCase { "zoom_out_in_a_pop_up", "set_page_zoom", 0.25, "https://{alternate}/x", "page-7",
-                          Action::SetZoom, 0.25, "" },
-        PageCommandCase { "smallest_positive_zoom", "set_page_zoom", std::numeric_limits<double>::denorm_min(),
-                          "https://{primary}/", "main", Action::SetZoom, std::numeric_limits<double>::denorm_min(),
-                          "" },
-        PageCommandCase { "largest_zoom", "set_page_zoom", std::numeric_limits<double>::max(), "https://{primary}/",
-                          "main", Action::SetZoom, std::numeric_limits<double>::max(), "" }),
+        PageCommandCase { "just_below_the_range", "set_page_zoom", 0.25, "https://{alternate}/x", "page-7",
+                          Action::SetZoom, 0.3, "" },
+        PageCommandCase { "tiny", "set_page_zoom", 1e-9, "https://{primary}/", "main", Action::SetZoom, 0.3, "" },
+        PageCommandCase { "smallest_positive", "set_page_zoom", std::numeric_limits<double>::denorm_min(),
+                          "https://{primary}/", "main", Action::SetZoom, 0.3, "" },
+        PageCommandCase { "a_million", "set_page_zoom", 1e6, "https://{primary}/", "main", Action::SetZoom, 3, "" },
+        PageCommandCase { "near_the_largest_double", "set_page_zoom", 1e308, "https://{primary}/", "main",
+                          Action::SetZoom, 3, "" },
+        PageCommandCase { "largest_double", "set_page_zoom", std::numeric_limits<double>::max(), "https://{primary}/",
+                          "main", Action::SetZoom, 3, "" }),
     fake::CaseName {});
 
 INSTANTIATE_TEST_SUITE_P(
@@ -348,6 +363,45 @@ TEST(PageCommand, EveryBuiltWindowAnswersItsPagesCommandsAndPrints)
         EXPECT_EQ(options.on_page_print(std::nullopt).action, Action::Refuse) << label;
     }
 }
+
+// Notifications are granted by origin, once, to the two site addresses' and to nothing else.
+TEST(NotificationGrant, NamesTheTwoSiteOriginsOnly)
+{
+    EXPECT_EQ(
+        notification_origins(site_addresses()),
+        (std::vector<std::string> { primary_site().origin().serialize(), alternate_site().origin().serialize() }));
+}
+
+struct NotificationCase {
+    std::string_view name;
+    std::string_view page;
+    bool granted;
+
+    friend void PrintTo(const NotificationCase& c, std::ostream* os) { *os << c.page; }
+};
+
+class NotificationRequest : public testing::TestWithParam<NotificationCase> { };
+
+TEST_P(NotificationRequest, IsGrantedToTheSitesPagesOnly)
+{
+    auto page = Url::parse(fake::with_site_hosts(std::string(GetParam().page)));
+    ASSERT_TRUE(page);
+    EXPECT_EQ(may_show_notifications(site_addresses(), *page), GetParam().granted);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NotificationRequest,
+    testing::Values(NotificationCase { "primary_site_page", "https://{primary}/rota?week=3#today", true },
+                    NotificationCase { "alternate_site_page", "https://{alternate}/", true },
+                    NotificationCase { "explicit_default_port", "https://{primary}:443/", true },
+                    NotificationCase { "other_port", "https://{primary}:8443/", false },
+                    NotificationCase { "plain_http", "http://{primary}/", false },
+                    NotificationCase { "sub_domain", "https://sub.{primary}/", false },
+                    NotificationCase { "site_host_as_a_prefix", "https://{primary}.evil.example/", false },
+                    NotificationCase { "other_website", "https://other.example/", false },
+                    NotificationCase { "local_page", "app://localhost/index.html", false },
+                    NotificationCase { "blank", "about:blank", false }),
+    fake::CaseName {});
 
 } // namespace
 } // namespace kavetta

@@ -81,25 +81,17 @@ std::optional<std::string> parse_key(std::string_view key)
         return std::nullopt;
     }
 
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 18> named { {
-        { "Plus", "plus" },
-        { "Space", "space" },
-        { "Tab", "Tab" },
-        { "Enter", "Return" },
-        { "Return", "Return" },
-        { "Escape", "Escape" },
-        { "Esc", "Escape" },
-        { "Backspace", "BackSpace" },
-        { "Delete", "Delete" },
-        { "Insert", "Insert" },
-        { "Home", "Home" },
-        { "End", "End" },
-        { "PageUp", "Page_Up" },
-        { "PageDown", "Page_Down" },
-        { "Up", "Up" },
-        { "Down", "Down" },
-        { "Left", "Left" },
-        { "Right", "Right" },
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 31> named { {
+        { "Plus", "plus" },      { "numadd", "KP_Add" },       { "numsub", "KP_Subtract" },
+        { "num0", "KP_0" },      { "num1", "KP_1" },           { "num2", "KP_2" },
+        { "num3", "KP_3" },      { "num4", "KP_4" },           { "num5", "KP_5" },
+        { "num6", "KP_6" },      { "num7", "KP_7" },           { "num8", "KP_8" },
+        { "num9", "KP_9" },      { "Space", "space" },         { "Tab", "Tab" },
+        { "Enter", "Return" },   { "Return", "Return" },       { "Escape", "Escape" },
+        { "Esc", "Escape" },     { "Backspace", "BackSpace" }, { "Delete", "Delete" },
+        { "Insert", "Insert" },  { "Home", "Home" },           { "End", "End" },
+        { "PageUp", "Page_Up" }, { "PageDown", "Page_Down" },  { "Up", "Up" },
+        { "Down", "Down" },      { "Left", "Left" },           { "Right", "Right" },
     } };
     for (const auto& [text, name] : named) {
         if (equals_ignoring_case(key, text))

@@ -36,6 +36,58 @@ void take_activation_token()
     g_unsetenv("XDG_ACTIVATION_TOKEN");
 }
 
+constexpr const char* portal_name = "org.freedesktop.portal.Desktop";
+constexpr const char* portal_path = "/org/freedesktop/portal/desktop";
+constexpr const char* settings_interface = "org.freedesktop.portal.Settings";
+constexpr const char* appearance_namespace = "org.freedesktop.appearance";
+constexpr const char* colour_scheme_key = "color-scheme";
+
+// The settings portal's colour scheme: 1 asks for dark, 2 for light, 0 says nothing, and GTK's own
+// setting (the theme's, the user's settings.ini) stands. Pages take prefers-color-scheme from it.
+// The portal's first version wraps the value in one variant more than its second: both are unwrapped.
+void apply_colour_scheme(GRefPtr<GVariant> value)
+{
+    while (value && g_variant_is_of_type(value.get(), G_VARIANT_TYPE_VARIANT))
+        value = GRefPtr<GVariant>(g_variant_get_variant(value.get()));
+    if (!value || !g_variant_is_of_type(value.get(), G_VARIANT_TYPE_UINT32))
+        return;
+    const guint32 scheme = g_variant_get_uint32(value.get());
+    if (scheme == 1 || scheme == 2)
+        g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", scheme == 1, nullptr);
+}
+
+// Asks the desktop's settings portal for its colour scheme without holding up the start, and follows its
+// changes. Where no portal answers, GTK's setting stays.
+void follow_desktop_colour_scheme()
+{
+    g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, nullptr);
+    if (!bus)
+        return;
+    g_dbus_connection_signal_subscribe(
+        bus, portal_name, settings_interface, "SettingChanged", portal_path, appearance_namespace,
+        G_DBUS_SIGNAL_FLAGS_NONE,
+        [](GDBusConnection*, const char*, const char*, const char*, const char*, GVariant* parameters, gpointer) {
+            const char* name_space = nullptr; // NOLINT(misc-const-correctness): written by g_variant_get
+            const char* key = nullptr;
+            GVariant* value = nullptr;
+            g_variant_get(parameters, "(&s&sv)", &name_space, &key, &value);
+            GRefPtr<GVariant> owned(value);
+            if (g_strcmp0(key, colour_scheme_key) == 0)
+                apply_colour_scheme(std::move(owned));
+        },
+        nullptr, nullptr);
+    g_dbus_connection_call(
+        bus, portal_name, portal_path, settings_interface, "Read",
+        g_variant_new("(ss)", appearance_namespace, colour_scheme_key), G_VARIANT_TYPE("(v)"),
+        G_DBUS_CALL_FLAGS_NO_AUTO_START, -1, nullptr,
+        [](GObject* bus, GAsyncResult* result, gpointer) {
+            g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, nullptr);
+            if (reply)
+                apply_colour_scheme(GRefPtr<GVariant>(g_variant_get_child_value(reply, 0)));
+        },
+        nullptr);
+}
+
 } // namespace
 
 GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs, BackendServices services)
@@ -102,6 +154,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, 
     if (!gtk_init_check(nullptr, nullptr))
         return Error { "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)" };
     take_activation_token();
+    follow_desktop_colour_scheme();
 
     // Every window's icon is the icon theme's by the application identifier, the name the desktop entry
     // gives, so that each size the theme holds is used and a theme may replace it; the compiled-in picture
@@ -119,7 +172,7 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, 
     return std::unique_ptr<GtkShell>(new GtkShell(settings, dirs, std::move(services)));
 }
 
-WebKitWebContext* GtkShell::web_context()
+WebKitWebContext* GtkShell::web_context(const EngineSettings& engine)
 {
     // Made with the first window, after the site choice has looked at whether the website-data directory
     // exists: WebKit creates that directory as soon as it is configured.
@@ -155,6 +208,21 @@ WebKitWebContext* GtkShell::web_context()
     webkit_security_manager_register_uri_scheme_as_secure(webkit_web_context_get_security_manager(context),
                                                           local_scheme);
     g_signal_connect(context, "download-started", G_CALLBACK(on_download_started), this);
+
+    // Pages of these origins find notifications granted without a prompt; every other page's request
+    // is refused by each view's permission handler.
+    g_autolist(WebKitSecurityOrigin) allowed = nullptr;
+    for (const std::string& origin : engine.notification_origins)
+        allowed = g_list_prepend(allowed, webkit_security_origin_new_for_uri(origin.c_str()));
+    webkit_web_context_initialize_notification_permissions(context, allowed, nullptr);
+
+    // The engine checks with the dictionaries that are installed among these and passes over the others.
+    std::vector<const char*> languages;
+    for (const std::string& language : engine.spelling_languages)
+        languages.push_back(language.c_str());
+    languages.push_back(nullptr);
+    webkit_web_context_set_spell_checking_enabled(context, TRUE);
+    webkit_web_context_set_spell_checking_languages(context, languages.data());
     return context;
 }
 
@@ -369,7 +437,7 @@ void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, 
 
 Result<Window*> GtkShell::create_window(WindowOptions options)
 {
-    WebKitWebContext* context = web_context();
+    WebKitWebContext* context = web_context(options.engine);
     // The opener is needed only to relate the new view to it; the window does not hold it afterwards.
     std::shared_ptr<WebViewConfiguration> configuration = std::move(options.configuration);
     auto opened_by = configuration ? GtkWebWindow::OpenedBy::Page : GtkWebWindow::OpenedBy::Application;
@@ -476,10 +544,10 @@ void GtkShell::set_menu(menu::Menu menu, std::function<void(std::string_view id)
     m_on_menu_event = std::move(on_menu_event);
 }
 
-void GtkShell::attach_menu_bar(GtkWebWindow& window, GtkWidget* box)
+GtkWidget* GtkShell::attach_menu_bar(GtkWebWindow& window, GtkWidget* box)
 {
     if (m_menu.submenus.empty())
-        return;
+        return nullptr;
     GRefPtr<GtkAccelGroup> accelerators(gtk_accel_group_new());
     gtk_window_add_accel_group(window.gtk_window(), accelerators.get());
     MenuActions actions;
@@ -503,7 +571,9 @@ void GtkShell::attach_menu_bar(GtkWebWindow& window, GtkWidget* box)
     actions.quit = [this] { quit(); };
     actions.shown_entries = m_services.shown_entries;
     GtkWidget* bar = build_gtk_menu_bar(m_menu, window.gtk_window(), accelerators.get(), actions);
+    connect_pointer_bindings(m_menu, GTK_WIDGET(window.web_view()), actions);
     gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
+    return bar;
 }
 
 Result<void> GtkShell::run(std::function<Result<void>()> setup)

@@ -65,6 +65,9 @@ public:
     Result<void> load(std::string_view url) override;
     Result<void> print() override;
     Result<void> set_zoom(double factor) override;
+    Result<void> reload_bypassing_cache() override;
+    Result<double> zoom() const override;
+    Result<void> find(FindStep step) override;
 
     GtkWindow* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_view; }
@@ -99,12 +102,26 @@ private:
     static gboolean on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow*);
     static gboolean on_page_message(WebKitWebView*, WebKitUserMessage*, GtkWebWindow*);
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, GtkWebWindow*);
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, GtkWebWindow*);
+    static gboolean on_key_press(GtkWidget*, GdkEventKey*, GtkWebWindow*);
+    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, GtkWebWindow*);
+    static gboolean on_show_notification(WebKitWebView*, WebKitNotification*, GtkWebWindow*);
+    static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*, GtkWebWindow*);
+    static void on_counted_matches(WebKitFindController*, guint count, GtkWebWindow*);
     static gboolean on_delete(GtkWidget*, GdkEvent*, GtkWebWindow*);
     static void on_destroy(GtkWidget*, GtkWebWindow*);
 
     static NavigationStart navigation_start(WebKitNavigationAction* action);
     static gboolean on_user_press(GtkWidget*, GdkEvent*, GtkWebWindow*);
     static void on_responsiveness(WebKitWebView*, GParamSpec*, GtkWebWindow*);
+    GtkWidget* build_find_bar();
+    // Searches the page for the find bar's text: from the start for a new text, else the next or
+    // previous match; the bar's status follows once the web view has counted the matches.
+    void search(FindStep step);
+    void close_find_bar();
+    void show_find_status(FindStep step, std::optional<unsigned> count);
+    // The web view is drawn over the window's background colour only on the application's own pages.
+    void paint_background(bool local_page);
     int scale() const;
     // The frame's rectangle, title bar and borders included, in logical pixels.
     Result<GdkRectangle> frame() const;
@@ -167,6 +184,16 @@ private:
     GtkWidget* m_notice_close = nullptr;
     std::string m_notice_retry_address;
     GtkWidget* m_downloads = nullptr;
+    GtkWidget* m_menu_bar = nullptr;
+    GtkWidget* m_find_bar = nullptr;
+    GtkWidget* m_find_entry = nullptr;
+    GtkWidget* m_find_label = nullptr;
+    // The match the bar shows (from 1), the step whose count is awaited, and the last count.
+    unsigned m_find_current = 0;
+    FindStep m_find_pending = FindStep::Start;
+    std::optional<unsigned> m_find_count;
+    // While a page shows one of its elements full screen; Escape is then the page's to end it.
+    bool m_page_full_screen = false;
 };
 
 // The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only
@@ -194,14 +221,16 @@ public:
     const std::vector<std::unique_ptr<GtkWebWindow>>& web_windows() const { return m_windows; }
     GtkWebWindow* window_for_view(WebKitWebView* view) const;
     void forget_window(GtkWebWindow* window);
-    void attach_menu_bar(GtkWebWindow& window, GtkWidget* box);
+    // Packs the menu bar into the window's box and returns it (none without a menu).
+    GtkWidget* attach_menu_bar(GtkWebWindow& window, GtkWidget* box);
     // The user's presses in any window, which pages' requests are counted against.
     void note_user_action() { ++m_user_actions; }
     UserAction last_user_action() const { return m_user_actions; }
 
 private:
     GtkShell(const AppSettings& settings, const UserDirs& dirs, BackendServices services);
-    WebKitWebContext* web_context();
+    // Made with the first window, from that window's engine settings, which every window shares.
+    WebKitWebContext* web_context(const EngineSettings& engine);
     static void on_app_scheme_request(WebKitURISchemeRequest*, GtkShell*);
     static void on_download_started(WebKitWebContext*, WebKitDownload*, GtkShell*);
     static void on_initialize_web_extensions(WebKitWebContext*, GtkShell*);

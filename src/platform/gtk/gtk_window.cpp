@@ -26,6 +26,8 @@ constexpr guint settle_milliseconds = 100;
 // that the loader's retry block appears when its timer fires.
 constexpr guint first_loader_picture_milliseconds = 1000;
 constexpr guint loader_picture_milliseconds = 250;
+// The view's note of the window it is in, for what may call back after the window has ended.
+constexpr const char* window_key = "kavetta-window";
 
 Error not_realized()
 {
@@ -77,16 +79,9 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(m_window, m_options.title.c_str());
 
-    GdkRGBA background { m_options.background.red / 255.0, m_options.background.green / 255.0,
-                         m_options.background.blue / 255.0, m_options.background.alpha / 255.0 };
-    webkit_web_view_set_background_color(m_view, &background);
-    GRefPtr<GtkCssProvider> css(gtk_css_provider_new());
-    g_autofree char* rule = g_strdup_printf("window { background-color: rgba(%u,%u,%u,%g); }", m_options.background.red,
-                                            m_options.background.green, m_options.background.blue,
-                                            m_options.background.alpha / 255.0);
-    gtk_css_provider_load_from_data(css.get(), rule, -1, nullptr);
-    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(m_window)), GTK_STYLE_PROVIDER(css.get()),
-                                   GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+    // The menu bar and the window's frame are the theme's to draw, so that they stay readable in a dark
+    // theme; only the view has the application's background, and only under its own pages.
+    paint_background(is_local_page_address(m_options.start_url));
 
     if (m_options.min_inner_size) {
         GdkGeometry hints {};
@@ -100,7 +95,7 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     m_box = box;
     gtk_container_add(GTK_CONTAINER(m_window), box);
-    m_shell.attach_menu_bar(*this, box);
+    m_menu_bar = m_shell.attach_menu_bar(*this, box);
     GtkWidget* overlay = gtk_overlay_new();
     m_page_overlay = overlay;
     gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(m_view));
@@ -110,6 +105,7 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(overlay), m_loader_picture_area, TRUE);
     g_signal_connect(m_loader_picture_area, "draw", G_CALLBACK(on_draw_loader_picture), this);
     gtk_box_pack_start(GTK_BOX(box), overlay, TRUE, TRUE, 0);
+    gtk_box_pack_end(GTK_BOX(box), build_find_bar(), FALSE, FALSE, 0);
     if (m_options.inner_size) {
         gtk_window_set_default_size(m_window, static_cast<int>(m_options.inner_size->width),
                                     static_cast<int>(m_options.inner_size->height));
@@ -122,6 +118,7 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     }
 
     configure_web_view_settings(webkit_web_view_get_settings(m_view));
+    g_object_set_data(G_OBJECT(m_view), window_key, this);
 
     g_signal_connect(m_view, "decide-policy", G_CALLBACK(on_decide_policy), this);
     g_signal_connect(m_view, "create", G_CALLBACK(on_create), this);
@@ -139,8 +136,28 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     // the view's own.
     g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_user_press), this);
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(on_user_press), this);
+    g_signal_connect(m_view, "context-menu", G_CALLBACK(on_context_menu), this);
+    g_signal_connect(m_view, "show-notification", G_CALLBACK(on_show_notification), this);
+    g_signal_connect(m_view, "permission-request", G_CALLBACK(on_permission_request), this);
+    g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(+[](WebKitWebView*, GtkWebWindow* self) -> gboolean {
+                         self->m_page_full_screen = true;
+                         return FALSE;
+                     }),
+                     this);
+    g_signal_connect(m_view, "leave-fullscreen", G_CALLBACK(+[](WebKitWebView*, GtkWebWindow* self) -> gboolean {
+                         self->m_page_full_screen = false;
+                         return FALSE;
+                     }),
+                     this);
+    WebKitFindController* finder = webkit_web_view_get_find_controller(m_view);
+    g_signal_connect(finder, "counted-matches", G_CALLBACK(on_counted_matches), this);
+    g_signal_connect(
+        finder, "failed-to-find-text",
+        G_CALLBACK(+[](WebKitFindController*, GtkWebWindow* self) { on_counted_matches(nullptr, 0, self); }), this);
 
     g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
+    g_signal_connect(m_window, "window-state-event", G_CALLBACK(on_window_state), this);
+    g_signal_connect(m_window, "key-press-event", G_CALLBACK(on_key_press), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
 }
@@ -151,6 +168,8 @@ GtkWebWindow::~GtkWebWindow()
         g_source_remove(m_settle_source);
     stop_loader_pictures();
     stop_load_progress();
+    g_object_set_data(G_OBJECT(m_view), window_key, nullptr);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(m_view), this);
     g_signal_handlers_disconnect_by_data(m_view, this);
 }
 
@@ -278,6 +297,7 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, G
         const char* uri = webkit_web_view_get_uri(view);
         self->m_on_local_page = uri && is_local_page_address(uri);
         self->m_shown_address = uri ? uri : "";
+        self->paint_background(self->m_on_local_page);
         self->stop_loader_pictures();
         self->hide_notice();
         break;
@@ -953,6 +973,229 @@ Result<void> GtkWebWindow::set_zoom(double factor)
 {
     webkit_web_view_set_zoom_level(m_view, factor);
     return {};
+}
+
+Result<double> GtkWebWindow::zoom() const
+{
+    return webkit_web_view_get_zoom_level(m_view);
+}
+
+Result<void> GtkWebWindow::reload_bypassing_cache()
+{
+    webkit_web_view_reload_bypass_cache(m_view);
+    return {};
+}
+
+void GtkWebWindow::paint_background(bool local_page)
+{
+    constexpr GdkRGBA page_default { 1, 1, 1, 1 };
+    const GdkRGBA own { m_options.background.red / 255.0, m_options.background.green / 255.0,
+                        m_options.background.blue / 255.0, m_options.background.alpha / 255.0 };
+    webkit_web_view_set_background_color(m_view, local_page ? &own : &page_default);
+}
+
+GtkWidget* GtkWebWindow::build_find_bar()
+{
+    m_find_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_container_set_border_width(GTK_CONTAINER(m_find_bar), 4);
+    m_find_entry = gtk_search_entry_new();
+    gtk_entry_set_width_chars(GTK_ENTRY(m_find_entry), 30);
+    m_find_label = gtk_label_new("");
+    GtkWidget* previous = gtk_button_new_from_icon_name("go-up-symbolic", GTK_ICON_SIZE_BUTTON);
+    gtk_widget_set_tooltip_text(previous, "Previous match");
+    GtkWidget* next = gtk_button_new_from_icon_name("go-down-symbolic", GTK_ICON_SIZE_BUTTON);
+    gtk_widget_set_tooltip_text(next, "Next match");
+    GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
+    gtk_widget_set_tooltip_text(close, "Close the find bar");
+    gtk_button_set_relief(GTK_BUTTON(close), GTK_RELIEF_NONE);
+    gtk_box_pack_start(GTK_BOX(m_find_bar), m_find_entry, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(m_find_bar), previous, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(m_find_bar), next, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(m_find_bar), m_find_label, FALSE, FALSE, 0);
+    gtk_box_pack_end(GTK_BOX(m_find_bar), close, FALSE, FALSE, 0);
+    gtk_widget_show_all(m_find_bar);
+    // Shown by the find command only, not by the window's show_all.
+    gtk_widget_set_no_show_all(m_find_bar, TRUE);
+    gtk_widget_hide(m_find_bar);
+
+    g_signal_connect(m_find_entry, "search-changed",
+                     G_CALLBACK(+[](GtkSearchEntry*, GtkWebWindow* self) { self->search(FindStep::Start); }), this);
+    g_signal_connect(m_find_entry, "activate",
+                     G_CALLBACK(+[](GtkEntry*, GtkWebWindow* self) { self->search(FindStep::Next); }), this);
+    g_signal_connect(m_find_entry, "stop-search",
+                     G_CALLBACK(+[](GtkSearchEntry*, GtkWebWindow* self) { self->close_find_bar(); }), this);
+    // Shift+Enter goes back, as in browsers' find bars; the entry's own Enter goes on.
+    g_signal_connect(m_find_entry, "key-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, GtkWebWindow* self) -> gboolean {
+                         const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
+                         if (!enter || !(event->state & GDK_SHIFT_MASK))
+                             return FALSE;
+                         self->search(FindStep::Previous);
+                         return TRUE;
+                     }),
+                     this);
+    g_signal_connect(previous, "clicked",
+                     G_CALLBACK(+[](GtkButton*, GtkWebWindow* self) { self->search(FindStep::Previous); }), this);
+    g_signal_connect(next, "clicked", G_CALLBACK(+[](GtkButton*, GtkWebWindow* self) { self->search(FindStep::Next); }),
+                     this);
+    g_signal_connect(close, "clicked", G_CALLBACK(+[](GtkButton*, GtkWebWindow* self) { self->close_find_bar(); }),
+                     this);
+    return m_find_bar;
+}
+
+Result<void> GtkWebWindow::find(FindStep step)
+{
+    const bool was_open = gtk_widget_get_visible(m_find_bar);
+    gtk_widget_show(m_find_bar);
+    if (step == FindStep::Start || !was_open) {
+        gtk_widget_grab_focus(m_find_entry);
+        gtk_editable_select_region(GTK_EDITABLE(m_find_entry), 0, -1);
+    }
+    // A bar that opens on the text of an earlier search shows that search again from its start.
+    search(was_open ? step : FindStep::Start);
+    return {};
+}
+
+void GtkWebWindow::search(FindStep step)
+{
+    WebKitFindController* finder = webkit_web_view_get_find_controller(m_view);
+    const char* text = gtk_entry_get_text(GTK_ENTRY(m_find_entry));
+    if (!text || !*text) {
+        webkit_find_controller_search_finish(finder);
+        show_find_status(FindStep::Start, std::nullopt);
+        return;
+    }
+    // A step before the count of a new text has come is taken as part of that new search.
+    if (step != FindStep::Start && m_find_count) {
+        if (step == FindStep::Next)
+            webkit_find_controller_search_next(finder);
+        else
+            webkit_find_controller_search_previous(finder);
+        show_find_status(step, m_find_count);
+        return;
+    }
+    constexpr guint options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+    m_find_count.reset();
+    m_find_pending = FindStep::Start;
+    webkit_find_controller_search(finder, text, options, G_MAXUINT);
+    webkit_find_controller_count_matches(finder, text, options, G_MAXUINT);
+}
+
+void GtkWebWindow::on_counted_matches(WebKitFindController*, guint count, GtkWebWindow* self)
+{
+    // A search ended by closing the bar may still report its count.
+    if (!gtk_widget_get_visible(self->m_find_bar))
+        return;
+    self->m_find_count = count;
+    self->show_find_status(self->m_find_pending, count);
+}
+
+void GtkWebWindow::show_find_status(FindStep step, std::optional<unsigned> count)
+{
+    FindStatus status = m_options.on_find_status ? m_options.on_find_status(step, m_find_current, count)
+                                                 : FindStatus {};
+    m_find_current = status.current;
+    gtk_label_set_text(GTK_LABEL(m_find_label), status.text.c_str());
+}
+
+void GtkWebWindow::close_find_bar()
+{
+    webkit_find_controller_search_finish(webkit_web_view_get_find_controller(m_view));
+    m_find_count.reset();
+    m_find_current = 0;
+    // The focus moves before the bar goes: GTK leaves a window whose focused widget was hidden with none.
+    gtk_widget_grab_focus(GTK_WIDGET(m_view));
+    gtk_widget_hide(m_find_bar);
+}
+
+gboolean GtkWebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, GtkWebWindow* self)
+{
+    // Full screen is the page's alone, whether F11, the menu or the page itself asked for it.
+    if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) && self->m_menu_bar)
+        gtk_widget_set_visible(self->m_menu_bar, !(event->new_window_state & GDK_WINDOW_STATE_FULLSCREEN));
+    return FALSE;
+}
+
+gboolean GtkWebWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, GtkWebWindow* self)
+{
+    // Escape leaves the window's full screen, unless a page shows an element full screen: the web view
+    // ends that itself. The modifiers that never change a key's meaning are let through.
+    const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    if (event->keyval != GDK_KEY_Escape || modifiers != 0 || self->m_page_full_screen)
+        return FALSE;
+    GdkWindow* surface = gtk_widget_get_window(widget);
+    if (!surface || !(gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN))
+        return FALSE;
+    gtk_window_unfullscreen(self->m_window);
+    return TRUE;
+}
+
+gboolean GtkWebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+                                       GtkWebWindow* self)
+{
+    LinkMenu offer;
+    const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
+    if (link && self->m_options.on_link_menu)
+        offer = self->m_options.on_link_menu(link);
+    // The items are looked at from the end, so that removing one leaves the positions still to come.
+    GList* items = webkit_context_menu_get_items(menu);
+    std::optional<guint> open_link_position;
+    for (guint position = g_list_length(items); position-- > 0;) {
+        auto* item = static_cast<WebKitContextMenuItem*>(g_list_nth_data(items, position));
+        switch (webkit_context_menu_item_get_stock_action(item)) {
+        case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT: webkit_context_menu_remove(menu, item); break;
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+            if (!offer.open_in_new_window)
+                webkit_context_menu_remove(menu, item);
+            break;
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK: open_link_position = position; break;
+        default: break;
+        }
+        items = webkit_context_menu_get_items(menu);
+    }
+    if (offer.open_in_browser) {
+        GRefPtr<GSimpleAction> action(g_simple_action_new("open-link-in-browser", G_VARIANT_TYPE_STRING));
+        g_signal_connect(action.get(), "activate",
+                         G_CALLBACK(+[](GSimpleAction*, GVariant* target, GtkWebWindow* self) {
+                             if (self->m_options.on_open_in_browser)
+                                 self->m_options.on_open_in_browser(g_variant_get_string(target, nullptr));
+                         }),
+                         self);
+        WebKitContextMenuItem* item = webkit_context_menu_item_new_from_gaction(
+            G_ACTION(action.get()), "Open Link in Browser", g_variant_new_string(link));
+        webkit_context_menu_insert(menu, item, open_link_position ? static_cast<gint>(*open_link_position + 1) : 0);
+    }
+    return FALSE;
+}
+
+gboolean GtkWebWindow::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, GtkWebWindow* self)
+{
+    // WebKit asks again when a page requests a permission it was granted at start; the answer is the
+    // logic's, for the page the view shows. Nothing is ever asked of the user.
+    const char* page = webkit_web_view_get_uri(view);
+    const bool notification = WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request);
+    if (notification && self->m_options.on_notification_request
+        && self->m_options.on_notification_request(page ? page : ""))
+        webkit_permission_request_allow(request);
+    else
+        webkit_permission_request_deny(request);
+    return TRUE;
+}
+
+gboolean GtkWebWindow::on_show_notification(WebKitWebView* view, WebKitNotification* notification, GtkWebWindow*)
+{
+    // The web view shows the notification on the desktop itself and tells the page of a click; the
+    // window that the page is in comes forward with it. A notification may outlive its window, so the
+    // click finds the window through its view, which forgets the window when the window ends.
+    g_signal_connect_object(notification, "clicked", G_CALLBACK(+[](WebKitNotification*, WebKitWebView* view) {
+                                auto* self = static_cast<GtkWebWindow*>(g_object_get_data(G_OBJECT(view), window_key));
+                                if (!self)
+                                    return;
+                                (void)self->unminimize();
+                                (void)self->focus();
+                            }),
+                            view, GConnectFlags {});
+    return FALSE;
 }
 
 } // namespace kavetta::platform::gtk

@@ -3,6 +3,7 @@
 #include "platform/gtk/accelerator.h"
 #include "platform/menu.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <string>
@@ -22,6 +23,8 @@ enum class ShortcutUse { Activates, ShownOnly };
 
 struct RolePresentation {
     std::string_view label;
+    // The label's letter that the open menu reaches the item by, as GTK programs mark theirs.
+    char mnemonic;
     NameSuffix suffix = NameSuffix::None;
     // In the shell's accelerator syntax, so application items and standard items share one parser.
     std::string_view accelerator;
@@ -32,23 +35,24 @@ struct RolePresentation {
 std::optional<RolePresentation> present_role(StandardRole role)
 {
     switch (role) {
-    case StandardRole::About: return RolePresentation { "About", NameSuffix::ApplicationName, {} };
-    case StandardRole::Quit: return RolePresentation { "Quit", NameSuffix::ApplicationName, "CmdOrCtrl+Q" };
-    case StandardRole::CloseWindow: return RolePresentation { "Close Window", NameSuffix::None, "CmdOrCtrl+W" };
+    case StandardRole::About: return RolePresentation { "About", 'A', NameSuffix::ApplicationName, {} };
+    case StandardRole::Quit: return RolePresentation { "Quit", 'Q', NameSuffix::ApplicationName, "CmdOrCtrl+Q" };
+    case StandardRole::CloseWindow: return RolePresentation { "Close Window", 'C', NameSuffix::None, "CmdOrCtrl+W" };
     case StandardRole::Undo:
-        return RolePresentation { "Undo", NameSuffix::None, "CmdOrCtrl+Z", ShortcutUse::ShownOnly };
+        return RolePresentation { "Undo", 'U', NameSuffix::None, "CmdOrCtrl+Z", ShortcutUse::ShownOnly };
     case StandardRole::Redo:
-        return RolePresentation { "Redo", NameSuffix::None, "CmdOrCtrl+Shift+Z", ShortcutUse::ShownOnly };
-    case StandardRole::Cut: return RolePresentation { "Cut", NameSuffix::None, "CmdOrCtrl+X", ShortcutUse::ShownOnly };
+        return RolePresentation { "Redo", 'R', NameSuffix::None, "CmdOrCtrl+Shift+Z", ShortcutUse::ShownOnly };
+    case StandardRole::Cut:
+        return RolePresentation { "Cut", 't', NameSuffix::None, "CmdOrCtrl+X", ShortcutUse::ShownOnly };
     case StandardRole::Copy:
-        return RolePresentation { "Copy", NameSuffix::None, "CmdOrCtrl+C", ShortcutUse::ShownOnly };
+        return RolePresentation { "Copy", 'C', NameSuffix::None, "CmdOrCtrl+C", ShortcutUse::ShownOnly };
     case StandardRole::Paste:
-        return RolePresentation { "Paste", NameSuffix::None, "CmdOrCtrl+V", ShortcutUse::ShownOnly };
+        return RolePresentation { "Paste", 'P', NameSuffix::None, "CmdOrCtrl+V", ShortcutUse::ShownOnly };
     case StandardRole::SelectAll:
-        return RolePresentation { "Select All", NameSuffix::None, "CmdOrCtrl+A", ShortcutUse::ShownOnly };
-    case StandardRole::ToggleFullScreen: return RolePresentation { "Toggle Full Screen", NameSuffix::None, "F11" };
-    case StandardRole::Minimize: return RolePresentation { "Minimize", NameSuffix::None, "CmdOrCtrl+M" };
-    case StandardRole::Zoom: return RolePresentation { "Zoom", NameSuffix::None, {} };
+        return RolePresentation { "Select All", 'A', NameSuffix::None, "CmdOrCtrl+A", ShortcutUse::ShownOnly };
+    case StandardRole::ToggleFullScreen: return RolePresentation { "Toggle Full Screen", 'S', NameSuffix::None, "F11" };
+    case StandardRole::Minimize: return RolePresentation { "Minimize", 'M', NameSuffix::None, "CmdOrCtrl+M" };
+    case StandardRole::Zoom: return RolePresentation { "Zoom", 'Z', NameSuffix::None, {} };
     case StandardRole::Services:
     case StandardRole::Hide:
     case StandardRole::HideOthers:
@@ -174,10 +178,43 @@ void add_shortcut(GtkWidget* item, std::string_view accelerator, ShortcutUse use
     gtk_accelerator_parse(text->c_str(), &key, &modifiers);
     if (key == 0)
         return;
-    if (use == ShortcutUse::Activates)
+    if (use == ShortcutUse::Activates) {
         gtk_widget_add_accelerator(item, "activate", accel_group, key, modifiers, GTK_ACCEL_VISIBLE);
-    else
+        // GTK refuses the shortcut of an item whose bar is hidden; the bar is hidden in full screen,
+        // where the shortcuts (F11 first) must still work.
+        g_signal_connect(item, "can-activate-accel", G_CALLBACK(+[](GtkWidget* widget, guint, gpointer) -> gboolean {
+                             return gtk_widget_is_sensitive(widget);
+                         }),
+                         nullptr);
+    } else {
         gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), key, modifiers);
+    }
+}
+
+// A key of its own for a command: raises the command's event as the command's item would.
+void add_key_binding(const menu::KeyBinding& binding, GtkAccelGroup* accel_group,
+                     const std::shared_ptr<const MenuActions>& actions)
+{
+    auto text = to_gtk_accelerator(binding.accelerator);
+    if (!text)
+        return;
+    guint key = 0;
+    GdkModifierType modifiers {};
+    gtk_accelerator_parse(text->c_str(), &key, &modifiers);
+    if (key == 0)
+        return;
+    struct Raise {
+        std::shared_ptr<const MenuActions> actions;
+        menu::Command command;
+    };
+    GClosure* closure = g_cclosure_new(
+        G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint, GdkModifierType, Raise* raise) -> gboolean {
+            if (raise->actions->on_application_item)
+                raise->actions->on_application_item(menu::command_id(raise->command));
+            return TRUE;
+        }),
+        new Raise { actions, binding.command }, [](gpointer data, GClosure*) { delete static_cast<Raise*>(data); });
+    gtk_accel_group_connect(accel_group, key, modifiers, GtkAccelFlags {}, closure);
 }
 
 struct BarContext {
@@ -187,15 +224,32 @@ struct BarContext {
     std::string application_name;
 };
 
-// Items are made with plain labels, not mnemonics, so an underscore or an ampersand in a label or in the
-// application name is shown as it is.
+// The label in GTK's mnemonic syntax: every underscore of the text doubled, so that it is shown as it is
+// (an ampersand needs nothing), and one underscore before the first occurrence of the mnemonic letter,
+// in its case ("Zoom _Out"). A letter the label lacks marks nothing.
+std::string mnemonic_label(std::string_view label, std::optional<char> mnemonic)
+{
+    std::string marked;
+    bool marked_once = false;
+    for (char c : label) {
+        if (!marked_once && mnemonic && c == *mnemonic && g_ascii_isalnum(c)) {
+            marked += '_';
+            marked_once = true;
+        }
+        marked += c;
+        if (c == '_')
+            marked += '_';
+    }
+    return marked;
+}
+
 GtkWidget* render_entry(const menu::MenuEntry& entry, const BarContext& context)
 {
     if (std::holds_alternative<menu::Separator>(entry))
         return gtk_separator_menu_item_new();
 
     if (const auto* item = std::get_if<menu::ApplicationItem>(&entry)) {
-        GtkWidget* widget = gtk_menu_item_new_with_label(item->label.c_str());
+        GtkWidget* widget = gtk_menu_item_new_with_mnemonic(mnemonic_label(item->label, item->mnemonic).c_str());
         gtk_widget_set_sensitive(widget, item->enabled);
         if (item->accelerator)
             add_shortcut(widget, *item->accelerator, ShortcutUse::Activates, context.accel_group);
@@ -209,7 +263,7 @@ GtkWidget* render_entry(const menu::MenuEntry& entry, const BarContext& context)
     std::string label(presentation->label);
     if (presentation->suffix == NameSuffix::ApplicationName)
         label += " " + context.application_name;
-    GtkWidget* widget = gtk_menu_item_new_with_label(label.c_str());
+    GtkWidget* widget = gtk_menu_item_new_with_mnemonic(mnemonic_label(label, presentation->mnemonic).c_str());
     if (!presentation->accelerator.empty())
         add_shortcut(widget, presentation->accelerator, presentation->use, context.accel_group);
     connect(widget, { context.actions, context.window, role });
@@ -233,7 +287,7 @@ GtkWidget* build_gtk_menu_bar(const menu::Menu& menu, GtkWindow* window, GtkAcce
 
     GtkWidget* bar = gtk_menu_bar_new();
     for (const menu::Submenu& submenu : menu.submenus) {
-        GtkWidget* title = gtk_menu_item_new_with_label(submenu.title.c_str());
+        GtkWidget* title = gtk_menu_item_new_with_mnemonic(mnemonic_label(submenu.title, submenu.mnemonic).c_str());
         gtk_widget_set_sensitive(title, submenu.enabled);
         GtkWidget* items = gtk_menu_new();
         const auto shown = actions.shown_entries(submenu.entries,
@@ -243,8 +297,65 @@ GtkWidget* build_gtk_menu_bar(const menu::Menu& menu, GtkWindow* window, GtkAcce
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), items);
         gtk_menu_shell_append(GTK_MENU_SHELL(bar), title);
     }
+    for (const menu::KeyBinding& binding : menu.keys)
+        add_key_binding(binding, accel_group, context.actions);
     gtk_widget_show_all(bar);
     return bar;
+}
+
+void connect_pointer_bindings(const menu::Menu& menu, GtkWidget* view, const MenuActions& actions)
+{
+    struct Bindings {
+        std::vector<menu::PointerBinding> rows;
+        MenuActions actions;
+
+        void raise(menu::PointerInput input) const
+        {
+            for (const auto& row : rows) {
+                if (row.input == input && actions.on_application_item)
+                    actions.on_application_item(menu::command_id(row.command));
+            }
+        }
+        bool has(menu::PointerInput input) const
+        {
+            return std::any_of(rows.begin(), rows.end(), [input](const auto& row) { return row.input == input; });
+        }
+    };
+    auto* bindings = new Bindings { menu.pointer, actions };
+    auto release = [](gpointer data, GClosure*) { delete static_cast<Bindings*>(data); };
+    // The view takes every button and wheel event itself, so the bindings are looked at before it.
+    g_signal_connect_data(view, "button-press-event",
+                          G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, Bindings* bindings) -> gboolean {
+                              std::optional<menu::PointerInput> input;
+                              if (event->type == GDK_BUTTON_PRESS && event->button == 8)
+                                  input = menu::PointerInput::BackButton;
+                              else if (event->type == GDK_BUTTON_PRESS && event->button == 9)
+                                  input = menu::PointerInput::ForwardButton;
+                              if (!input || !bindings->has(*input))
+                                  return FALSE;
+                              bindings->raise(*input);
+                              return TRUE;
+                          }),
+                          bindings, release, GConnectFlags {});
+    g_signal_connect(view, "scroll-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventScroll* event, Bindings* bindings) -> gboolean {
+                         if (!(event->state & GDK_CONTROL_MASK))
+                             return FALSE;
+                         // A touchpad scrolls smoothly, in small deltas of either sign.
+                         double dx = 0;
+                         double dy = 0;
+                         std::optional<menu::PointerInput> input;
+                         if (event->direction == GDK_SCROLL_UP
+                             || (gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &dy) && dy < 0))
+                             input = menu::PointerInput::ControlScrollUp;
+                         else if (event->direction == GDK_SCROLL_DOWN || dy > 0)
+                             input = menu::PointerInput::ControlScrollDown;
+                         if (!input || !bindings->has(*input))
+                             return FALSE;
+                         bindings->raise(*input);
+                         return TRUE;
+                     }),
+                     bindings);
 }
 
 } // namespace kavetta::platform::gtk

@@ -36,7 +36,13 @@ struct MenuActions {
 // window's focused widget.
 //
 // `window` must outlive the bar, which it does when the bar is packed into it. The actions are copied.
+//
+// The menu's further keys are added to `accel_group` as well, each raising its command's event.
 GtkWidget* build_gtk_menu_bar(const menu::Menu& menu, GtkWindow* window, GtkAccelGroup* accel_group,
                               const MenuActions& actions);
+
+// The menu's pointer bindings over a window's web view: the mouse's back and forward buttons and the
+// wheel with Control raise their commands' events instead of reaching the page.
+void connect_pointer_bindings(const menu::Menu& menu, GtkWidget* view, const MenuActions& actions);
 
 } // namespace kavetta::platform::gtk

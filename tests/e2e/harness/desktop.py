@@ -71,11 +71,13 @@ class Desktop:
         self.processes = []
         self.env = {"PATH": "/usr/local/bin:/usr/bin:/bin", "LANG": "C.UTF-8"}
         self.file_manager_record = os.path.join(directory, "file-manager.jsonl")
+        self.notifications_record = os.path.join(directory, "notifications.jsonl")
         self.titles = None
         try:
             self._start_display()
             self._start_bus()
             self._start_file_manager()
+            self._start_notifications()
         except BaseException:
             self.shutdown()
             raise
@@ -145,6 +147,34 @@ class Desktop:
         self.processes.append(manager)
         if manager.stdout.readline().strip() != "ready":
             raise E2EFailure("the fake file manager did not take its bus name; see fm.log")
+
+    def _start_notifications(self):
+        script = os.path.join(os.path.dirname(__file__), "fake_notifications.py")
+        server = _start([sys.executable, script, "--bus", self.env["DBUS_SESSION_BUS_ADDRESS"],
+                         "--record", self.notifications_record],
+                        stdout=subprocess.PIPE, stderr=open(os.path.join(self.directory, "notify.log"), "w"),
+                        text=True, env=self.env)
+        self.processes.append(server)
+        if server.stdout.readline().strip() != "ready":
+            raise E2EFailure("the fake notification server did not take its bus name; see notify.log")
+
+    def start_settings_portal(self, scheme):
+        """Starts a settings portal that tells the colour scheme `scheme` (0 none, 1 dark, 2 light); it runs
+        until the desktop is shut down or the returned process is stopped."""
+        script = os.path.join(os.path.dirname(__file__), "fake_settings_portal.py")
+        portal = _start([sys.executable, script, "--bus", self.env["DBUS_SESSION_BUS_ADDRESS"],
+                         "--scheme", str(scheme)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
+                        env=self.env)
+        self.processes.append(portal)
+        if portal.stdout.readline().strip() != "ready":
+            raise E2EFailure("the fake settings portal did not take its bus name")
+        return portal
+
+    def click_notification(self, notification_id):
+        """Clicks a notification the fake server was sent, as a user would on the desktop."""
+        self._x("gdbus", "call", "--session", "--dest", "org.freedesktop.Notifications", "--object-path",
+                "/org/freedesktop/Notifications", "--method", "org.kavetta.Test.Notifications.Click",
+                str(notification_id))
 
     def prepare_runtime_dir(self, path):
         """Called with each test's fresh runtime folder; an X display needs nothing in it."""

@@ -92,7 +92,7 @@ class Harness:
         if self.desktop.titles:
             self.desktop.titles.reset()
         for record in (self.launcher_record, self.launcher_record + ".env", self.desktop.file_manager_record,
-                       self.desktop.file_manager_record + ".delay",
+                       self.desktop.file_manager_record + ".delay", self.desktop.notifications_record,
                        self._launcher_status):
             if os.path.exists(record):
                 os.remove(record)
@@ -283,6 +283,11 @@ class Harness:
                           lambda: next((c for c in self.show_items()
                                         if c["method"] == "ShowItems" and (match is None or match(c))), None),
                           timeout)
+
+    def notifications(self):
+        """Notifications the fake notification server was sent: dicts with id, app_name, summary, body
+        and actions."""
+        return self._json_lines(self.desktop.notifications_record)
 
     def screenshot(self, name):
         """Saves the whole screen for a human to look at: in the artifacts folder when there is one."""

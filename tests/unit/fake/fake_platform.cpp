@@ -199,7 +199,27 @@ Result<void> FakeWindow::set_zoom(double factor)
 {
     auto result = request("set_zoom");
     if (result)
-        zoom = factor;
+        zoom_level = factor;
+    return result;
+}
+
+Result<double> FakeWindow::zoom() const
+{
+    if (auto failed = query("zoom"); !failed)
+        return failed.error();
+    return zoom_level.value_or(1.0);
+}
+
+Result<void> FakeWindow::reload_bypassing_cache()
+{
+    return request("reload_bypassing_cache");
+}
+
+Result<void> FakeWindow::find(platform::FindStep step)
+{
+    auto result = request("find");
+    if (result)
+        find_steps.push_back(step);
     return result;
 }
 

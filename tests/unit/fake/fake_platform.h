@@ -55,6 +55,9 @@ public:
     Result<void> load(std::string_view url) override;
     Result<void> print() override;
     Result<void> set_zoom(double factor) override;
+    Result<double> zoom() const override;
+    Result<void> reload_bypassing_cache() override;
+    Result<void> find(platform::FindStep step) override;
 
     // What the window was created with, handlers included, so a test can drive them.
     const platform::WindowOptions& options() const { return m_options; }
@@ -70,7 +73,9 @@ public:
     std::vector<std::string> loaded;
     // The address of the page the window shows: the last one loaded.
     std::string shown_address;
-    std::optional<double> zoom;
+    // Set by set_zoom; zoom() reads 1 before.
+    std::optional<double> zoom_level;
+    std::vector<platform::FindStep> find_steps;
     platform::PhysicalPosition position;
     platform::PhysicalSize size;
     bool focused = false;

@@ -1,0 +1,24 @@
+#include "menu/find_status.h"
+
+#include <string>
+
+namespace kavetta {
+
+platform::FindStatus find_status(platform::FindStep step, unsigned current, std::optional<unsigned> count)
+{
+    if (!count)
+        return { 0, {} };
+    if (*count == 0)
+        return { 0, "No matches" };
+    unsigned shown = 1;
+    // The web view's search wraps around at either end, and so does the count. A current match past the
+    // count (the page lost some meanwhile) starts again from the first.
+    switch (step) {
+    case platform::FindStep::Start: shown = 1; break;
+    case platform::FindStep::Next: shown = current >= *count ? 1 : current + 1; break;
+    case platform::FindStep::Previous: shown = current <= 1 || current > *count ? *count : current - 1; break;
+    }
+    return { shown, std::to_string(shown) + " of " + std::to_string(*count) };
+}
+
+} // namespace kavetta

@@ -1,0 +1,14 @@
+#pragma once
+
+#include "base/url.h"
+#include "platform/shell.h"
+#include "policy/context.h"
+
+namespace kavetta {
+
+// What the context menu offers for a link: "Open Link in Browser" for web addresses, which the desktop's
+// browser can open; the web view's "Open Link in New Window" only where a page's request for a new
+// window would get a pop-up rather than be handed off or refused.
+platform::LinkMenu decide_link_menu(const Sites& sites, const Url& link);
+
+} // namespace kavetta

@@ -1,0 +1,35 @@
+#include "policy/zoom.h"
+
+#include <algorithm>
+#include <array>
+
+namespace kavetta {
+
+namespace {
+
+constexpr std::array zoom_steps { 0.3, 0.5, 0.67, 0.8, 0.9, 1.0, 1.1, 1.2, 1.33, 1.5, 1.7, 2.0, 2.4, 3.0 };
+
+// A level set from a step reads back from the web view with a rounding error; it still counts as that
+// step, so that the next key goes one step and not two, nor none.
+constexpr double same_level = 1e-3;
+
+} // namespace
+
+double next_zoom_level(double current, ZoomDirection direction)
+{
+    if (direction == ZoomDirection::In) {
+        auto next = std::find_if(zoom_steps.begin(), zoom_steps.end(),
+                                 [current](double step) { return step > current + same_level; });
+        return next == zoom_steps.end() ? zoom_steps.back() : *next;
+    }
+    auto next = std::find_if(zoom_steps.rbegin(), zoom_steps.rend(),
+                             [current](double step) { return step < current - same_level; });
+    return next == zoom_steps.rend() ? zoom_steps.front() : *next;
+}
+
+double clamp_zoom(double factor)
+{
+    return std::clamp(factor, smallest_zoom, largest_zoom);
+}
+
+} // namespace kavetta

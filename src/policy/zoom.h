@@ -1,0 +1,20 @@
+#pragma once
+
+namespace kavetta {
+
+// The zoom levels a window's page is shown at, as browsers step through them: from 30 % to 300 %.
+inline constexpr double smallest_zoom = 0.3;
+inline constexpr double largest_zoom = 3.0;
+inline constexpr double actual_size_zoom = 1.0;
+
+enum class ZoomDirection { In, Out };
+
+// The next level in that direction from the current one, which may lie between two steps (a page's own
+// factor); the ends of the range stay where they are.
+double next_zoom_level(double current, ZoomDirection direction);
+
+// A factor within the range of the steps: one outside it becomes the nearer end. The factor must be
+// finite and positive.
+double clamp_zoom(double factor);
+
+} // namespace kavetta

@@ -1,0 +1,495 @@
+"""What a person expects of a browser window, on the site's terms: find in page, zoom, the browsers' keys
+and mouse buttons, and the menus' mnemonics."""
+
+import json
+
+from harness import wait_until
+
+# Reports the page's viewport width each time it changes: a zoom shows in it at the next layout.
+WIDTH_WATCH = """
+var e2eWidth = innerWidth;
+setInterval(function () {
+  if (innerWidth !== e2eWidth) { e2eWidth = innerWidth; e2eReport('width', innerWidth); }
+}, 50);
+"""
+
+# Asks for the zoom factor each click names next, and reports how each call came back.
+ZOOM_CALLS = """
+var e2eFactors = %s;
+var e2eCall = 0;
+function e2eNextZoom() {
+  var factor = e2eFactors[e2eCall++];
+  window.webkit.messageHandlers.kavetta.postMessage({command: 'set_page_zoom', args: [factor]}).then(
+    function () { e2eReport('zoom call', {factor: String(factor), ok: true}); },
+    function (error) { e2eReport('zoom call', {factor: String(factor), ok: false, message: error.message}); });
+}
+"""
+
+
+def _mark(h):
+    return len(h.site.reports())
+
+
+def _after(h, mark, kind, match=None):
+    return wait_until(f"a {kind!r} report after report {mark}",
+                      lambda: next((r for r in h.site.reports()[mark:]
+                                    if r.get("kind") == kind and (match is None or match(r))), None))
+
+
+def _width_at(h, mark, full_width, level):
+    """Waits until the page reports the width it has at zoom `level`, after `mark`."""
+    expected = full_width / level
+    report = _after(h, mark, "width", match=lambda r: abs(r["data"] - expected) <= 2)
+    return report["data"]
+
+
+def _open_zoom_page(h, factors=()):
+    h.site.page("/", title="Zoom", body="<p>Zoom test page</p>", script=WIDTH_WATCH + ZOOM_CALLS % json.dumps(factors),
+                on_click="e2eNextZoom();")
+    app, window = h.start_on_page("Zoom")
+    full_width = h.wait_for_report("load")["data"]["innerWidth"]
+    return app, window, full_width
+
+
+# Each step: what is pressed (xdotool key names, or "menu" with the mnemonics after Alt+V), and the
+# level the page is then shown at. Each step starts from the level the step before it left.
+ZOOM_KEYS = [
+    ("Ctrl+plus", ["ctrl+plus"], 1.1),
+    ("Ctrl+=", ["ctrl+equal"], 1.2),
+    ("Ctrl+keypad plus", ["ctrl+KP_Add"], 1.33),
+    ("Ctrl+minus", ["ctrl+minus"], 1.2),
+    ("Ctrl+keypad minus", ["ctrl+KP_Subtract"], 1.1),
+    ("Ctrl+0", ["ctrl+0"], 1.0),
+    ("View, Zoom In", ["alt+v", "i"], 1.1),
+    ("Ctrl+keypad 0", ["ctrl+KP_0"], 1.0),
+    ("View, Zoom Out", ["alt+v", "o"], 0.9),
+    ("View, Actual Size", ["alt+v", "a"], 1.0),
+]
+
+
+def test_zoom_keys_and_menu_items_step_the_pages_level(h):
+    app, window, full_width = _open_zoom_page(h)
+    for name, keys, level in ZOOM_KEYS:
+        h.step(f"pressing {name}")
+        mark = _mark(h)
+        h.key(window, *keys)
+        _width_at(h, mark, full_width, level)
+
+
+def test_control_and_the_wheel_zoom(h):
+    app, window, full_width = _open_zoom_page(h)
+    geometry = h.geometry(window)
+    for button, level in (("4", 1.1), ("4", 1.2), ("5", 1.1)):
+        h.step(f"turning the wheel ({'up' if button == '4' else 'down'}) with Control held")
+        mark = _mark(h)
+        h.activate(window)
+        h.desktop._x("xdotool", "mousemove", "--window", str(window), str(geometry.width // 2),
+                     str(geometry.height // 2), "keydown", "ctrl", "click", button, "keyup", "ctrl")
+        _width_at(h, mark, full_width, level)
+
+
+def test_the_pages_zoom_and_the_keys_act_on_one_level_within_the_keys_range(h):
+    # Absurd factors are held to the keys' range (30 % to 300 %); what is not a positive number stays
+    # refused, with the page's level unchanged.
+    app, window, full_width = _open_zoom_page(h, [1.5, 1e6, 1e-9, 1e308, "NaN", None])
+    h.step("asking for 150 % from the page")
+    mark = _mark(h)
+    h.click_page(window)
+    _width_at(h, mark, full_width, 1.5)
+    h.step("zooming in from there with Ctrl+plus")
+    mark = _mark(h)
+    h.key(window, "ctrl+plus")
+    _width_at(h, mark, full_width, 1.7)
+
+    for factor, level in (("1000000", 3.0), ("1e-9", 0.3), ("1e+308", 3.0)):
+        h.step(f"asking for the factor {factor} from the page")
+        mark = _mark(h)
+        h.click_page(window)
+        call = _after(h, mark, "zoom call")["data"]
+        h.expect(call == {"factor": factor, "ok": True}, f"set_page_zoom({factor}) came back as {call}")
+        _width_at(h, mark, full_width, level)
+
+    for factor in ("NaN", "null"):
+        h.step(f"asking for the factor {factor} from the page")
+        mark = _mark(h)
+        h.click_page(window)
+        call = _after(h, mark, "zoom call")["data"]
+        h.expect(not call["ok"] and call["message"] == "set_page_zoom expects a positive number",
+                 f"set_page_zoom({factor}) came back as {call}")
+    h.step("zooming out with Ctrl+minus from the largest level, which the refusals left as it was")
+    mark = _mark(h)
+    h.key(window, "ctrl+minus")
+    _width_at(h, mark, full_width, 2.4)
+
+
+# Five matches of "apple" in three spellings, each in an element of its own, and a report of the element
+# the selection is in whenever it moves: the web view selects the match it shows. Keys the page itself
+# gets are reported too.
+FIND_BODY = ('<p style="font-size: 40px"><span id="m1">apple</span> pear <span id="m2">Apple</span> plum '
+             '<span id="m3">APPLE</span></p><p style="font-size: 40px">fig <span id="m4">apple</span> '
+             '<span id="m5">aPPle</span> kiwi</p>')
+FIND_WATCH = """
+document.addEventListener('selectionchange', function () {
+  var node = getSelection().anchorNode;
+  var element = node && (node.nodeType === 1 ? node : node.parentElement);
+  if (element && element.id) e2eReport('match', element.id);
+});
+document.addEventListener('keydown', function (event) { e2eReport('page key', event.key); });
+"""
+
+
+def test_find_in_page_goes_through_the_matches_both_ways_and_escape_gives_the_page_its_keys(h):
+    h.site.page("/", title="Find", body=FIND_BODY, script=FIND_WATCH)
+    app, window = h.start_on_page("Find")
+
+    h.step("opening the find bar with Ctrl+F and typing the search text")
+    mark = _mark(h)
+    h.key(window, "ctrl+f")
+    h.type_text(window, "apple")
+    _after(h, mark, "match", match=lambda r: r["data"] == "m1")
+    # The page sees Control go down before Ctrl+F is a shortcut; the letters are the bar's.
+    typed = [r["data"] for r in h.site.reports("page key") if len(r["data"]) == 1]
+    h.expect(not typed, f"the page got the keys typed into the find bar: {typed}")
+    h.screenshot("find-bar")
+
+    # Each step: the keys, and the match then shown; the search wraps at both ends.
+    for keys, match in ((["Return"], "m2"), (["F3"], "m3"), (["ctrl+g"], "m4"), (["Return"], "m5"),
+                        (["Return"], "m1"), (["shift+Return"], "m5"), (["shift+F3"], "m4"),
+                        (["ctrl+shift+g"], "m3")):
+        h.step(f"pressing {'+'.join(keys)}")
+        mark = _mark(h)
+        h.key(window, *keys)
+        _after(h, mark, "match", match=lambda r, match=match: r["data"] == match)
+
+    h.step("closing the bar with Escape; the next key is the page's")
+    mark = _mark(h)
+    h.key(window, "Escape")
+    h.key(window, "x")
+    _after(h, mark, "page key", match=lambda r: r["data"] == "x")
+
+    h.step("opening it again from Edit, Find, and searching for another word")
+    mark = _mark(h)
+    h.key(window, "alt+e", "f")
+    h.type_text(window, "kiwi")
+    h.key(window, "Escape", "y")
+    _after(h, mark, "page key", match=lambda r: r["data"] == "y")
+    typed = [r["data"] for r in h.site.reports("page key", match=lambda r: len(r["data"]) == 1) if r["data"] not in "xy"]
+    h.expect(not typed, f"the page got the keys typed into the find bar: {typed}")
+
+
+SHOWN = ("addEventListener('pageshow', function (e) {"
+         " e2eReport('shown', {path: location.pathname,"
+         " navigation: (performance.getEntriesByType('navigation')[0] || {}).type}); });")
+
+
+def test_alt_arrows_and_the_mouse_buttons_move_through_the_history(h):
+    h.site.page("/", title="First", script=SHOWN, on_click="location.href = '/second';")
+    h.site.page("/second", title="Second", script=SHOWN)
+    app, window = h.start_on_page("First")
+    h.click_page(window)
+    h.wait_for_title(window, "Second")
+    geometry = h.geometry(window)
+    for name, act, title in (("Alt+Left", lambda: h.key(window, "alt+Left"), "First"),
+                             ("Alt+Right", lambda: h.key(window, "alt+Right"), "Second"),
+                             ("the mouse's back button", lambda: h.click(window, geometry.width // 2,
+                                                                          geometry.height // 2, button=8), "First"),
+                             ("the mouse's forward button", lambda: h.click(window, geometry.width // 2,
+                                                                             geometry.height // 2, button=9),
+                              "Second")):
+        h.step(f"going with {name}")
+        act()
+        h.wait_for_title(window, title)
+
+
+def test_f5_reloads_and_ctrl_shift_r_and_shift_f5_reload_past_the_cache(h):
+    h.site.page("/", title="Reload", script=SHOWN)
+    app, window = h.start_on_page("Reload")
+    h.wait_for_report("shown")
+    for keys, no_cache in (("F5", False), ("ctrl+shift+r", True), ("shift+F5", True)):
+        h.step(f"pressing {keys}")
+        mark = _mark(h)
+        requests = len(h.site.requests(path="/"))
+        h.key(window, keys)
+        shown = _after(h, mark, "shown")
+        h.expect(shown["data"]["navigation"] == "reload", f"after {keys} the page came back by {shown['data']}")
+        request = wait_until("the reload's request", lambda: h.site.requests(path="/")[requests:])[0]
+        cache_control = request.headers.get("cache-control", "")
+        h.expect(("no-cache" in cache_control) == no_cache,
+                 f"{keys} sent Cache-Control {cache_control!r}")
+
+
+# Reports the page's viewport height whenever it changes, and asks for full screen on a click.
+HEIGHT_WATCH = """
+var e2eHeight = innerHeight;
+setInterval(function () {
+  if (innerHeight !== e2eHeight) { e2eHeight = innerHeight; e2eReport('height', innerHeight); }
+}, 50);
+"""
+
+
+def _height(h, mark, match):
+    return _after(h, mark, "height", match=lambda r: match(r["data"]))["data"]
+
+
+def test_full_screen_leaves_the_whole_screen_to_the_page_and_gives_the_menu_bar_back(h):
+    h.site.page("/", title="Full", script=HEIGHT_WATCH, on_click="document.documentElement.requestFullscreen();")
+    app, window = h.start_on_page("Full")
+    windowed = h.wait_for_report("load")["data"]["innerHeight"]
+    screen_height = 1080
+
+    for enter, leave in ((["F11"], ["F11"]), (["F11"], ["Escape"]), (None, ["Escape"])):
+        h.step(f"entering full screen by {'+'.join(enter) if enter else 'the page'}")
+        mark = _mark(h)
+        if enter:
+            h.key(window, *enter)
+        else:
+            h.click_page(window)
+        _height(h, mark, lambda height: height == screen_height)
+        h.screenshot("full-screen")
+        h.step(f"leaving it by {'+'.join(leave)}")
+        mark = _mark(h)
+        h.key(window, *leave)
+        _height(h, mark, lambda height: height == windowed)
+
+    h.step("leaving the page's full screen by the page's own exit")
+    h.site.page("/", title="Full", script=HEIGHT_WATCH,
+                on_click="if (document.fullscreenElement) document.exitFullscreen();"
+                         " else document.documentElement.requestFullscreen();")
+    mark = _mark(h)
+    h.key(window, "ctrl+r")
+    _after(h, mark, "load")
+    mark = _mark(h)
+    h.click_page(window)
+    _height(h, mark, lambda height: height == screen_height)
+    mark = _mark(h)
+    h.click_page(window)
+    _height(h, mark, lambda height: height == windowed)
+
+
+NOTIFY = """
+e2eReport('permission at load', Notification.permission);
+function e2eNotify(title) {
+  return Notification.requestPermission().then(function (permission) {
+    e2eReport('permission', permission);
+    if (permission !== 'granted') return;
+    var notification = new Notification(title, {body: 'From ' + location.host});
+    notification.onshow = function () { e2eReport('notification shown', title); };
+    notification.onclick = function () { e2eReport('notification clicked', title); };
+  });
+}
+"""
+
+
+def test_the_sites_notifications_reach_the_desktop_and_a_click_brings_the_window_forward(h):
+    h.site.page("/", title="Notify", script=NOTIFY, on_click="e2eNotify('Rota changed');")
+    app, window = h.start_on_page("Notify")
+    permission = h.wait_for_report("permission at load")["data"]
+    h.expect(permission == "granted", f"the site page found notifications {permission!r}")
+
+    h.step("showing a notification from the site page")
+    h.click_page(window)
+    h.expect(h.wait_for_report("permission")["data"] == "granted", "requestPermission() did not resolve granted")
+    notification = wait_until("the desktop's notification", lambda: next(iter(h.notifications()), None))
+    h.expect(notification["summary"] == "Rota changed" and h.primary_host in notification["body"],
+             f"the desktop was sent {notification}")
+
+    h.step("minimising the window and clicking the notification")
+    h.minimize(window)
+    wait_until("the window to be minimised", lambda: h.is_minimized(window))
+    h.click_notification(notification["id"])
+    h.wait_for_report("notification clicked")
+    wait_until("the window to come forward",
+               lambda: not h.is_minimized(window) and h.active_window() == window)
+
+
+FRAME_NOTIFY = """
+Notification.requestPermission().then(function (permission) {
+  e2eReport('frame permission', {requested: permission, permission: Notification.permission});
+  try { new Notification('From a frame'); } catch (error) {}
+});
+"""
+
+
+def test_a_foreign_frame_is_refused_notifications(h):
+    # The main window loads no frame of another site, so the frame is in a pop-up's site page.
+    h.site.page("/", title="Opener", on_click="window.open('/framed');")
+    h.site.page("/framed", title="Framed", body=f'<iframe src="https://{h.other_host}/frame"></iframe>',
+                script=NOTIFY, on_click="e2eNotify('Rota changed');")
+    h.site.page("/frame", title="Frame", host=h.other_host, script=FRAME_NOTIFY)
+    app, window = h.start_on_page("Opener")
+    h.click_page(window)
+    popup = h.wait_for_new_window(app, [window])
+    report = h.wait_for_report("frame permission")
+    h.expect(not report["top"] and report["host"] == h.other_host, f"the report came from {report}")
+    h.expect(report["data"]["requested"] == "denied" and report["data"]["permission"] != "granted",
+             f"the foreign frame found notifications {report['data']}")
+    h.step("showing the site's own notification, which comes after any the frame could have sent")
+    h.click_page(popup)
+    wait_until("the site's notification", lambda: h.notifications())
+    summaries = [n["summary"] for n in h.notifications()]
+    h.expect(summaries == ["Rota changed"], f"the desktop was sent {summaries}")
+
+
+LINK = ('<a id="link" href="{href}" style="position: fixed; left: 0; top: 0; width: 100%; height: 100%; '
+        'display: block; font-size: 40px">the link</a>')
+
+
+def _choose_from_link_menu(h, window, downs, name):
+    """Opens the context menu over the page's link and chooses the entry `downs` steps down."""
+    geometry = h.geometry(window)
+    h.click(window, geometry.width // 2, geometry.height // 2, button=3)
+    h.screenshot(f"context-menu-{name}")
+    h.desktop._x("xdotool", "key", *["Down"] * downs, "Return")
+
+
+def test_the_link_menu_opens_web_links_in_the_browser_and_new_windows_only_where_a_pop_up_would_open(h):
+    foreign = f"https://{h.other_host}/elsewhere"
+    h.site.page("/", title="Links", body=LINK.format(href=foreign))
+    app, window = h.start_on_page("Links")
+
+    h.step("choosing Open Link in Browser, the second entry, for a link to another site")
+    _choose_from_link_menu(h, window, 2, "foreign")
+    launch = h.wait_for_launch()
+    h.expect(launch[-2:] == ["--", foreign], f"the desktop was handed {launch}")
+
+    h.step("choosing the third entry for that link, which is no new window: it downloads the link")
+    _choose_from_link_menu(h, window, 3, "foreign-third")
+    h.wait_for_request(host=h.other_host, path="/elsewhere")
+    h.expect(len(h.launches()) == 1, f"the link went to the desktop again: {h.launches()}")
+    h.expect(len(h.windows(pid=app.pid, visible=True)) == 1, "a window opened for the foreign link")
+
+    h.step("choosing the third entry, Open Link in New Window, for a link on the site")
+    h.site.page("/", title="Site link", body=LINK.format(href="/inside"))
+    h.site.page("/inside", title="Inside")
+    h.key(window, "ctrl+r")
+    h.wait_for_title(window, "Site link")
+    _choose_from_link_menu(h, window, 3, "site")
+    popup = h.wait_for_new_window(app, [window])
+    h.wait_for_title(popup, "Inside")
+
+
+def _luminance(rgb):
+    def channel(value):
+        value /= 255
+        return value / 12.92 if value <= 0.03928 else ((value + 0.055) / 1.055) ** 2.4
+    r, g, b = (channel(v) for v in rgb)
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b
+
+
+def _contrast(a, b):
+    lighter, darker = sorted((_luminance(a), _luminance(b)), reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
+
+
+def _menu_bar_contrast(h, window, name):
+    """The contrast of the menu bar's labels against its background: the background is the bar's most
+    common colour, a label's the colour farthest from it in the bar."""
+    geometry = h.geometry(window)
+    page_height = h.site.reports("load")[-1]["data"]["innerHeight"]
+    bar_height = geometry.height - page_height
+    shot = h.screenshot(name)
+    histogram = h.desktop._x("convert", shot, "-crop", f"400x{bar_height}+{geometry.x}+{geometry.y}", "+repage",
+                             "-format", "%c", "histogram:info:-")
+    colours = []
+    for line in histogram.splitlines():
+        count, _, rest = line.partition(":")
+        values = rest.strip().split(")")[0].strip("( ").split(",")
+        colours.append((int(count), tuple(int(float(v)) for v in values[:3])))
+    background = max(colours)[1]
+    return background, max(_contrast(background, colour) for _, colour in colours)
+
+
+SCHEME = "e2eReport('scheme', matchMedia('(prefers-color-scheme: dark)').matches ? 'dark' : 'light');"
+
+
+# A dark theme named by GTK_THEME, and the desktop's preference through the settings portal.
+DARK_DESKTOPS = [
+    ("a dark GTK theme", {"GTK_THEME": "Adwaita:dark"}, None, None),
+    ("the portal's dark preference", {}, 1, "dark"),
+    ("the portal's light preference", {}, 2, "light"),
+]
+
+
+def test_the_menu_bar_is_drawn_by_the_theme_and_pages_follow_the_desktops_colour_scheme(h):
+    h.site.page("/", title="Scheme", script=SCHEME)
+    for name, env, scheme, page_scheme in DARK_DESKTOPS:
+        h.step(f"starting on a desktop with {name}")
+        portal = h.desktop.start_settings_portal(scheme) if scheme is not None else None
+        try:
+            app, window = h.start_on_page("Scheme", env=env)
+            background, contrast = _menu_bar_contrast(h, window, name.replace(" ", "-"))
+            h.expect(contrast >= 4.5, f"the menu bar's labels have a contrast of {contrast:.1f} against {background}")
+            if scheme == 1:
+                h.expect(_luminance(background) < 0.2, f"the dark preference left the menu bar {background}")
+            if page_scheme:
+                seen = h.wait_for_report("scheme", match=lambda r: True)["data"]
+                h.expect(seen == page_scheme, f"the page saw prefers-color-scheme {seen}, not {page_scheme}")
+            app.stop()
+            h.site.reset()
+            h.site.page("/", title="Scheme", script=SCHEME)
+        finally:
+            if portal:
+                from harness.desktop import stop_process
+                stop_process(portal)
+
+
+SPELLING_FIELD = ('<textarea id="field" autofocus spellcheck="true" style="position: fixed; left: 0; top: 0; '
+                  'width: 100%; height: 200px; margin: 0; border: 0; padding: 10px; font: 40px sans-serif; '
+                  'color: black; background: white"></textarea>')
+SPELLING_WATCH = "document.getElementById('field').addEventListener('input', function () {" \
+                 " e2eReport('field', this.value); });"
+
+
+def _red_pixels(h, shot, x, y, width, height):
+    """How many pixels of the region are the red of a spelling mark."""
+    histogram = h.desktop._x("convert", shot, "-crop", f"{width}x{height}+{x}+{y}", "+repage", "-format", "%c",
+                             "histogram:info:-")
+    red = 0
+    for line in histogram.splitlines():
+        count, _, rest = line.partition(":")
+        r, g, b = (int(float(v)) for v in rest.strip().split(")")[0].strip("( ").split(",")[:3])
+        if r > 150 and g < 110 and b < 110:
+            red += int(count)
+    return red
+
+
+def test_a_misspelled_word_in_a_text_field_is_marked_and_the_menu_suggests_the_word(h):
+    h.site.page("/", title="Spelling", body=SPELLING_FIELD, script=SPELLING_WATCH)
+    app, window = h.start_on_page("Spelling")
+    geometry = h.geometry(window)
+    bar_height = geometry.height - h.site.reports("load")[-1]["data"]["innerHeight"]
+
+    h.step("typing a misspelled word and a space into the field")
+    h.type_text(window, "Thsi ")
+    h.wait_for_report("field", match=lambda r: r["data"] == "Thsi ")
+    # The word is checked once it is ended; the mark is a red line under it.
+    region = (geometry.x, geometry.y + bar_height, 200, 80)
+    wait_until("the red mark under the word",
+               lambda: _red_pixels(h, h.screenshot("marked"), *region) > 20)
+
+    h.step("choosing the first suggestion from the word's context menu")
+    mark = _mark(h)
+    h.click(window, 50, bar_height + 35, button=3)
+    h.screenshot("suggestions")
+    h.desktop._x("xdotool", "key", "Down", "Return")
+    # The dictionary orders the suggestions; whichever is first replaces the word.
+    replaced = _after(h, mark, "field")["data"]
+    h.expect(replaced.endswith(" ") and replaced.strip() and replaced != "Thsi ",
+             f"the suggestion left the field {replaced!r}")
+
+
+def test_another_sites_page_in_a_popup_is_refused_notifications(h):
+    h.site.page("/", title="Opener", on_click="window.open('/hop');")
+    h.site.page("/hop", title="Hop", script=f"location.href = 'https://{h.other_host}/foreign';")
+    h.site.page("/foreign", title="Foreign", host=h.other_host, script=NOTIFY, on_click="e2eNotify('Foreign');")
+    app, window = h.start_on_page("Opener")
+    h.click_page(window)
+    popup = h.wait_for_new_window(app, [window])
+    h.wait_for_title(popup, "Foreign")
+    at_load = h.wait_for_report("permission at load")["data"]
+    h.expect(at_load != "granted", f"the foreign page found notifications {at_load!r}")
+    h.step("asking for notifications from the foreign page")
+    h.click_page(popup)
+    permission = h.wait_for_report("permission")["data"]
+    h.expect(permission == "denied", f"requestPermission() resolved {permission!r}")
+    h.expect(not h.notifications(), f"the desktop was sent {h.notifications()}")

@@ -1,0 +1,70 @@
+#include "policy/link_menu.h"
+
+#include "app/site.h"
+#include "fake/case_name.h"
+#include "fake/fake_platform.h"
+#include "fake/site_hosts.h"
+#include "policy/popup.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+
+namespace kavetta {
+namespace {
+
+struct LinkMenuCase {
+    std::string_view name;
+    std::string_view link;
+    bool open_in_browser;
+    bool open_in_new_window;
+
+    friend void PrintTo(const LinkMenuCase& c, std::ostream* os) { *os << c.link; }
+};
+
+class LinkMenuOffer : public testing::TestWithParam<LinkMenuCase> { };
+
+TEST_P(LinkMenuOffer, OffersTheBrowserForWebLinksAndANewWindowWhereAPopUpWouldOpen)
+{
+    auto link = Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
+    ASSERT_TRUE(link);
+    auto offer = decide_link_menu(site_addresses(), *link);
+    EXPECT_EQ(offer.open_in_browser, GetParam().open_in_browser);
+    EXPECT_EQ(offer.open_in_new_window, GetParam().open_in_new_window);
+}
+
+// The menu offers a new window exactly where a page's request for one, made with the user's press (the
+// click on the menu item), gets a pop-up.
+TEST_P(LinkMenuOffer, AgreesWithThePopUpDecision)
+{
+    auto link = Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
+    ASSERT_TRUE(link);
+    fake::FakePlatform platform;
+    auto opener = std::make_shared<int>(0);
+    auto response = handle_new_window(
+        platform.app, { link->href(), std::nullopt, fake::fake_web_view_configuration(opener), /*user_action=*/1 });
+    EXPECT_EQ(decide_link_menu(site_addresses(), *link).open_in_new_window,
+              response.kind == platform::NewWindowResponse::Kind::Create);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkMenuOffer,
+    testing::Values(LinkMenuCase { "site_page", "https://{primary}/rota?week=3", true, true },
+                    LinkMenuCase { "alternate_site_page", "https://{alternate}/news#top", true, true },
+                    LinkMenuCase { "other_website", "https://other.example/", true, false },
+                    LinkMenuCase { "plain_http_site_host", "http://{primary}/", true, false },
+                    LinkMenuCase { "site_host_on_another_port", "https://{primary}:8443/", true, false },
+                    LinkMenuCase { "sub_domain_of_the_site", "https://sub.{primary}/", true, false },
+                    LinkMenuCase { "mail", "mailto:staff@example.org", false, false },
+                    LinkMenuCase { "telephone", "tel:+441234567890", false, false },
+                    LinkMenuCase { "local_page", "app://localhost/index.html", false, false },
+                    LinkMenuCase { "file", "file:///etc/passwd", false, false },
+                    LinkMenuCase { "javascript", "javascript:alert(1)", false, false },
+                    LinkMenuCase { "blank", "about:blank", false, true }),
+    fake::CaseName {});
+
+} // namespace
+} // namespace kavetta
