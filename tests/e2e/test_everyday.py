@@ -3,7 +3,8 @@ and mouse buttons, and the menus' mnemonics."""
 
 import json
 
-from harness import wait_until
+from harness import E2EFailure, wait_until
+from harness.accessibility import accessible_tree, start_accessibility_bus
 
 # Reports the page's viewport width each time it changes: a zoom shows in it at the next layout.
 WIDTH_WATCH = """
@@ -127,7 +128,7 @@ def test_the_pages_zoom_and_the_keys_act_on_one_level_within_the_keys_range(h):
 # gets are reported too.
 FIND_BODY = ('<p style="font-size: 40px"><span id="m1">apple</span> pear <span id="m2">Apple</span> plum '
              '<span id="m3">APPLE</span></p><p style="font-size: 40px">fig <span id="m4">apple</span> '
-             '<span id="m5">aPPle</span> kiwi</p>')
+             '<span id="m5">aPPle</span> <span id="k1">kiwi</span></p>')
 FIND_WATCH = """
 document.addEventListener('selectionchange', function () {
   var node = getSelection().anchorNode;
@@ -135,6 +136,7 @@ document.addEventListener('selectionchange', function () {
   if (element && element.id) e2eReport('match', element.id);
 });
 document.addEventListener('keydown', function (event) { e2eReport('page key', event.key); });
+addEventListener('focus', function () { e2eReport('page focus'); });
 """
 
 
@@ -161,17 +163,21 @@ def test_find_in_page_goes_through_the_matches_both_ways_and_escape_gives_the_pa
         h.key(window, *keys)
         _after(h, mark, "match", match=lambda r, match=match: r["data"] == match)
 
-    h.step("closing the bar with Escape; the next key is the page's")
+    h.step("closing the bar with Escape; the page has its focus back, and the next key is the page's")
     mark = _mark(h)
     h.key(window, "Escape")
+    _after(h, mark, "page focus")
     h.key(window, "x")
     _after(h, mark, "page key", match=lambda r: r["data"] == "x")
 
-    h.step("opening it again from Edit, Find, and searching for another word")
+    h.step("opening it again from Edit, Find, the seventh entry of the third menu, and searching for another word")
     mark = _mark(h)
-    h.key(window, "alt+e", "f")
+    h.key(window, "F10", "Right", "Right", *["Down"] * 7, "Return")
     h.type_text(window, "kiwi")
-    h.key(window, "Escape", "y")
+    _after(h, mark, "match", match=lambda r: r["data"] == "k1")
+    h.key(window, "Escape")
+    _after(h, mark, "page focus")
+    h.key(window, "y")
     _after(h, mark, "page key", match=lambda r: r["data"] == "y")
     typed = [r["data"] for r in h.site.reports("page key", match=lambda r: len(r["data"]) == 1) if r["data"] not in "xy"]
     h.expect(not typed, f"the page got the keys typed into the find bar: {typed}")
@@ -493,3 +499,40 @@ def test_another_sites_page_in_a_popup_is_refused_notifications(h):
     permission = h.wait_for_report("permission")["data"]
     h.expect(permission == "denied", f"requestPermission() resolved {permission!r}")
     h.expect(not h.notifications(), f"the desktop was sent {h.notifications()}")
+
+
+# Last in the module: the accessibility bus it starts stays for the tests after it, and a page's keys are
+# not to be judged with it.
+def test_the_find_bar_counts_the_matches_and_says_when_there_is_none(h):
+    h.site.page("/", title="Find", body=FIND_BODY, script=FIND_WATCH)
+    # The bar's count is read as assistive technology reads it.
+    start_accessibility_bus(h.desktop)
+    app, window = h.start_on_page("Find")
+
+    def shows_status(text):
+        seen = []
+
+        def shown():
+            seen[:] = [node["name"] for node in accessible_tree(h.desktop, app.pid)
+                       if node["role"] == "label" and node["showing"]]
+            return text in seen
+        try:
+            wait_until(f"the find bar to show {text!r}", shown)
+        except E2EFailure as failure:
+            raise E2EFailure(f"{failure}; the labels shown: {seen}") from failure
+
+    h.step("searching for the five matches")
+    h.key(window, "ctrl+f")
+    h.type_text(window, "apple")
+    shows_status("1 of 5")
+    for keys, status in ((["Return"], "2 of 5"), (["F3"], "3 of 5"), (["shift+Return"], "2 of 5"),
+                         (["shift+F3"], "1 of 5"), (["ctrl+shift+g"], "5 of 5"), (["ctrl+g"], "1 of 5")):
+        h.step(f"pressing {'+'.join(keys)}")
+        h.key(window, *keys)
+        shows_status(status)
+    h.step("searching for one word that the page has once, then for one it lacks")
+    h.key(window, "ctrl+f")
+    h.type_text(window, "kiwi")
+    shows_status("1 of 1")
+    h.type_text(window, "s")
+    shows_status("No matches")

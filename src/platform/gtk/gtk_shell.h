@@ -192,6 +192,8 @@ private:
     unsigned m_find_current = 0;
     FindStep m_find_pending = FindStep::Start;
     std::optional<unsigned> m_find_count;
+    // From the choice of the context menu's "Open Link in New Window" until WebKit asks for the window.
+    bool m_new_window_chosen = false;
     // While a page shows one of its elements full screen; Escape is then the page's to end it.
     bool m_page_full_screen = false;
 };

@@ -248,7 +248,9 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* 
     // Only a window.open call with features asks for a geometry; a link, a form or a call without
     // features asks for none, whatever WebKit reports for the new window.
     request.features = self->m_open_features;
-    if (webkit_navigation_action_is_user_gesture(action))
+    // WebKit does not count the choice of its context menu's "Open Link in New Window" as a gesture; it is
+    // the user's as much as a click on the link.
+    if (webkit_navigation_action_is_user_gesture(action) || std::exchange(self->m_new_window_chosen, false))
         request.user_action = self->m_shell.last_user_action();
     request.configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration {
         .opener = GRefPtr<WebKitWebView>::ref(view),
@@ -1051,8 +1053,11 @@ Result<void> GtkWebWindow::find(FindStep step)
         gtk_widget_grab_focus(m_find_entry);
         gtk_editable_select_region(GTK_EDITABLE(m_find_entry), 0, -1);
     }
-    // A bar that opens on the text of an earlier search shows that search again from its start.
-    search(was_open ? step : FindStep::Start);
+    // The bar opens on the text of the last search, selected so that typing replaces it. Opening it
+    // searches nothing: the web view would select the match it finds and take the desktop's selection,
+    // and the bar's text with it. A step searches, from the start when the bar has just opened.
+    if (step != FindStep::Start)
+        search(was_open ? step : FindStep::Start);
     return {};
 }
 
@@ -1145,8 +1150,16 @@ gboolean GtkWebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, 
         switch (webkit_context_menu_item_get_stock_action(item)) {
         case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT: webkit_context_menu_remove(menu, item); break;
         case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
-            if (!offer.open_in_new_window)
+            if (!offer.open_in_new_window) {
                 webkit_context_menu_remove(menu, item);
+                break;
+            }
+            g_signal_connect(webkit_context_menu_item_get_gaction(item), "activate",
+                             G_CALLBACK(+[](GAction*, GVariant*, GtkWebWindow* self) {
+                                 self->m_shell.note_user_action();
+                                 self->m_new_window_chosen = true;
+                             }),
+                             self);
             break;
         case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK: open_link_position = position; break;
         default: break;
