@@ -81,7 +81,7 @@ std::optional<std::string> parse_key(std::string_view key)
         return std::nullopt;
     }
 
-    static constexpr std::array<std::pair<std::string_view, std::string_view>, 31> named { {
+    static constexpr std::array<std::pair<std::string_view, std::string_view>, 30> named { {
         { "Plus", "plus" },      { "numadd", "KP_Add" },       { "numsub", "KP_Subtract" },
         { "num0", "KP_0" },      { "num1", "KP_1" },           { "num2", "KP_2" },
         { "num3", "KP_3" },      { "num4", "KP_4" },           { "num5", "KP_5" },
