@@ -192,8 +192,10 @@ private:
     unsigned m_find_current = 0;
     FindStep m_find_pending = FindStep::Start;
     std::optional<unsigned> m_find_count;
-    // From the choice of the context menu's "Open Link in New Window" until WebKit asks for the window.
-    bool m_new_window_chosen = false;
+    // When the context menu's "Open Link in New Window" was chosen, until WebKit asks for the window. The
+    // choice stands for a short while only, as a browser's user activation does: a choice whose window
+    // never came must not lend the user's action to a page's later window.open().
+    std::optional<gint64> m_new_window_chosen_at;
     // While a page shows one of its elements full screen; Escape is then the page's to end it.
     bool m_page_full_screen = false;
 };

@@ -250,7 +250,10 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* 
     request.features = self->m_open_features;
     // WebKit does not count the choice of its context menu's "Open Link in New Window" as a gesture; it is
     // the user's as much as a click on the link.
-    if (webkit_navigation_action_is_user_gesture(action) || std::exchange(self->m_new_window_chosen, false))
+    constexpr gint64 choice_lifetime_us = G_USEC_PER_SEC;
+    auto chosen_at = std::exchange(self->m_new_window_chosen_at, std::nullopt);
+    const bool chosen = chosen_at && g_get_monotonic_time() - *chosen_at < choice_lifetime_us;
+    if (webkit_navigation_action_is_user_gesture(action) || chosen)
         request.user_action = self->m_shell.last_user_action();
     request.configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration {
         .opener = GRefPtr<WebKitWebView>::ref(view),
@@ -1157,7 +1160,7 @@ gboolean GtkWebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, 
             g_signal_connect(webkit_context_menu_item_get_gaction(item), "activate",
                              G_CALLBACK(+[](GAction*, GVariant*, GtkWebWindow* self) {
                                  self->m_shell.note_user_action();
-                                 self->m_new_window_chosen = true;
+                                 self->m_new_window_chosen_at = g_get_monotonic_time();
                              }),
                              self);
             break;
