@@ -83,7 +83,7 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     options.on_web_process_ended = [ends, kind, &app](platform::Window& window, platform::WebProcessEnd end) {
         Recovery recovery = end == platform::WebProcessEnd::ByProgram
             ? recovery_after_ending(app.sites, kind, window.address())
-            : ends->record(kind, WebProcessEnds::Clock::now());
+            : recovery_after_crash(app.sites, kind, window.address(), *ends, WebProcessEnds::Clock::now());
         switch (recovery) {
         case Recovery::Reload: (void)window.reload(); break;
         case Recovery::ShowLoaderWithRetry: (void)window.load(loader_page_with_retry(loader_page_address)); break;

@@ -1,7 +1,9 @@
 #include "menu/menu_commands.h"
 
+#include "platform/local_content.h"
 #include "platform/menu.h"
 #include "platform/window.h"
+#include "policy/web_process_recovery.h"
 #include "policy/zoom.h"
 
 namespace kavetta {
@@ -44,7 +46,12 @@ void handle_menu_event(App& app, std::string_view id)
     switch (*command) {
     case menu::Command::Back: (void)target->evaluate_script("history.back()"); break;
     case menu::Command::Forward: (void)target->evaluate_script("history.forward()"); break;
-    case menu::Command::Reload: (void)target->reload(); break;
+    case menu::Command::Reload:
+        if (auto attempt = reload_instead(target->address(), platform::loader_page_address))
+            (void)target->load(*attempt);
+        else
+            (void)target->reload();
+        break;
     case menu::Command::Print: (void)target->print(); break;
     case menu::Command::ReloadBypassingCache: (void)target->reload_bypassing_cache(); break;
     case menu::Command::Find: (void)target->find(platform::FindStep::Start); break;

@@ -8,8 +8,9 @@ namespace kavetta {
 
 // The application's menu-event handler, for items and keys alike: "print", "reload", "back", "forward",
 // and the reload past the cache, find and zoom commands, act on the web view of the window that has the
-// keyboard focus. Any other identifier, or an event while none of the
-// application's windows has the focus, does nothing. Outcomes are not reported.
+// keyboard focus. Any other identifier, or an event while none of the application's windows has the
+// focus, does nothing. Reload on the loader's retry block is an attempt at the site. Outcomes are not
+// reported.
 void handle_menu_event(App& app, std::string_view id);
 
 } // namespace kavetta

@@ -13,12 +13,29 @@ Recovery WebProcessEnds::record(WindowKind window, Clock::time_point now)
     return window == WindowKind::Main ? Recovery::ShowLoaderWithRetry : Recovery::GiveUp;
 }
 
-bool ends_unresponsive_web_process(const Sites& sites, WindowKind window, std::string_view shown_address)
+namespace {
+
+bool shows_page_of_another_origin_in_pop_up(const Sites& sites, WindowKind window, std::string_view shown_address)
 {
     if (window == WindowKind::Main)
         return false;
     auto shown = Url::parse(shown_address);
     return !shown || !(is_site_origin(sites, *shown) || is_local_page(*shown));
+}
+
+} // namespace
+
+Recovery recovery_after_crash(const Sites& sites, WindowKind window, std::string_view shown_address,
+                              WebProcessEnds& ends, WebProcessEnds::Clock::time_point now)
+{
+    if (shows_page_of_another_origin_in_pop_up(sites, window, shown_address))
+        return Recovery::GiveUp;
+    return ends.record(window, now);
+}
+
+bool ends_unresponsive_web_process(const Sites& sites, WindowKind window, std::string_view shown_address)
+{
+    return shows_page_of_another_origin_in_pop_up(sites, window, shown_address);
 }
 
 Recovery recovery_after_ending(const Sites& sites, WindowKind window, std::string_view shown_address)
@@ -29,6 +46,13 @@ Recovery recovery_after_ending(const Sites& sites, WindowKind window, std::strin
 std::string loader_page_with_retry(std::string_view loader_page)
 {
     return std::string(loader_page) + "#retry";
+}
+
+std::optional<std::string> reload_instead(std::string_view shown_address, std::string_view loader_page)
+{
+    if (shown_address != loader_page_with_retry(loader_page))
+        return std::nullopt;
+    return std::string(loader_page);
 }
 
 } // namespace kavetta

@@ -4,6 +4,8 @@
 
 #include <chrono>
 #include <deque>
+#include <optional>
+#include <string>
 
 namespace kavetta {
 
@@ -30,6 +32,15 @@ private:
     std::deque<Clock::time_point> m_ends;
 };
 
+// What a window does once its web process has ended unexpectedly. A pop-up shares its opener's web
+// process, and a page of another origin there can end that process at will: a server's redirect of its
+// navigation to a file address has the engine end the process before any decision is asked. Shown again,
+// the page would do it again, and the main window's site page would go down with it each time, until the
+// main window gave up. So that pop-up is left as it is, for the user to close, and its end is not counted;
+// every other window counts the end in `ends`.
+Recovery recovery_after_crash(const Sites& sites, WindowKind window, std::string_view shown_address,
+                              WebProcessEnds& ends, WebProcessEnds::Clock::time_point now);
+
 // Whether the program ends the web process behind a window whose page has stopped answering. A pop-up
 // shares its opener's web process, so a page of another origin there that never returns (an endless
 // loop) would hold the main window's site page for good: its process is ended, and the windows show
@@ -43,5 +54,10 @@ Recovery recovery_after_ending(const Sites& sites, WindowKind window, std::strin
 // The loader page's address with the fragment that makes it show its retry block at once, without an
 // attempt of its own; the user's "Try again" starts one.
 std::string loader_page_with_retry(std::string_view loader_page);
+
+// What the user's Reload loads instead of reloading the page shown, if anything: on the loader page that
+// shows its retry block at once, a reload would show the block again and try nothing, so Reload there
+// is an attempt, the loader page itself.
+std::optional<std::string> reload_instead(std::string_view shown_address, std::string_view loader_page);
 
 } // namespace kavetta

@@ -198,3 +198,21 @@ def test_a_foreign_page_redirected_by_its_server_to_mail_hands_nothing_off(h):
     wait_until("the server's redirects", lambda: len(h.site.requests(host=OTHER, path="/to-mail")) >= 4 or None)
     time.sleep(2)
     h.expect(not h.launches(), f"the launcher ran with {h.launches()}")
+
+
+def test_a_foreign_page_redirected_by_its_server_to_a_file_cannot_bring_the_main_window_down_for_good(h):
+    # The engine ends the web process that the pop-up shares with the main window when a server's redirect
+    # of its navigation goes to a file address; the foreign page goes there again each time it is shown.
+    h.site.redirect("/to-file", "file:///etc/hostname", host=OTHER)
+    app, window, popup = _open_foreign_popup(
+        h, "/file-redirector", "setTimeout(function () { location.href = '/to-file'; }, 300);")
+    h.wait_for_request(host=OTHER, path="/to-file")
+
+    h.step("the main window shows its site page and answers; the foreign page is not shown again")
+    time.sleep(5)
+    h.expect(app.running(), f"the app ended: {app.stderr_tail()}")
+    h.expect(h.window_name(window) == "Staff home", f"the main window shows {h.window_name(window)!r}")
+    report = _main_answers(h, window, 0, timeout=15)
+    h.expect(report["href"] == h.url("/"), f"the main window's page is {report['href']}")
+    redirected = h.site.requests(host=OTHER, path="/to-file")
+    h.expect(len(redirected) == 1, f"the foreign page was shown again and redirected {len(redirected)} times")

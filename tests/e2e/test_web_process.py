@@ -108,31 +108,43 @@ def test_killed_under_a_site_page_the_windows_show_their_pages_again_and_nothing
     h.wait_for_new_window(app, known)
 
 
-def test_three_kills_within_a_minute_leave_the_main_window_on_the_loader_with_its_retry_block(h):
-    h.step("starting on the site's page")
-    app, main = h.start_on_page("Staff home")
+# The keys that try the site again from the retry block the main window was left on: the block's own
+# button, and the menu's Reload, which would otherwise show the block again.
+RETRY_KEYS = [("return_on_its_button", "Return"), ("reload", "ctrl+r")]
 
-    for kill in (1, 2):
-        h.step(f"killing the web process ({kill}): the page comes back")
-        loads = len(_loads(h, "Staff home"))
+
+def _three_kills_test(retry_key):
+    def test(h):
+        h.step("starting on the site's page")
+        app, main = h.start_on_page("Staff home")
+
+        for kill in (1, 2):
+            h.step(f"killing the web process ({kill}): the page comes back")
+            loads = len(_loads(h, "Staff home"))
+            _kill_web_process(h, app)
+            _wait_for_new_load(h, "Staff home", loads)
+
+        h.step("killing it a third time: the loader with its retry block, and no attempt of its own")
+        requests = len(h.site.requests(host=h.primary_host, path="/"))
         _kill_web_process(h, app)
-        _wait_for_new_load(h, "Staff home", loads)
+        h.wait_for_title(main, LOADER_TITLE, timeout=30)
+        look = wait_until("the retry block on screen",
+                          lambda: (lambda seen: seen if _shows_loader(seen) and _shows_retry_block(seen) else None)(
+                              _loader_look(h, main)), timeout=10)
+        h.screenshot("given-up")
+        h.site.expect_no_request(host=h.primary_host, path="/",
+                                 match=lambda r: r in h.site.requests(host=h.primary_host, path="/")[requests:])
+        h.expect(_shows_retry_block(_loader_look(h, main)), f"the retry block went away: {look}")
 
-    h.step("killing it a third time: the loader with its retry block, and no attempt of its own")
-    requests = len(h.site.requests(host=h.primary_host, path="/"))
-    _kill_web_process(h, app)
-    h.wait_for_title(main, LOADER_TITLE, timeout=30)
-    look = wait_until("the retry block on screen",
-                      lambda: (lambda seen: seen if _shows_loader(seen) and _shows_retry_block(seen) else None)(
-                          _loader_look(h, main)), timeout=10)
-    h.screenshot("given-up")
-    h.site.expect_no_request(host=h.primary_host, path="/",
-                             match=lambda r: r in h.site.requests(host=h.primary_host, path="/")[requests:])
-    h.expect(_shows_retry_block(_loader_look(h, main)), f"the retry block went away: {look}")
+        h.step(f"{retry_key} on the retry block opens the site again")
+        h.key(main, retry_key)
+        h.wait_for_title(main, "Staff home", timeout=30)
+    return test
 
-    h.step("Return on the retry block opens the site again")
-    h.key(main, "Return")
-    h.wait_for_title(main, "Staff home", timeout=30)
+
+for _name, _key in RETRY_KEYS:
+    globals()[f"test_three_kills_within_a_minute_leave_the_main_window_on_the_loader_until_{_name}"] = \
+        _three_kills_test(_key)
 
 
 def test_killed_under_the_loader_the_loader_comes_back_and_tries_again(h):

@@ -385,6 +385,46 @@ TEST(MenuEventAmongWindows, FindsTheFocusedOne)
     EXPECT_EQ(platform.shell.find_fake_window("page-2")->calls(), std::vector<std::string> { "reload" });
 }
 
+// Reload in a window showing (the address): what the window is asked to do.
+struct ReloadCase {
+    std::string_view name;
+    std::string_view shown;
+    std::vector<std::string> calls;
+    std::vector<std::string> loaded;
+
+    friend void PrintTo(const ReloadCase& c, std::ostream* os) { *os << "reload on " << c.shown; }
+};
+
+class MenuReload : public testing::TestWithParam<ReloadCase> { };
+
+TEST_P(MenuReload, TriesAgainFromTheLoadersRetryBlock)
+{
+    const auto& test = GetParam();
+    fake::FakePlatform platform;
+    auto& main = open_window(platform.shell, "main");
+    main.focused = true;
+    main.shown_address = test.shown;
+
+    handle_menu_event(platform.app, "reload");
+
+    EXPECT_EQ(main.calls(), test.calls);
+    EXPECT_EQ(main.loaded, test.loaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuReload,
+    testing::Values(
+        // The loader that gave up shows its retry block again on a reload and tries nothing.
+        ReloadCase { "loader_with_its_retry_block",
+                     "app://localhost/index.html#retry",
+                     { "load" },
+                     { "app://localhost/index.html" } },
+        ReloadCase { "loader_trying", "app://localhost/index.html", { "reload" }, none },
+        ReloadCase { "loader_with_another_fragment", "app://localhost/index.html#stuck", { "reload" }, none },
+        ReloadCase { "site_page_with_the_same_fragment", "https://staff.example/#retry", { "reload" }, none },
+        ReloadCase { "nothing_shown_yet", "", { "reload" }, none }),
+    fake::CaseName {});
+
 // The standard roles a desktop without an application-wide menu cannot offer.
 bool available_on_gtk(StandardRole role)
 {

@@ -1,5 +1,6 @@
 #include "policy/web_process_recovery.h"
 
+#include "app/site.h"
 #include "app/window_builder.h"
 #include "fake/case_name.h"
 #include "fake/fake_platform.h"
@@ -61,6 +62,7 @@ TEST(WebProcessRecovery, EachWindowCountsItsOwnEndsAndShowsItsOwnPageAgain)
         platform::NewWindowRequest { "about:blank", std::nullopt, fake::fake_web_view_configuration(opener) }));
     auto& main = *platform.shell.find_fake_window("main");
     auto& popup = *platform.shell.find_fake_window("page-7");
+    popup.shown_address = fake::with_site_hosts("https://{primary}/popup");
 
     // The pop-up shares the main window's web process, so one end reaches both; each reloads its own
     // page and nothing else about either window changes.
@@ -132,6 +134,51 @@ INSTANTIATE_TEST_SUITE_P(
         UnresponsiveCase { "empty_document_in_a_pop_up", WindowKind::PopUp, "about:blank", true }),
     fake::CaseName {});
 
+// An unexpected end under a window showing (the page): what the window does, for the first end and
+// for the third within a minute.
+struct CrashCase {
+    const char* name;
+    WindowKind window;
+    const char* shown;
+    Recovery first;
+    Recovery third;
+
+    friend void PrintTo(const CrashCase& c, std::ostream* os)
+    {
+        *os << (c.window == WindowKind::Main ? "main window, " : "pop-up, ") << c.shown;
+    }
+};
+
+class WebProcessCrash : public testing::TestWithParam<CrashCase> { };
+
+TEST_P(WebProcessCrash, LeavesAPopUpOfAnotherOriginAndCountsEveryOtherWindowsEnds)
+{
+    const auto& c = GetParam();
+    const Sites& sites = site_addresses();
+    const std::string shown = fake::with_site_hosts(c.shown);
+    WebProcessEnds ends;
+    const Clock::time_point start = Clock::now();
+    EXPECT_EQ(recovery_after_crash(sites, c.window, shown, ends, start), c.first);
+    EXPECT_EQ(recovery_after_crash(sites, c.window, shown, ends, start + 1s), c.first);
+    EXPECT_EQ(recovery_after_crash(sites, c.window, shown, ends, start + 2s), c.third);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebProcessCrash,
+    testing::Values(CrashCase { "site_page_in_the_main_window", WindowKind::Main, "https://{primary}/",
+                                Recovery::Reload, Recovery::ShowLoaderWithRetry },
+                    CrashCase { "loader_in_the_main_window", WindowKind::Main, "app://localhost/index.html",
+                                Recovery::Reload, Recovery::ShowLoaderWithRetry },
+                    CrashCase { "site_page_in_a_pop_up", WindowKind::PopUp, "https://{alternate}/x", Recovery::Reload,
+                                Recovery::GiveUp },
+                    CrashCase { "page_of_another_origin_in_a_pop_up", WindowKind::PopUp,
+                                "https://elsewhere.example/to-file", Recovery::GiveUp, Recovery::GiveUp },
+                    CrashCase { "site_host_on_another_port_in_a_pop_up", WindowKind::PopUp, "https://{primary}:8443/",
+                                Recovery::GiveUp, Recovery::GiveUp },
+                    CrashCase { "empty_document_in_a_pop_up", WindowKind::PopUp, "about:blank", Recovery::GiveUp,
+                                Recovery::GiveUp }),
+    fake::CaseName {});
+
 TEST(WebProcessRecovery, AWindowOfItsOwnStartsItsOwnCount)
 {
     // Ends of one main window say nothing of a pop-up opened later, whose first end reloads it.
@@ -145,6 +192,7 @@ TEST(WebProcessRecovery, AWindowOfItsOwnStartsItsOwnCount)
         platform.app, "page-8", "https://staff.example/",
         platform::NewWindowRequest { "about:blank", std::nullopt, fake::fake_web_view_configuration(opener) }));
     auto& popup = *platform.shell.find_fake_window("page-8");
+    popup.shown_address = fake::with_site_hosts("https://{primary}/popup");
     popup.options().on_web_process_ended(popup, platform::WebProcessEnd::Unexpected);
     EXPECT_EQ(popup.calls(), (std::vector<std::string> { "reload" }));
 }
