@@ -55,6 +55,10 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         auto url = Url::parse(address);
         return url ? decide_response(*url, view_can_show, status) : platform::ResponseHandling::Refuse;
     };
+    options.on_page_shown = [kind](const std::string& address) {
+        auto url = Url::parse(address);
+        return !url || top_page_may_stay(kind, *url);
+    };
     options.on_new_window = [&app](platform::NewWindowRequest new_window) {
         return handle_new_window(app, std::move(new_window));
     };

@@ -196,6 +196,9 @@ struct WindowOptions {
     std::function<bool(const std::string& url, NavigationStart start, UserAction action)> on_navigation;
     // The response's address, whether the web view can show its type, and its HTTP status (0 for none).
     std::function<ResponseHandling(const std::string& url, bool view_can_show, unsigned status)> on_response;
+    // The top frame has shown a new page, at this address: true keeps it, false goes back to the page
+    // before it.
+    std::function<bool(const std::string& url)> on_page_shown;
     std::function<NewWindowResponse(NewWindowRequest request)> on_new_window;
     DownloadHandlers downloads;
     // A page's command through its channel; the answer is carried out, and a refusal's text is what the

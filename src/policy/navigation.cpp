@@ -86,6 +86,11 @@ bool decide_navigation(App& app, WindowKind window, platform::NavigationStart st
     return false;
 }
 
+bool top_page_may_stay(WindowKind window, const Url& address)
+{
+    return window == WindowKind::PopUp || address.href() != "about:srcdoc";
+}
+
 bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
                              const Url& address)
 {

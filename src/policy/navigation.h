@@ -26,6 +26,12 @@ bool is_local_page(const Url& address);
 bool decide_navigation(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
                        const Url& address);
 
+// Whether the top frame may stay on the page it has just shown. The web view does not say which frame a
+// navigation is for, and a site's frames may show an inline document (about:srcdoc), so the main window
+// lets that address through; as its own page, which a page of another origin in a pop-up can send it to
+// through window.opener, the main window shows an empty document: it goes back to the page before.
+bool top_page_may_stay(WindowKind window, const Url& address);
+
 // Whether a navigation may start in a web view that does not say whether it asks to be downloaded (a
 // link with a download attribute, a page's own file export): what decide_navigation allows, and "data"
 // addresses besides, which hold their content themselves. Such a view turns an allowed navigation that

@@ -79,34 +79,37 @@ setTimeout(function () {{
 
 
 # What a foreign page puts into the main window through window.opener.location: a blob document it made
-# itself (titled as the site's page), an empty document, an app.localhost address over plain HTTP.
+# itself (titled as the site's page), an empty document, an app.localhost address over plain HTTP, each
+# refused; and the address of a frame's inline document, which a top frame shows empty: the web view lets
+# it through for the site's frames, so the main window goes back to the site's page, which loads again.
 OPENER_TARGETS = [
     ("blob_document_it_made",
      "var blob = new Blob(['<title>Staff home</title><p>imitation</p>'], {type: 'text/html'});"
-     "window.opener.location = URL.createObjectURL(blob);"),
-    ("empty_document", "window.opener.location = 'about:blank';"),
-    ("app_localhost_over_http", "window.opener.location = 'http://app.localhost:8080/index.html';"),
+     "window.opener.location = URL.createObjectURL(blob);", 1),
+    ("empty_document", "window.opener.location = 'about:blank';", 1),
+    ("inline_frame_document", "window.opener.location = 'about:srcdoc';", 2),
+    ("app_localhost_over_http", "window.opener.location = 'http://app.localhost:8080/index.html';", 1),
 ]
 
 
-def _opener_target_test(send):
+def _opener_target_test(send, site_loads):
     def test(h):
         app, window, popup = _open_foreign_popup(
             h, "/sender", f"setTimeout(function () {{ {send} e2eReport('sent'); }}, 300);")
         h.wait_for_report("sent")
-        h.step("the main window's page stays: it answers as the same document")
+        h.step("the main window shows the site's page: it answers as that page")
         time.sleep(2)
         report = _main_answers(h, window, 0, timeout=15)
         h.expect(report["href"] == h.url("/"), f"the main window's page is {report['href']}")
         loads = h.site.reports("load", match=lambda r: r["host"] == h.primary_host and r["data"]["title"] ==
                                "Staff home")
-        h.expect(len(loads) == 1, f"the main window loaded again: {loads}")
+        h.expect(len(loads) == site_loads, f"the main window loaded the site's page {len(loads)} times: {loads}")
         h.expect(h.window_name(window) == "Staff home", f"the main window shows {h.window_name(window)!r}")
     return test
 
 
-for _name, _send in OPENER_TARGETS:
-    globals()[f"test_opener_location_cannot_put_an_{_name}_into_the_main_window"] = _opener_target_test(_send)
+for _name, *_case in OPENER_TARGETS:
+    globals()[f"test_opener_location_cannot_put_an_{_name}_into_the_main_window"] = _opener_target_test(*_case)
 
 
 def test_a_channel_kept_from_an_earlier_document_is_refused(h):

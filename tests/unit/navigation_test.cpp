@@ -375,6 +375,36 @@ INSTANTIATE_TEST_SUITE_P(
                     SiteOriginCase { "about_blank", "about:blank", false }),
     fake::CaseName {});
 
+struct ShownPageCase {
+    const char* name;
+    const char* address;
+    bool main_window_stays;
+    bool pop_up_stays;
+
+    friend void PrintTo(const ShownPageCase& c, std::ostream* os) { *os << c.address; }
+};
+
+class NavigationShownPage : public testing::TestWithParam<ShownPageCase> { };
+
+TEST_P(NavigationShownPage, LeavesOnlyAnInlineFrameDocumentShownAsTheMainWindowsPage)
+{
+    const auto& c = GetParam();
+    auto address = Url::parse(fake::with_site_hosts(c.address));
+    ASSERT_TRUE(address) << c.address;
+    EXPECT_EQ(top_page_may_stay(WindowKind::Main, *address), c.main_window_stays);
+    EXPECT_EQ(top_page_may_stay(WindowKind::PopUp, *address), c.pop_up_stays);
+}
+
+// The navigation of a frame to its inline document is let through, since the web view does not say which
+// frame navigates; the main window's own page is never one.
+INSTANTIATE_TEST_SUITE_P(ShownPages, NavigationShownPage,
+                         testing::Values(ShownPageCase { "inline_frame_document", "about:srcdoc", false, true },
+                                         ShownPageCase { "site_page", "https://{primary}/rota?week=3", true, true },
+                                         ShownPageCase { "loader_page", "app://localhost/index.html", true, true },
+                                         ShownPageCase { "blob_of_the_site", "blob:https://{primary}/0b3f5c4e", true,
+                                                         true }),
+                         fake::CaseName {});
+
 TEST(Navigation, LetsDataAddressesStartOnlyToRefuseThemWhenTheyWouldBeShown)
 {
     // (address, may start in either window, what its response becomes when the view can show it and when

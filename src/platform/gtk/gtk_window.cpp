@@ -305,6 +305,8 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, G
         self->paint_background(self->m_on_local_page);
         self->stop_loader_pictures();
         self->hide_notice();
+        if (uri && !self->m_options.on_page_shown(uri) && webkit_web_view_can_go_back(view))
+            webkit_web_view_go_back(view);
         break;
     }
     case WEBKIT_LOAD_FINISHED:
