@@ -149,8 +149,14 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, 
     // policy "never" would say the same but leaves pages opened in pop-ups unloaded in this WebKitGTK,
     // so the engine is told through its variable, which its own processes inherit and the programs the
     // launcher starts do not; whoever set the variable keeps their own value.
-    if (renders_in_software())
+    if (renders_in_software()) {
         services.set_own_environment_variable("WEBKIT_DISABLE_COMPOSITING_MODE", "1");
+        // Without compositing, pages reach the window through shared memory and the DMA-BUF renderer
+        // draws nothing, yet it sets up the GL driver in this process before the first page, for about
+        // 4 MiB. Whoever turned compositing back on ("0") keeps it.
+        if (g_strcmp0(g_getenv("WEBKIT_DISABLE_COMPOSITING_MODE"), "0") != 0)
+            services.set_own_environment_variable("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
+    }
     if (!gtk_init_check(nullptr, nullptr))
         return Error { "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)" };
     take_activation_token();
