@@ -1,9 +1,8 @@
 // The navigation decision runs for every navigation of every frame, sub-frames included, on the main
 // thread, so its cost is paid many times over by pages full of frames and redirects.
 
-#include "fake/fake_platform.h"
+#include "app/site.h"
 #include "fake/site_hosts.h"
-#include "fake/temporary_directory.h"
 #include "policy/navigation.h"
 
 #include <benchmark/benchmark.h>
@@ -33,9 +32,11 @@ constexpr const char* address_mix[] = {
 
 void decide(benchmark::State& state, WindowKind window)
 {
-    fake::TemporaryDirectory home;
-    fake::FakePlatform platform;
-    platform.app.dirs.config_dir = home / "config";
+    // The press is spent by the first hand-off, so that every later one is refused as a repeat: what the
+    // user's one press allows a page full of frames that all ask to leave the site.
+    UserActions presses;
+    presses.spend(1);
+    const NavigationSurroundings surroundings { site_addresses(), presses, true };
     std::vector<Url> addresses;
     for (const char* text : address_mix) {
         auto address = Url::parse(fake::with_site_hosts(text));
@@ -49,10 +50,7 @@ void decide(benchmark::State& state, WindowKind window)
     for (auto _ : state) {
         for (const Url& address : addresses)
             benchmark::DoNotOptimize(
-                decide_navigation(platform.app, window, platform::NavigationStart::User, 1, address));
-        // The fake launcher records every hand-off; forgetting them keeps the record from growing
-        // without bound over millions of iterations.
-        platform.launcher.runs.clear();
+                navigation_decision(surroundings, window, platform::NavigationStart::User, 1, address));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(addresses.size()));
 }

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/carry_out.h"
 #include "base/url.h"
 #include "policy/context.h"
-#include "policy/site_choice.h"
 
 namespace kavetta {
 

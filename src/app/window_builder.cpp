@@ -1,6 +1,7 @@
 #include "app/window_builder.h"
 
 #include "app/bridge_script.h"
+#include "app/carry_out.h"
 #include "app/site.h"
 #include "menu/find_status.h"
 #include "platform/local_content.h"

@@ -26,16 +26,4 @@ bool can_hand_off(const Url& address)
     return is_hand_off_scheme(address.scheme());
 }
 
-void hand_off(App& app, const Url& address)
-{
-    if (!can_hand_off(address))
-        return;
-    std::vector<std::string> argv = app.launcher.launcher_command();
-    // The end-of-options marker keeps an address from ever being read as one of the launcher's options.
-    argv.emplace_back("--");
-    argv.push_back(address.href());
-    // The hand-off is best effort: a launcher that is missing or fails changes nothing for the caller.
-    (void)app.launcher.run_and_wait(argv);
-}
-
 } // namespace kavetta

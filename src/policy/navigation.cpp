@@ -2,8 +2,6 @@
 
 #include "platform/local_content.h"
 #include "policy/hand_off.h"
-#include "policy/site_choice.h"
-#include "policy/window_labels.h"
 
 #include <algorithm>
 
@@ -34,20 +32,6 @@ bool main_window_may_show_document(const Sites& sites, const Url& address)
     return address.href() == "about:srcdoc";
 }
 
-// Whether every page the pop-up windows show is a site's or the application's. A page of another origin
-// in a pop-up can send the main window anywhere through window.opener, and the web view does not say
-// which page started a navigation: only while no such page is shown is a navigation the site's own.
-bool only_site_pages_in_pop_ups(App& app)
-{
-    auto windows = app.shell.windows();
-    return std::all_of(windows.begin(), windows.end(), [&app](const platform::Window* window) {
-        if (window->label() == main_window_label)
-            return true;
-        auto shown = Url::parse(window->address());
-        return shown && (is_site_origin(app.sites, *shown) || is_local_page(*shown));
-    });
-}
-
 } // namespace
 
 bool is_site_origin(const Sites& sites, const Url& address)
@@ -61,29 +45,37 @@ bool is_local_page(const Url& address)
     return address.scheme() == platform::local_scheme && address.host() == platform::local_host;
 }
 
-bool decide_navigation(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
-                       const Url& address)
+bool shows_site_or_local_page(const Sites& sites, std::string_view shown_address)
 {
-    if (window == WindowKind::Main && address.origin() == app.sites.primary.origin() && carries_moved_signal(address)
-        && only_site_pages_in_pop_ups(app))
-        record_move(app);
+    auto shown = Url::parse(shown_address);
+    return shown && (is_site_origin(sites, *shown) || is_local_page(*shown));
+}
+
+NavigationDecision navigation_decision(const NavigationSurroundings& surroundings, WindowKind window,
+                                       platform::NavigationStart start, platform::UserAction action, const Url& address)
+{
+    const Sites& sites = surroundings.sites;
+    NavigationDecision decision;
+    decision.record_move = window == WindowKind::Main && address.origin() == sites.primary.origin()
+        && carries_moved_signal(address) && surroundings.only_site_pages_in_pop_ups;
 
     // The local pages are served under the private scheme alone: an "app.localhost" address over the web
     // reaches whatever listens on the loopback, never this program.
-    if (is_site_origin(app.sites, address) || is_local_page(address))
-        return true;
-    if (address.scheme() == "about" || address.scheme() == "blob")
-        return window == WindowKind::PopUp || main_window_may_show_document(app.sites, address);
+    if (is_site_origin(sites, address) || is_local_page(address))
+        decision.allow = true;
+    else if (address.scheme() == "about" || address.scheme() == "blob")
+        decision.allow = window == WindowKind::PopUp || main_window_may_show_document(sites, address);
     // Pop-up page windows may also show any other HTTPS page; the main window stays on the sites.
-    if (window == WindowKind::PopUp && address.scheme() == "https")
-        return true;
+    else if (window == WindowKind::PopUp && address.scheme() == "https")
+        decision.allow = true;
     // A frame that loads an address of another site, or is sent there by a script, would otherwise
     // open the browser on every view of its page; only what the user started is handed off, once for
     // each press. The web view cannot tell such a frame from a script that sends the top frame away, so
     // that goes unseen too.
-    if (start == platform::NavigationStart::User && can_hand_off(address) && app.user_actions.spend(action))
-        hand_off(app, address);
-    return false;
+    else if (start == platform::NavigationStart::User && can_hand_off(address)
+             && surroundings.presses.is_unspent(action))
+        decision.hand_off = address;
+    return decision;
 }
 
 bool top_page_may_stay(WindowKind window, const Url& address)
@@ -91,11 +83,14 @@ bool top_page_may_stay(WindowKind window, const Url& address)
     return window == WindowKind::PopUp || address.href() != "about:srcdoc";
 }
 
-bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
-                             const Url& address)
+NavigationDecision navigation_start_decision(const NavigationSurroundings& surroundings, WindowKind window,
+                                             platform::NavigationStart start, platform::UserAction action,
+                                             const Url& address)
 {
-    // The hand-off does nothing with a data: address, so deciding it first changes nothing for one.
-    return decide_navigation(app, window, start, action, address) || address.scheme() == "data";
+    NavigationDecision decision = navigation_decision(surroundings, window, start, action, address);
+    // Nothing is handed off for a data: address, so allowing one after the decision changes nothing else.
+    decision.allow = decision.allow || address.scheme() == "data";
+    return decision;
 }
 
 platform::ResponseHandling decide_response(const Url& address, bool view_can_show, unsigned status)

@@ -3,6 +3,10 @@
 #include "base/url.h"
 #include "platform/shell.h"
 #include "policy/context.h"
+#include "policy/user_actions.h"
+
+#include <optional>
+#include <string_view>
 
 namespace kavetta {
 
@@ -19,12 +23,17 @@ bool is_site_origin(const Sites& sites, const Url& address);
 // True for the application's own pages, served under the private scheme at app://localhost.
 bool is_local_page(const Url& address);
 
-// Whether a web view may go to the address (true) or must stay where it is (false). Addresses the
-// window may not show but the system can open are handed off first, when the user started the
-// navigation (a server's redirect of it included) and the press has not been spent on another window or
-// hand-off; on the primary site, the main window also takes the site's "moved=1" signal.
-bool decide_navigation(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
-                       const Url& address);
+// What a navigation is decided against besides itself, all of it owned by the caller.
+struct NavigationSurroundings {
+    const Sites& sites;
+    // The presses spent on new windows and hand-offs so far.
+    const UserActions& presses;
+    // Whether every page the pop-up windows show is a site's or the application's (see
+    // shows_site_or_local_page). A page of another origin in a pop-up can send the main window anywhere
+    // through window.opener, and the web view does not say which page started a navigation: only while
+    // no such page is shown is a navigation the site's own.
+    bool only_site_pages_in_pop_ups;
+};
 
 // Whether the top frame may stay on the page it has just shown. The web view does not say which frame a
 // navigation is for, and a site's frames may show an inline document (about:srcdoc), so the main window
@@ -32,13 +41,38 @@ bool decide_navigation(App& app, WindowKind window, platform::NavigationStart st
 // through window.opener, the main window shows an empty document: it goes back to the page before.
 bool top_page_may_stay(WindowKind window, const Url& address);
 
-// Whether a navigation may start in a web view that does not say whether it asks to be downloaded (a
-// link with a download attribute, a page's own file export): what decide_navigation allows, and "data"
-// addresses besides, which hold their content themselves. Such a view turns an allowed navigation that
-// asks to be downloaded into a download before any response arrives; every other data: navigation is
-// refused when its response comes (decide_response), so a data: page is still never shown.
-bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
-                             const Url& address);
+// What a window does with a navigation: go or stay, and what is carried out besides.
+struct NavigationDecision {
+    bool allow = false;
+    // An address the window may not show but the system can open, for a press not spent before: it is
+    // handed off, and the press spent.
+    std::optional<Url> hand_off;
+    // The site's "moved=1" signal taken by the main window on the primary site: the moved marker is
+    // written.
+    bool record_move = false;
+};
+
+// Whether a web view may go to the address or must stay where it is. Addresses the window may not show
+// but the system can open are handed off first, when the user started the navigation (a server's
+// redirect of it included) and the press has not been spent on another window or hand-off; on the
+// primary site, the main window also takes the site's "moved=1" signal.
+NavigationDecision navigation_decision(const NavigationSurroundings& surroundings, WindowKind window,
+                                       platform::NavigationStart start, platform::UserAction action,
+                                       const Url& address);
+
+// The decision for a navigation about to start in a web view that does not say whether it asks to be
+// downloaded (a link with a download attribute, a page's own file export): what navigation_decision
+// allows, and "data" addresses besides, which hold their content themselves. Such a view turns an
+// allowed navigation that asks to be downloaded into a download before any response arrives; every
+// other data: navigation is refused when its response comes (decide_response), so a data: page is still
+// never shown.
+NavigationDecision navigation_start_decision(const NavigationSurroundings& surroundings, WindowKind window,
+                                             platform::NavigationStart start, platform::UserAction action,
+                                             const Url& address);
+
+// Whether a window's shown address, as the window reports it, is a page of a site or of the application;
+// an empty window, or one whose address does not parse, shows neither.
+bool shows_site_or_local_page(const Sites& sites, std::string_view shown_address);
 
 // A response the view cannot show becomes a download; the response of a "data" address, and one with no
 // content (HTTP status 204 or 205), is refused.

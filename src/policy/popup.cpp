@@ -3,7 +3,6 @@
 #include "base/ascii.h"
 #include "policy/hand_off.h"
 #include "policy/navigation.h"
-#include "policy/window_labels.h"
 
 #include <algorithm>
 #include <map>
@@ -101,11 +100,6 @@ std::optional<double> window_side(const std::map<std::string, std::string>& toke
     return std::max(*side, smallest_window_side);
 }
 
-platform::NewWindowResponse refuse()
-{
-    return { platform::NewWindowResponse::Kind::Refuse, nullptr };
-}
-
 } // namespace
 
 bool opens_pop_up(const Sites& sites, const Url& target)
@@ -118,30 +112,24 @@ std::string pop_up_site_text(const Sites& sites)
     return sites.primary.href();
 }
 
-platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowRequest request)
+NewWindowDecision new_window_decision(const Sites& sites, const UserActions& presses,
+                                      const platform::NewWindowRequest& request)
 {
+    using Kind = NewWindowDecision::Kind;
     // The web view hands over parsed targets; one that does not read as an absolute URL gets no window
     // and, being no address the system could open, is not handed off either.
     auto target = Url::parse(request.target);
     if (!target)
-        return refuse();
+        return {};
     // A page that asks for more windows within one press, or for one without any, gets none.
-    if (!app.user_actions.spend(request.user_action))
-        return refuse();
-
-    if (!opens_pop_up(app.sites, *target)) {
-        hand_off(app, *target);
-        // Dropping the configuration releases the opening web view at once rather than when the shell
-        // disposes of the request.
-        request.configuration.reset();
-        return refuse();
-    }
-
-    std::uint64_t number = page_counter.fetch_add(1, std::memory_order_seq_cst);
-    auto window = app.build_window(app, page_window_label(number), pop_up_site_text(app.sites), std::move(request));
-    if (!window)
-        return refuse();
-    return { platform::NewWindowResponse::Kind::Create, *window };
+    if (!presses.is_unspent(request.user_action))
+        return {};
+    if (opens_pop_up(sites, *target))
+        return { .kind = Kind::Create, .spends_press = true, .site_text = pop_up_site_text(sites), .hand_off = {} };
+    // A target the system cannot open either still takes the press, as the page has had its answer.
+    if (!can_hand_off(*target))
+        return { .kind = Kind::Refuse, .spends_press = true, .site_text = {}, .hand_off = {} };
+    return { .kind = Kind::HandOff, .spends_press = true, .site_text = {}, .hand_off = std::move(target).value() };
 }
 
 RequestedGeometry parse_window_features(std::string_view features)

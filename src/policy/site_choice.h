@@ -1,19 +1,33 @@
 #pragma once
 
 #include "base/url.h"
-#include "policy/context.h"
+#include "platform/user_dirs.h"
 
 #include <optional>
 #include <string>
 
 namespace kavetta {
 
-// The moved marker: once it exists, the primary site address is the one to use.
-std::optional<std::string> moved_marker_path(const App& app);
-// Makes sure the moved marker exists; every failure is silent.
-void record_move(const App& app);
-// Chooses between the two given addresses from what is on disk; writes the moved marker when the primary
-// is chosen.
-const Url& choose_site(const App& app, const Url& primary, const Url& alternate);
+// The moved marker: once it exists, the primary site address is the one to use. Nothing without a
+// configuration directory.
+std::optional<std::string> moved_marker_path(const UserDirs& dirs);
+
+// What is on disk when the site is chosen.
+struct SiteTraces {
+    bool moved_marker = false;
+    // A window-state file or website data: the program has run here before.
+    bool used_before = false;
+};
+
+// The site chosen, and whether the moved marker is to be written for it.
+struct ChosenSite {
+    const Url& site;
+    bool record_move;
+};
+
+// Chooses between the two given addresses from what is on disk: the primary when the marker is there or
+// nothing shows an earlier use, the alternate otherwise. Choosing the primary records the move, unless
+// the marker is there already.
+ChosenSite site_choice(const Url& primary, const Url& alternate, SiteTraces traces);
 
 } // namespace kavetta

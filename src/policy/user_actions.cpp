@@ -4,7 +4,7 @@ namespace kavetta {
 
 bool UserActions::spend(platform::UserAction action)
 {
-    if (action <= m_spent)
+    if (!is_unspent(action))
         return false;
     m_spent = action;
     return true;

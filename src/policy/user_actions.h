@@ -12,6 +12,9 @@ public:
     // True the first time a press is spent; false for no press (0), for one spent before, and for one
     // older than a press spent already.
     bool spend(platform::UserAction action);
+    // Whether spend would be true for the press, without spending it: what a decision reads, leaving the
+    // spending to the step that carries the decision out.
+    bool is_unspent(platform::UserAction action) const { return action > m_spent; }
 
 private:
     platform::UserAction m_spent = 0;

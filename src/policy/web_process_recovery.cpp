@@ -19,8 +19,7 @@ bool shows_page_of_another_origin_in_pop_up(const Sites& sites, WindowKind windo
 {
     if (window == WindowKind::Main)
         return false;
-    auto shown = Url::parse(shown_address);
-    return !shown || !(is_site_origin(sites, *shown) || is_local_page(*shown));
+    return !shows_site_or_local_page(sites, shown_address);
 }
 
 } // namespace

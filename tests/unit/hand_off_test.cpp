@@ -1,3 +1,4 @@
+#include "app/carry_out.h"
 #include "policy/hand_off.h"
 
 #include "fake/fake_platform.h"

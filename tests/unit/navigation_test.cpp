@@ -2,21 +2,12 @@
 
 #include "app/site.h"
 #include "fake/case_name.h"
-#include "fake/fake_platform.h"
 #include "fake/site_hosts.h"
-#include "fake/temporary_directory.h"
 
 #include <gtest/gtest.h>
-#include <sys/stat.h>
 
 namespace kavetta {
 namespace {
-
-bool exists(const std::string& path)
-{
-    struct stat status { };
-    return ::stat(path.c_str(), &status) == 0;
-}
 
 enum class Outcome {
     Allowed,
@@ -31,34 +22,26 @@ struct Decision {
 
 using platform::NavigationStart;
 
-// One navigation in a window of the given kind, with a configuration directory of its own.
-Decision navigate(WindowKind window, const std::string& address_text,
-                  std::vector<std::vector<std::string>>* runs = nullptr, NavigationStart start = NavigationStart::User)
+// One navigation by the user's first press in a window of the given kind, with no pop-up that shows a
+// page of another origin.
+Decision navigate(WindowKind window, const std::string& address_text)
 {
-    fake::TemporaryDirectory home;
-    fake::FakePlatform platform;
-    platform.app.dirs.config_dir = home / "config";
     auto address = Url::parse(address_text);
     if (!address) {
         ADD_FAILURE() << address_text << ": " << address.error().description;
         return {};
     }
-
-    bool allowed = decide_navigation(platform.app, window, start, 1, *address);
-
-    if (runs)
-        *runs = platform.launcher.runs;
-    bool marker = exists(*moved_marker_path(platform.app));
-    if (allowed) {
-        EXPECT_TRUE(platform.launcher.runs.empty()) << address_text << " was allowed and also handed off";
-        return { Outcome::Allowed, marker };
+    const UserActions presses;
+    NavigationDecision decision = navigation_decision({ site_addresses(), presses, true }, window,
+                                                      NavigationStart::User, 1, *address);
+    if (decision.allow) {
+        EXPECT_FALSE(decision.hand_off) << address_text << " was allowed and also handed off";
+        return { Outcome::Allowed, decision.record_move };
     }
-    if (platform.launcher.runs.empty())
-        return { Outcome::Refused, marker };
-    EXPECT_EQ(platform.launcher.runs,
-              (std::vector<std::vector<std::string>> { { "/usr/bin/gio", "open", "--", address_text } }))
-        << address_text;
-    return { Outcome::HandedOffAndRefused, marker };
+    if (!decision.hand_off)
+        return { Outcome::Refused, decision.record_move };
+    EXPECT_EQ(decision.hand_off->href(), address_text);
+    return { Outcome::HandedOffAndRefused, decision.record_move };
 }
 
 const char* name(Outcome outcome)
@@ -243,35 +226,6 @@ INSTANTIATE_TEST_SUITE_P(NotRecorded, NavigationMovedPair,
                                          MovedPairCase { "pair_in_the_fragment", "?x=1#&moved=1", false }),
                          fake::CaseName {});
 
-TEST(Navigation, AllowsThePrimarySiteWhenTheMarkerCannotBeWritten)
-{
-    fake::TemporaryDirectory home;
-    fake::FakePlatform platform;
-    // A configuration directory below a regular file can never be created.
-    std::string blocker = home / "file";
-    fclose(fopen(blocker.c_str(), "w"));
-    platform.app.dirs.config_dir = blocker + "/config";
-    auto address = Url::parse(fake::with_site_hosts("https://{primary}/?moved=1"));
-    ASSERT_TRUE(address);
-    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
-
-    platform.app.dirs.config_dir.reset();
-    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
-}
-
-TEST(Navigation, RefusesAllTheSameWhenTheLauncherFails)
-{
-    fake::FakePlatform platform;
-    platform.launcher.failure = Error { "Launcher /usr/bin/gio open -- https://elsewhere.example/ failed with 1" };
-    auto address = Url::parse("https://elsewhere.example/");
-    ASSERT_TRUE(address);
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
-    // One attempt, not retried.
-    EXPECT_EQ(
-        platform.launcher.runs,
-        (std::vector<std::vector<std::string>> { { "/usr/bin/gio", "open", "--", "https://elsewhere.example/" } }));
-}
-
 // What else may be open when the main window is sent to the primary site with moved=1: (what a pop-up
 // shows, whether the marker is recorded). A page of another origin in a pop-up can send the main window
 // there through window.opener.
@@ -288,20 +242,15 @@ class NavigationMovedWithPopUp : public testing::TestWithParam<MovedWithPopUpCas
 TEST_P(NavigationMovedWithPopUp, TakesTheSignalOnlyWhileNoPopUpShowsAPageOfAnotherOrigin)
 {
     const auto& c = GetParam();
-    fake::TemporaryDirectory home;
-    fake::FakePlatform platform;
-    platform.app.dirs.config_dir = home / "config";
-    for (const char* label : { "main", "page-1" }) {
-        platform::WindowOptions options;
-        options.label = label;
-        ASSERT_TRUE(platform.shell.create_window(std::move(options)));
-    }
-    platform.shell.find_fake_window("page-1")->shown_address = fake::with_site_hosts(c.pop_up_shows);
     auto address = Url::parse(fake::with_site_hosts("https://{primary}/?moved=1"));
     ASSERT_TRUE(address);
+    const UserActions presses;
+    const bool only_site_pages = shows_site_or_local_page(site_addresses(), fake::with_site_hosts(c.pop_up_shows));
 
-    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::Page, 0, *address));
-    EXPECT_EQ(exists(*moved_marker_path(platform.app)), c.recorded);
+    NavigationDecision decision = navigation_decision({ site_addresses(), presses, only_site_pages }, WindowKind::Main,
+                                                      NavigationStart::Page, 0, *address);
+    EXPECT_TRUE(decision.allow);
+    EXPECT_EQ(decision.record_move, c.recorded);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -314,37 +263,56 @@ INSTANTIATE_TEST_SUITE_P(
                     MovedWithPopUpCase { "nothing_yet", "", false }),
     fake::CaseName {});
 
-TEST(Navigation, HandsOffOnceForEachPressOfTheUser)
+// Whether a navigation the system can open is handed off, by the presses spent before and the press
+// behind it.
+struct PressCase {
+    const char* name;
+    platform::UserAction spent_before; // 0: no press spent yet
+    WindowKind window;
+    NavigationStart start;
+    platform::UserAction action;
+    const char* address;
+    bool handed_off;
+
+    friend void PrintTo(const PressCase& c, std::ostream* os)
+    {
+        *os << c.address << " for press " << c.action << " after press " << c.spent_before;
+    }
+};
+
+class NavigationPress : public testing::TestWithParam<PressCase> { };
+
+TEST_P(NavigationPress, HandsOffOnceForEachPressOfTheUser)
 {
-    fake::FakePlatform platform;
-    auto mail = Url::parse("mailto:helpdesk@example.org");
-    auto web = Url::parse("https://elsewhere.example/");
-    ASSERT_TRUE(mail && web);
-
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 7, *mail));
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 7, *web));
-    // A request of an earlier press that comes late is not a new press.
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 6, *web));
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::Page, 0, *web));
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::PopUp, NavigationStart::User, 8, *mail));
-
-    EXPECT_EQ(
-        platform.launcher.runs,
-        (std::vector<std::vector<std::string>> { { "/usr/bin/gio", "open", "--", "mailto:helpdesk@example.org" },
-                                                 { "/usr/bin/gio", "open", "--", "mailto:helpdesk@example.org" } }));
+    const auto& c = GetParam();
+    auto address = Url::parse(c.address);
+    ASSERT_TRUE(address);
+    UserActions presses;
+    presses.spend(c.spent_before);
+    NavigationDecision decision = navigation_decision({ site_addresses(), presses, true }, c.window, c.start, c.action,
+                                                      *address);
+    EXPECT_FALSE(decision.allow);
+    EXPECT_EQ(decision.hand_off.has_value(), c.handed_off);
 }
 
-TEST(Navigation, SpendsNoPressOnAnAddressTheSystemIsNotGiven)
-{
-    fake::FakePlatform platform;
-    auto file = Url::parse("file:///etc/passwd");
-    auto mail = Url::parse("mailto:helpdesk@example.org");
-    ASSERT_TRUE(file && mail);
-
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 3, *file));
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 3, *mail));
-    EXPECT_EQ(platform.launcher.runs.size(), 1U);
-}
+INSTANTIATE_TEST_SUITE_P(Cases, NavigationPress,
+                         testing::Values(PressCase { "a_new_press", 0, WindowKind::Main, NavigationStart::User, 7,
+                                                     "mailto:helpdesk@example.org", true },
+                                         PressCase { "the_press_again", 7, WindowKind::Main, NavigationStart::User, 7,
+                                                     "https://elsewhere.example/", false },
+                                         // A request of an earlier press that comes late is not a new press.
+                                         PressCase { "an_earlier_press_late", 7, WindowKind::Main,
+                                                     NavigationStart::User, 6, "https://elsewhere.example/", false },
+                                         PressCase { "a_page_without_a_press", 7, WindowKind::Main,
+                                                     NavigationStart::Page, 0, "https://elsewhere.example/", false },
+                                         PressCase { "a_page_with_a_new_press", 0, WindowKind::Main,
+                                                     NavigationStart::Page, 1, "https://elsewhere.example/", false },
+                                         PressCase { "the_next_press_in_a_pop_up", 7, WindowKind::PopUp,
+                                                     NavigationStart::User, 8, "mailto:helpdesk@example.org", true },
+                                         // No press is asked for an address the system is not given.
+                                         PressCase { "an_address_the_system_is_not_given", 0, WindowKind::Main,
+                                                     NavigationStart::User, 3, "file:///etc/passwd", false }),
+                         fake::CaseName {});
 
 struct SiteOriginCase {
     const char* name;
@@ -430,12 +398,11 @@ TEST(Navigation, LetsDataAddressesStartOnlyToRefuseThemWhenTheyWouldBeShown)
         auto address = Url::parse(c.address);
         ASSERT_TRUE(address) << c.address;
         for (auto window : { WindowKind::Main, WindowKind::PopUp }) {
-            fake::TemporaryDirectory home;
-            fake::FakePlatform platform;
-            platform.app.dirs.config_dir = home / "config";
-            EXPECT_EQ(decide_navigation_start(platform.app, window, NavigationStart::User, 1, *address), c.starts)
-                << c.address;
-            EXPECT_TRUE(platform.launcher.runs.empty()) << c.address << " was handed off";
+            const UserActions presses;
+            NavigationDecision decision = navigation_start_decision({ site_addresses(), presses, true }, window,
+                                                                    NavigationStart::User, 1, *address);
+            EXPECT_EQ(decision.allow, c.starts) << c.address;
+            EXPECT_FALSE(decision.hand_off) << c.address << " was handed off";
         }
         EXPECT_EQ(decide_response(*address, true, 200), c.shown) << c.address;
         EXPECT_EQ(decide_response(*address, false, 200), c.unshowable) << c.address;

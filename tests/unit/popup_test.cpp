@@ -1,9 +1,11 @@
 #include "policy/popup.h"
 
+#include "app/carry_out.h"
 #include "app/site.h"
 #include "app/window_builder.h"
 #include "fake/case_name.h"
 #include "fake/fake_platform.h"
+#include "fake/site_hosts.h"
 #include "fake/temporary_directory.h"
 
 #include <fstream>
@@ -28,58 +30,95 @@ platform::NewWindowRequest request_for(std::string target, const std::shared_ptr
     return { std::move(target), std::nullopt, fake::fake_web_view_configuration(opener), ++presses };
 }
 
-TEST(PopUp, GivesWindowsToSiteAboutAndBlobTargetsOnly)
+using Decided = NewWindowDecision::Kind;
+
+struct TargetCase {
+    const char* name;
+    const char* target; // "{primary}" and "{alternate}" stand for the site hosts
+    Decided kind;
+
+    friend void PrintTo(const TargetCase& c, std::ostream* os) { *os << '"' << fake::with_site_hosts(c.target) << '"'; }
+};
+
+class PopUpTarget : public testing::TestWithParam<TargetCase> { };
+
+TEST_P(PopUpTarget, GivesWindowsToSiteAboutAndBlobTargetsOnly)
 {
-    const std::string primary = primary_site().href();
-    const std::string alternate = alternate_site().href();
-    struct Case {
-        std::string target;
-        bool window;
-        bool handed_off;
-    };
-    const Case cases[] = {
-        { primary + "rota?week=3#today", true, false },
-        { alternate + "news", true, false },
-        { "about:blank", true, false },
-        { "about:srcdoc", true, false },
-        { "blob:" + primary + "3f1d", true, false },
-        { "https://elsewhere.example/", false, true },
-        { "https://www." + std::string(*primary_site().host()) + "/", false, true },
-        { "http://" + std::string(*primary_site().host()) + "/", false, true },
-        { "mailto:helpdesk@example.org", false, true },
-        { "tel:+44", false, true },
-        { "app://localhost/index.html", false, false },
-        { "data:text/html,hi", false, false },
-        { "file:///etc/passwd", false, false },
-        { "javascript:alert(1)", false, false },
-        { "", false, false },
-        { "not a url", false, false },
-    };
-    for (const auto& c : cases) {
-        fake::FakePlatform platform;
-        auto opener = std::make_shared<int>();
-        std::string label = next_label();
+    const auto& c = GetParam();
+    const std::string target = fake::with_site_hosts(c.target);
+    const UserActions presses;
+    NewWindowDecision decision = new_window_decision(site_addresses(), presses, { target, std::nullopt, nullptr, 1 });
 
-        auto response = handle_new_window(platform.app, request_for(c.target, opener));
-
-        Runs expected_runs;
-        if (c.handed_off)
-            expected_runs.push_back({ "/usr/bin/gio", "open", "--", c.target });
-        EXPECT_EQ(platform.launcher.runs, expected_runs) << c.target;
-        if (!c.window) {
-            EXPECT_EQ(response.kind, Kind::Refuse) << c.target;
-            EXPECT_TRUE(platform.shell.requested_labels().empty()) << c.target;
-            EXPECT_EQ(next_label(), label) << c.target << ": a refused target takes no number";
-            EXPECT_EQ(opener.use_count(), 1) << c.target << ": the opener was not released";
-            continue;
-        }
-        ASSERT_EQ(response.kind, Kind::Create) << c.target;
-        auto* window = platform.shell.find_fake_window(label);
-        ASSERT_NE(window, nullptr) << c.target;
-        EXPECT_EQ(response.window, window);
-        EXPECT_EQ(window->options().configuration.get(), fake::fake_web_view_configuration(opener).get());
+    EXPECT_EQ(decision.kind, c.kind);
+    // Every target that reads as an address takes the press, whatever becomes of it.
+    EXPECT_EQ(decision.spends_press, Url::parse(target).has_value());
+    EXPECT_EQ(decision.hand_off.has_value(), c.kind == Decided::HandOff);
+    if (decision.hand_off) {
+        EXPECT_EQ(decision.hand_off->href(), target);
     }
+    // The bridge object always carries the primary address, even for a window on the alternate site.
+    EXPECT_EQ(decision.site_text, c.kind == Decided::Create ? primary_site().href() : "");
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Windows, PopUpTarget,
+    testing::Values(TargetCase { "primary_site", "https://{primary}/rota?week=3#today", Decided::Create },
+                    TargetCase { "alternate_site", "https://{alternate}/news", Decided::Create },
+                    TargetCase { "about_blank", "about:blank", Decided::Create },
+                    TargetCase { "about_srcdoc", "about:srcdoc", Decided::Create },
+                    TargetCase { "blob_of_the_site", "blob:https://{primary}/3f1d", Decided::Create }),
+    fake::CaseName {});
+
+INSTANTIATE_TEST_SUITE_P(HandedOff, PopUpTarget,
+                         testing::Values(TargetCase { "another_host", "https://elsewhere.example/", Decided::HandOff },
+                                         TargetCase { "sub_domain_of_the_site", "https://www.{primary}/",
+                                                      Decided::HandOff },
+                                         TargetCase { "site_host_over_http", "http://{primary}/", Decided::HandOff },
+                                         TargetCase { "mail", "mailto:helpdesk@example.org", Decided::HandOff },
+                                         TargetCase { "telephone", "tel:+44", Decided::HandOff }),
+                         fake::CaseName {});
+
+INSTANTIATE_TEST_SUITE_P(Refused, PopUpTarget,
+                         testing::Values(TargetCase { "local_page", "app://localhost/index.html", Decided::Refuse },
+                                         TargetCase { "data", "data:text/html,hi", Decided::Refuse },
+                                         TargetCase { "file", "file:///etc/passwd", Decided::Refuse },
+                                         TargetCase { "javascript", "javascript:alert(1)", Decided::Refuse },
+                                         TargetCase { "empty", "", Decided::Refuse },
+                                         TargetCase { "not_a_url", "not a url", Decided::Refuse }),
+                         fake::CaseName {});
+
+struct PressCase {
+    const char* name;
+    platform::UserAction spent_before; // 0: no press spent yet
+    platform::UserAction action;
+    bool granted;
+
+    friend void PrintTo(const PressCase& c, std::ostream* os)
+    {
+        *os << "press " << c.action << " after press " << c.spent_before;
+    }
+};
+
+class PopUpPress : public testing::TestWithParam<PressCase> { };
+
+TEST_P(PopUpPress, GivesOneWindowOrHandOffForEachPressAndNoneWithout)
+{
+    const auto& c = GetParam();
+    UserActions presses;
+    presses.spend(c.spent_before);
+    NewWindowDecision decision = new_window_decision(site_addresses(), presses,
+                                                     { "about:blank", std::nullopt, nullptr, c.action });
+    EXPECT_EQ(decision.kind, c.granted ? Decided::Create : Decided::Refuse);
+    EXPECT_EQ(decision.spends_press, c.granted);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PopUpPress,
+                         testing::Values(PressCase { "no_press", 0, 0, false },
+                                         PressCase { "a_new_press", 0, 100, true },
+                                         PressCase { "the_press_again", 100, 100, false },
+                                         PressCase { "an_earlier_press_late", 100, 99, false },
+                                         PressCase { "the_next_press", 100, 101, true }),
+                         fake::CaseName {});
 
 TEST(PopUp, NumbersWindowsFromTheSharedCounterAndSpendsANumberOnAFailedBuild)
 {

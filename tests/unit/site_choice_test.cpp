@@ -1,5 +1,5 @@
 #include "app/site.h"
-#include "platform/posix/user_dirs.h"
+#include "policy/site_choice.h"
 
 #include "fake/case_name.h"
 #include "fake/fake_platform.h"
@@ -7,7 +7,6 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
-#include <map>
 #include <sys/stat.h>
 
 namespace kavetta {
@@ -151,85 +150,46 @@ TEST(SiteChoice, AMarkerThatCouldNotBeWrittenLeavesTheNextStartToDecideAfresh)
     EXPECT_EQ(choose_site(app).href(), alternate_site().href());
 }
 
-struct UserDirsCase {
+struct ChoiceCase {
     const char* name;
-    std::map<std::string, std::string> environment;
-    std::optional<std::string> user_database_home;
-    std::optional<std::string> home, config, data, cache;
+    SiteTraces traces;
+    Chosen chosen;
+    bool record_move;
 
-    friend void PrintTo(const UserDirsCase& c, std::ostream* os)
+    friend void PrintTo(const ChoiceCase& c, std::ostream* os)
     {
-        *os << "environment " << testing::PrintToString(c.environment) << ", user database home "
-            << testing::PrintToString(c.user_database_home);
+        *os << (c.traces.moved_marker ? "a marker" : "no marker") << ", "
+            << (c.traces.used_before ? "used before" : "never used");
     }
 };
 
-class UserDirectories : public testing::TestWithParam<UserDirsCase> { };
+class SiteChoiceDecision : public testing::TestWithParam<ChoiceCase> { };
 
-TEST_P(UserDirectories, ComeFromHomeAndTheBaseDirectories)
+TEST_P(SiteChoiceDecision, FollowsTheMarkerAndTheSignsOfUse)
 {
-    const auto& test = GetParam();
-    UserDirs dirs = resolve_user_dirs(
-        "org.example.staff",
-        [&](const char* name) -> std::optional<std::string> {
-            auto value = test.environment.find(name);
-            return value == test.environment.end() ? std::nullopt : std::optional(value->second);
-        },
-        [&] { return test.user_database_home; });
-    EXPECT_EQ(dirs.home, test.home);
-    EXPECT_EQ(dirs.config_dir, test.config);
-    EXPECT_EQ(dirs.website_data_dir, test.data);
-    EXPECT_EQ(dirs.cache_dir, test.cache);
+    const auto& c = GetParam();
+    ChosenSite choice = site_choice(primary_site(), alternate_site(), c.traces);
+    EXPECT_EQ(&choice.site, c.chosen == Chosen::Primary ? &primary_site() : &alternate_site());
+    EXPECT_EQ(choice.record_move, c.record_move);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, UserDirectories,
+    Cases, SiteChoiceDecision,
     testing::Values(
-        UserDirsCase { "home_set",
-                       { { "HOME", "/home/ann" } },
-                       "/db",
-                       "/home/ann",
-                       "/home/ann/.config/org.example.staff",
-                       "/home/ann/.local/share/org.example.staff",
-                       "/home/ann/.cache/org.example.staff" },
-        UserDirsCase { "home_empty_uses_the_user_database",
-                       { { "HOME", "" } },
-                       "/db",
-                       "/db",
-                       "/db/.config/org.example.staff",
-                       "/db/.local/share/org.example.staff",
-                       "/db/.cache/org.example.staff" },
-        UserDirsCase { "home_unset_uses_the_user_database",
-                       {},
-                       "/db/",
-                       "/db/",
-                       "/db/.config/org.example.staff",
-                       "/db/.local/share/org.example.staff",
-                       "/db/.cache/org.example.staff" },
-        UserDirsCase { "no_home_at_all", {}, std::nullopt, std::nullopt, std::nullopt, std::nullopt, std::nullopt },
-        UserDirsCase {
-            "absolute_base_directories",
-            { { "HOME", "/h" }, { "XDG_CONFIG_HOME", "/c" }, { "XDG_DATA_HOME", "/d" }, { "XDG_CACHE_HOME", "/k" } },
-            std::nullopt,
-            "/h",
-            "/c/org.example.staff",
-            "/d/org.example.staff",
-            "/k/org.example.staff" },
-        UserDirsCase { "relative_base_directories_are_ignored",
-                       { { "HOME", "/h" }, { "XDG_CONFIG_HOME", "c" }, { "XDG_DATA_HOME", "" } },
-                       std::nullopt,
-                       "/h",
-                       "/h/.config/org.example.staff",
-                       "/h/.local/share/org.example.staff",
-                       "/h/.cache/org.example.staff" },
-        UserDirsCase { "base_directories_without_a_home",
-                       { { "XDG_CONFIG_HOME", "/c" } },
-                       std::nullopt,
-                       std::nullopt,
-                       "/c/org.example.staff",
-                       std::nullopt,
-                       std::nullopt }),
+        ChoiceCase { "nothing_on_disk", { .moved_marker = false, .used_before = false }, Chosen::Primary, true },
+        ChoiceCase { "used_before", { .moved_marker = false, .used_before = true }, Chosen::Alternate, false },
+        ChoiceCase { "marker_and_used_before", { .moved_marker = true, .used_before = true }, Chosen::Primary, false },
+        ChoiceCase { "marker_alone", { .moved_marker = true, .used_before = false }, Chosen::Primary, false }),
     fake::CaseName {});
+
+TEST(SiteChoiceDecision, AnAlternateWithTheSameTextAsThePrimaryRecordsTheMove)
+{
+    auto same = Url::parse(primary_site().href());
+    ASSERT_TRUE(same);
+    ChosenSite choice = site_choice(primary_site(), *same, { .moved_marker = false, .used_before = true });
+    EXPECT_EQ(&choice.site, &*same);
+    EXPECT_TRUE(choice.record_move);
+}
 
 } // namespace
 } // namespace kavetta

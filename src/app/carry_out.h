@@ -1,0 +1,42 @@
+#pragma once
+
+// The steps that carry out the logic's decisions. Each reads what its decision needs from the platform,
+// the disk and the application's state, asks the decision, and does what the record it returns says:
+// the decisions themselves only ever return values.
+
+#include "base/url.h"
+#include "platform/shell.h"
+#include "policy/context.h"
+#include "policy/navigation.h"
+
+namespace kavetta {
+
+// Gives a web, mail or telephone address to the system's default handler and waits for the launcher to
+// exit; any other address is dropped. Never fails towards its caller: every outcome of the launch is
+// discarded.
+void hand_off(App& app, const Url& address);
+
+// Makes sure the moved marker exists; every failure is silent.
+void record_move(const App& app);
+
+// Whether a web view may go to the address (true) or must stay where it is (false), as
+// navigation_decision decides it against the windows that are open; hands the address off and writes the
+// moved marker when the decision says so.
+bool decide_navigation(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
+                       const Url& address);
+
+// The same for a navigation about to start in a web view that does not say whether it asks to be
+// downloaded (navigation_start_decision).
+bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
+                             const Url& address);
+
+// Answers a page's request for a new window as new_window_decision decides it: builds the pop-up page
+// window "page-N" with the next number of the shared counter, or hands the target off, and refuses
+// otherwise.
+platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowRequest request);
+
+// Chooses between the two given addresses from what is on disk (site_choice); writes the moved marker
+// when the choice says so.
+const Url& choose_site(const App& app, const Url& primary, const Url& alternate);
+
+} // namespace kavetta
