@@ -32,6 +32,18 @@ bool main_window_may_show_document(const Sites& sites, const Url& address)
     return address.href() == "about:srcdoc";
 }
 
+bool window_may_show(const Sites& sites, WindowKind window, const Url& address)
+{
+    // The local pages are served under the private scheme alone: an "app.localhost" address over the web
+    // reaches whatever listens on the loopback, never this program.
+    if (is_site_origin(sites, address) || is_local_page(address))
+        return true;
+    if (address.scheme() == "about" || address.scheme() == "blob")
+        return window == WindowKind::PopUp || main_window_may_show_document(sites, address);
+    // Pop-up page windows may also show any other HTTPS page; the main window stays on the sites.
+    return window == WindowKind::PopUp && address.scheme() == "https";
+}
+
 } // namespace
 
 bool is_site_origin(const Sites& sites, const Url& address)
@@ -52,28 +64,20 @@ bool shows_site_or_local_page(const Sites& sites, std::string_view shown_address
 }
 
 NavigationDecision navigation_decision(const NavigationSurroundings& surroundings, WindowKind window,
-                                       platform::NavigationStart start, platform::UserAction action, const Url& address)
+                                       platform::NavigationStart start, platform::UserAction action,
+                                       const Url& address)
 {
     const Sites& sites = surroundings.sites;
     NavigationDecision decision;
     decision.record_move = window == WindowKind::Main && address.origin() == sites.primary.origin()
         && carries_moved_signal(address) && surroundings.only_site_pages_in_pop_ups;
-
-    // The local pages are served under the private scheme alone: an "app.localhost" address over the web
-    // reaches whatever listens on the loopback, never this program.
-    if (is_site_origin(sites, address) || is_local_page(address))
-        decision.allow = true;
-    else if (address.scheme() == "about" || address.scheme() == "blob")
-        decision.allow = window == WindowKind::PopUp || main_window_may_show_document(sites, address);
-    // Pop-up page windows may also show any other HTTPS page; the main window stays on the sites.
-    else if (window == WindowKind::PopUp && address.scheme() == "https")
-        decision.allow = true;
+    decision.allow = window_may_show(sites, window, address);
     // A frame that loads an address of another site, or is sent there by a script, would otherwise
     // open the browser on every view of its page; only what the user started is handed off, once for
     // each press. The web view cannot tell such a frame from a script that sends the top frame away, so
     // that goes unseen too.
-    else if (start == platform::NavigationStart::User && can_hand_off(address)
-             && surroundings.presses.is_unspent(action))
+    if (!decision.allow && start == platform::NavigationStart::User && can_hand_off(address)
+        && surroundings.presses.is_unspent(action))
         decision.hand_off = address;
     return decision;
 }
