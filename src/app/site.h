@@ -2,7 +2,7 @@
 
 #include "app/carry_out.h"
 #include "base/url.h"
-#include "policy/context.h"
+#include "policy/app.h"
 
 namespace kavetta {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/shell.h"
-#include "policy/context.h"
+#include "policy/app.h"
 
 #include <optional>
 #include <string>

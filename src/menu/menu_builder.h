@@ -2,7 +2,7 @@
 
 #include "base/result.h"
 #include "platform/menu.h"
-#include "policy/context.h"
+#include "policy/app.h"
 
 namespace kavetta {
 

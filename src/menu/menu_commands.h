@@ -1,6 +1,6 @@
 #pragma once
 
-#include "policy/context.h"
+#include "policy/app.h"
 
 #include <string_view>
 

@@ -3,7 +3,7 @@
 #include "base/geometry.h"
 #include "base/result.h"
 #include "platform/window.h"
-#include "policy/context.h"
+#include "policy/app.h"
 
 #include <atomic>
 #include <cstdint>

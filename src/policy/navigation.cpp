@@ -64,8 +64,7 @@ bool shows_site_or_local_page(const Sites& sites, std::string_view shown_address
 }
 
 NavigationDecision navigation_decision(const NavigationSurroundings& surroundings, WindowKind window,
-                                       platform::NavigationStart start, platform::UserAction action,
-                                       const Url& address)
+                                       platform::NavigationStart start, platform::UserAction action, const Url& address)
 {
     const Sites& sites = surroundings.sites;
     NavigationDecision decision;

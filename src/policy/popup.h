@@ -1,7 +1,7 @@
 #pragma once
 
 #include "platform/shell.h"
-#include "policy/context.h"
+#include "policy/sites.h"
 #include "policy/user_actions.h"
 
 #include <atomic>

@@ -9,7 +9,7 @@
 #include "platform/launcher.h"
 #include "platform/shell.h"
 #include "platform/window.h"
-#include "policy/context.h"
+#include "policy/app.h"
 
 #include <deque>
 #include <functional>

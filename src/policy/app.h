@@ -1,10 +1,10 @@
 #pragma once
 
-#include "base/url.h"
 #include "platform/app_settings.h"
 #include "platform/launcher.h"
 #include "platform/shell.h"
 #include "platform/user_dirs.h"
+#include "policy/sites.h"
 #include "policy/user_actions.h"
 
 #include <functional>
@@ -12,12 +12,6 @@
 #include <string>
 
 namespace kavetta {
-
-// The two site addresses of the build, parsed once by the assembly and handed to the logic.
-struct Sites {
-    Url primary;
-    Url alternate;
-};
 
 struct App;
 
