@@ -49,7 +49,7 @@ bool window_may_show(const Sites& sites, WindowKind window, const Url& address)
 bool is_site_origin(const Sites& sites, const Url& address)
 {
     Origin origin = address.origin();
-    return origin == sites.primary.origin() || origin == sites.alternate.origin();
+    return origin == sites.primary_origin || origin == sites.alternate_origin;
 }
 
 bool is_local_page(const Url& address)
@@ -68,7 +68,7 @@ NavigationDecision navigation_decision(const NavigationSurroundings& surrounding
 {
     const Sites& sites = surroundings.sites;
     NavigationDecision decision;
-    decision.record_move = window == WindowKind::Main && address.origin() == sites.primary.origin()
+    decision.record_move = window == WindowKind::Main && address.origin() == sites.primary_origin
         && carries_moved_signal(address) && surroundings.only_site_pages_in_pop_ups;
     decision.allow = window_may_show(sites, window, address);
     // A frame that loads an address of another site, or is sent there by a script, would otherwise

@@ -8,6 +8,10 @@ namespace kavetta {
 struct Sites {
     Url primary;
     Url alternate;
+    // Their origins, which every navigation compares with: taken once here rather than for each
+    // comparison, since an origin is built anew from its address each time it is asked for.
+    Origin primary_origin = primary.origin();
+    Origin alternate_origin = alternate.origin();
 };
 
 } // namespace kavetta
