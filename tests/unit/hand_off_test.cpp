@@ -1,6 +1,7 @@
 #include "app/carry_out.h"
 #include "policy/hand_off.h"
 
+#include "fake/case_name.h"
 #include "fake/fake_platform.h"
 #include "fake/temporary_directory.h"
 #include "platform/posix/freedesktop_file_viewer.h"
@@ -16,44 +17,55 @@ namespace {
 
 using Runs = std::vector<std::vector<std::string>>;
 
-TEST(HandOff, GivesOnlyWebMailAndTelephoneAddressesToTheLauncher)
+struct HandOffCase {
+    const char* name;
+    const char* address;
+    bool handed_off;
+
+    friend void PrintTo(const HandOffCase& c, std::ostream* os) { *os << '"' << c.address << '"'; }
+};
+
+class HandOffAddress : public testing::TestWithParam<HandOffCase> { };
+
+TEST_P(HandOffAddress, GivesOnlyWebMailAndTelephoneAddressesToTheLauncher)
 {
-    struct Case {
-        const char* address;
-        bool handed_off;
-    };
-    const Case cases[] = {
-        { "https://elsewhere.example/a%20b?c=d#e", true },
-        { "http://elsewhere.example/", true },
-        { "mailto:helpdesk@example.org?subject=Rota&body=Hello%20there", true },
-        { "tel:+44-20-7946-0000", true },
-        // An address that looks like an option still arrives after the end-of-options marker.
-        { "https://elsewhere.example/--help", true },
-        { "file:///etc/passwd", false },
-        { "data:text/plain,hello", false },
-        { "javascript:alert(1)", false },
-        { "ftp://files.example/", false },
-        { "about:blank", false },
-        { "blob:https://elsewhere.example/1", false },
-        { "app://localhost/index.html", false },
-        { "telnet://host/", false },
-        { "httpx://host/", false },
-        { "mail:someone@example.org", false },
-        { "ssh://host/", false },
-        { "tel2:+44", false },
-        { "HTTPS://elsewhere.example/", false }, // a parser always lower-cases the scheme
-    };
-    for (const auto& c : cases) {
-        fake::FakePlatform platform;
-        auto address = Url::parse(c.address);
-        ASSERT_TRUE(address) << c.address;
-        hand_off(platform.app, *address);
-        Runs expected;
-        if (c.handed_off)
-            expected.push_back({ "/usr/bin/gio", "open", "--", c.address });
-        EXPECT_EQ(platform.launcher.runs, expected) << c.address;
-    }
+    const auto& c = GetParam();
+    fake::FakePlatform platform;
+    auto address = Url::parse(c.address);
+    ASSERT_TRUE(address);
+    hand_off(platform.app, *address);
+    Runs expected;
+    if (c.handed_off)
+        expected.push_back({ "/usr/bin/gio", "open", "--", c.address });
+    EXPECT_EQ(platform.launcher.runs, expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    HandedOff, HandOffAddress,
+    testing::Values(HandOffCase { "web", "https://elsewhere.example/a%20b?c=d#e", true },
+                    HandOffCase { "plain_web", "http://elsewhere.example/", true },
+                    HandOffCase { "mail", "mailto:helpdesk@example.org?subject=Rota&body=Hello%20there", true },
+                    HandOffCase { "telephone", "tel:+44-20-7946-0000", true },
+                    // An address that looks like an option still arrives after the end-of-options marker.
+                    HandOffCase { "looks_like_an_option", "https://elsewhere.example/--help", true }),
+    fake::CaseName {});
+
+INSTANTIATE_TEST_SUITE_P(Dropped, HandOffAddress,
+                         testing::Values(HandOffCase { "file", "file:///etc/passwd", false },
+                                         HandOffCase { "data", "data:text/plain,hello", false },
+                                         HandOffCase { "javascript", "javascript:alert(1)", false },
+                                         HandOffCase { "ftp", "ftp://files.example/", false },
+                                         HandOffCase { "about_blank", "about:blank", false },
+                                         HandOffCase { "blob", "blob:https://elsewhere.example/1", false },
+                                         HandOffCase { "local_page", "app://localhost/index.html", false },
+                                         HandOffCase { "telnet", "telnet://host/", false },
+                                         HandOffCase { "web_with_a_suffix", "httpx://host/", false },
+                                         HandOffCase { "mail_shortened", "mail:someone@example.org", false },
+                                         HandOffCase { "ssh", "ssh://host/", false },
+                                         HandOffCase { "telephone_with_a_suffix", "tel2:+44", false },
+                                         // A parser always lower-cases the scheme.
+                                         HandOffCase { "web_in_capitals", "HTTPS://elsewhere.example/", false }),
+                         fake::CaseName {});
 
 TEST(HandOff, IgnoresALauncherThatFails)
 {

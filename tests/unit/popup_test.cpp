@@ -274,20 +274,34 @@ INSTANTIATE_TEST_SUITE_P(WebPlatformTests, PopUpFeatures,
                                          FeaturesCase { "negative_with_an_exponent", "width=-404e1", 100, none, none }),
                          fake::CaseName {});
 
-TEST(PopUp, AnUntitledPageGivesTheWindowTheProductName)
+struct TitleCase {
+    const char* name;
+    const char* page_title;
+    const char* window_title;
+
+    friend void PrintTo(const TitleCase& c, std::ostream* os) { *os << "page title \"" << c.page_title << '"'; }
+};
+
+class PopUpTitle : public testing::TestWithParam<TitleCase> { };
+
+TEST_P(PopUpTitle, AnUntitledPageGivesTheWindowTheProductName)
 {
+    const auto& c = GetParam();
     fake::FakePlatform platform;
     auto opener = std::make_shared<int>();
     std::string label = next_label();
     ASSERT_EQ(handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Create);
     auto* window = platform.shell.find_fake_window(label);
     ASSERT_NE(window, nullptr);
-    for (auto [page_title, window_title] :
-         { std::pair { "Rota", "Rota" }, std::pair { "", "Kavetta" }, std::pair { " ", " " } }) {
-        window->options().on_title_changed(*window, page_title);
-        EXPECT_EQ(window->title, window_title) << "page title \"" << page_title << "\"";
-    }
+    window->options().on_title_changed(*window, c.page_title);
+    EXPECT_EQ(window->title, c.window_title);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, PopUpTitle,
+                         testing::Values(TitleCase { "own_title", "Rota", "Rota" },
+                                         TitleCase { "empty_title", "", "Kavetta" },
+                                         TitleCase { "blank_title", " ", " " }),
+                         fake::CaseName {});
 
 TEST(PopUp, MayBeClosedByAPageWhereTheMainWindowNeverIs)
 {
