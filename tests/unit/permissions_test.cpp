@@ -117,29 +117,35 @@ TEST(Permissions, GrantsToTheSitesItIsHandedAndNoOthers)
     }
 }
 
-TEST(Permissions, ReadsOnlyTheOneShapeOfSitePattern)
+struct PatternCase {
+    const char* name;
+    const char* pattern;
+    bool matches;
+
+    friend void PrintTo(const PatternCase& c, std::ostream* os) { *os << '"' << c.pattern << '"'; }
+};
+
+class PermissionsPattern : public testing::TestWithParam<PatternCase> { };
+
+TEST_P(PermissionsPattern, ReadsOnlyTheOneShapeOfSitePattern)
 {
     auto page = Url::parse("https://staff.example/a?b#c");
     ASSERT_TRUE(page);
-    struct Case {
-        const char* pattern;
-        bool matches;
-    };
-    const Case cases[] = {
-        { "https://staff.example/*", true },
-        { "https://staff.example/", false },
-        { "https://staff.example/a*", false },
-        { "https://*.example/*", false },
-        { "https://staff.example:443/*", false },
-        { "https://user@staff.example/*", false },
-        { "https://(staff).example/*", false },
-        { "http://staff.example/*", false },
-        { "https:///*", false },
-        { "", false },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(matches_site_pattern(c.pattern, *page), c.matches) << c.pattern;
+    EXPECT_EQ(matches_site_pattern(GetParam().pattern, *page), GetParam().matches);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PermissionsPattern,
+    testing::Values(PatternCase { "host_and_any_path", "https://staff.example/*", true },
+                    PatternCase { "no_wildcard", "https://staff.example/", false },
+                    PatternCase { "narrowed_path", "https://staff.example/a*", false },
+                    PatternCase { "wildcard_host", "https://*.example/*", false },
+                    PatternCase { "default_port_written_out", "https://staff.example:443/*", false },
+                    PatternCase { "user_name", "https://user@staff.example/*", false },
+                    PatternCase { "host_as_a_group", "https://(staff).example/*", false },
+                    PatternCase { "plain_http", "http://staff.example/*", false },
+                    PatternCase { "no_host", "https:///*", false }, PatternCase { "empty", "", false }),
+    fake::CaseName {});
 
 // The Web Platform Tests hold no entry whose pattern is exactly "https://HOST/*". They do hold entries
 // whose pattern names a literal HTTPS host with the default port and narrows the path, query or
