@@ -2,7 +2,7 @@
 
 #include "base/url.h"
 #include "platform/shell.h"
-#include "policy/context.h"
+#include "policy/sites.h"
 
 namespace kavetta {
 
