@@ -1,0 +1,53 @@
+#include "platform/gtk/gtk_window.h"
+
+#include "platform/gtk/gtk_shell.h"
+
+namespace kavetta::platform::gtk {
+
+gboolean GtkWebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+                                       GtkWebWindow* self)
+{
+    LinkMenu offer;
+    const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
+    if (link && self->m_options.on_link_menu)
+        offer = self->m_options.on_link_menu(link);
+    // The items are looked at from the end, so that removing one leaves the positions still to come.
+    GList* items = webkit_context_menu_get_items(menu);
+    std::optional<guint> open_link_position;
+    for (guint position = g_list_length(items); position-- > 0;) {
+        auto* item = static_cast<WebKitContextMenuItem*>(g_list_nth_data(items, position));
+        switch (webkit_context_menu_item_get_stock_action(item)) {
+        case WEBKIT_CONTEXT_MENU_ACTION_INSPECT_ELEMENT: webkit_context_menu_remove(menu, item); break;
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK_IN_NEW_WINDOW:
+            if (!offer.open_in_new_window) {
+                webkit_context_menu_remove(menu, item);
+                break;
+            }
+            g_signal_connect(webkit_context_menu_item_get_gaction(item), "activate",
+                             G_CALLBACK(+[](GAction*, GVariant*, GtkWebWindow* self) {
+                                 self->m_shell.note_user_action();
+                                 self->m_new_window_chosen_at = g_get_monotonic_time();
+                             }),
+                             self);
+            break;
+        case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK: open_link_position = position; break;
+        default: break;
+        }
+        items = webkit_context_menu_get_items(menu);
+    }
+    if (offer.open_in_browser) {
+        GRefPtr<GSimpleAction> action(g_simple_action_new("open-link-in-browser", G_VARIANT_TYPE_STRING));
+        g_signal_connect(action.get(), "activate",
+                         G_CALLBACK(+[](GSimpleAction*, GVariant* target, GtkWebWindow* self) {
+                             if (self->m_options.on_open_in_browser)
+                                 self->m_options.on_open_in_browser(g_variant_get_string(target, nullptr));
+                         }),
+                         self);
+        WebKitContextMenuItem* item = webkit_context_menu_item_new_from_gaction(
+            G_ACTION(action.get()), "Open Link in Browser", g_variant_new_string(link));
+        webkit_context_menu_insert(menu, item, open_link_position ? static_cast<gint>(*open_link_position + 1) : 0);
+    }
+    return FALSE;
+}
+
+} // namespace kavetta::platform::gtk

@@ -1,0 +1,122 @@
+#include "platform/gtk/gtk_window.h"
+
+namespace kavetta::platform::gtk {
+
+GtkWidget* GtkWebWindow::build_find_bar()
+{
+    m_find_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
+    gtk_container_set_border_width(GTK_CONTAINER(m_find_bar), 4);
+    m_find_entry = gtk_search_entry_new();
+    gtk_entry_set_width_chars(GTK_ENTRY(m_find_entry), 30);
+    m_find_label = gtk_label_new("");
+    GtkWidget* previous = gtk_button_new_from_icon_name("go-up-symbolic", GTK_ICON_SIZE_BUTTON);
+    gtk_widget_set_tooltip_text(previous, "Previous match");
+    GtkWidget* next = gtk_button_new_from_icon_name("go-down-symbolic", GTK_ICON_SIZE_BUTTON);
+    gtk_widget_set_tooltip_text(next, "Next match");
+    GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
+    gtk_widget_set_tooltip_text(close, "Close the find bar");
+    gtk_button_set_relief(GTK_BUTTON(close), GTK_RELIEF_NONE);
+    gtk_box_pack_start(GTK_BOX(m_find_bar), m_find_entry, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(m_find_bar), previous, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(m_find_bar), next, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(m_find_bar), m_find_label, FALSE, FALSE, 0);
+    gtk_box_pack_end(GTK_BOX(m_find_bar), close, FALSE, FALSE, 0);
+    gtk_widget_show_all(m_find_bar);
+    // Shown by the find command only, not by the window's show_all.
+    gtk_widget_set_no_show_all(m_find_bar, TRUE);
+    gtk_widget_hide(m_find_bar);
+
+    g_signal_connect(m_find_entry, "search-changed",
+                     G_CALLBACK(+[](GtkSearchEntry*, GtkWebWindow* self) { self->search(FindStep::Start); }), this);
+    g_signal_connect(m_find_entry, "activate",
+                     G_CALLBACK(+[](GtkEntry*, GtkWebWindow* self) { self->search(FindStep::Next); }), this);
+    g_signal_connect(m_find_entry, "stop-search",
+                     G_CALLBACK(+[](GtkSearchEntry*, GtkWebWindow* self) { self->close_find_bar(); }), this);
+    // Shift+Enter goes back, as in browsers' find bars; the entry's own Enter goes on.
+    g_signal_connect(m_find_entry, "key-press-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, GtkWebWindow* self) -> gboolean {
+                         const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
+                         if (!enter || !(event->state & GDK_SHIFT_MASK))
+                             return FALSE;
+                         self->search(FindStep::Previous);
+                         return TRUE;
+                     }),
+                     this);
+    g_signal_connect(previous, "clicked",
+                     G_CALLBACK(+[](GtkButton*, GtkWebWindow* self) { self->search(FindStep::Previous); }), this);
+    g_signal_connect(next, "clicked", G_CALLBACK(+[](GtkButton*, GtkWebWindow* self) { self->search(FindStep::Next); }),
+                     this);
+    g_signal_connect(close, "clicked", G_CALLBACK(+[](GtkButton*, GtkWebWindow* self) { self->close_find_bar(); }),
+                     this);
+    return m_find_bar;
+}
+
+Result<void> GtkWebWindow::find(FindStep step)
+{
+    const bool was_open = gtk_widget_get_visible(m_find_bar);
+    gtk_widget_show(m_find_bar);
+    if (step == FindStep::Start || !was_open) {
+        gtk_widget_grab_focus(m_find_entry);
+        gtk_editable_select_region(GTK_EDITABLE(m_find_entry), 0, -1);
+    }
+    // The bar opens on the text of the last search, selected so that typing replaces it. Opening it
+    // searches nothing: the web view would select the match it finds and take the desktop's selection,
+    // and the bar's text with it. A step searches, from the start when the bar has just opened.
+    if (step != FindStep::Start)
+        search(was_open ? step : FindStep::Start);
+    return {};
+}
+
+void GtkWebWindow::search(FindStep step)
+{
+    WebKitFindController* finder = webkit_web_view_get_find_controller(m_view);
+    const char* text = gtk_entry_get_text(GTK_ENTRY(m_find_entry));
+    if (!text || !*text) {
+        webkit_find_controller_search_finish(finder);
+        show_find_status(FindStep::Start, std::nullopt);
+        return;
+    }
+    // A step before the count of a new text has come is taken as part of that new search.
+    if (step != FindStep::Start && m_find_count) {
+        if (step == FindStep::Next)
+            webkit_find_controller_search_next(finder);
+        else
+            webkit_find_controller_search_previous(finder);
+        show_find_status(step, m_find_count);
+        return;
+    }
+    constexpr guint options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+    m_find_count.reset();
+    m_find_pending = FindStep::Start;
+    webkit_find_controller_search(finder, text, options, G_MAXUINT);
+    webkit_find_controller_count_matches(finder, text, options, G_MAXUINT);
+}
+
+void GtkWebWindow::on_counted_matches(WebKitFindController*, guint count, GtkWebWindow* self)
+{
+    // A search ended by closing the bar may still report its count.
+    if (!gtk_widget_get_visible(self->m_find_bar))
+        return;
+    self->m_find_count = count;
+    self->show_find_status(self->m_find_pending, count);
+}
+
+void GtkWebWindow::show_find_status(FindStep step, std::optional<unsigned> count)
+{
+    FindStatus status = m_options.on_find_status ? m_options.on_find_status(step, m_find_current, count)
+                                                 : FindStatus {};
+    m_find_current = status.current;
+    gtk_label_set_text(GTK_LABEL(m_find_label), status.text.c_str());
+}
+
+void GtkWebWindow::close_find_bar()
+{
+    webkit_find_controller_search_finish(webkit_web_view_get_find_controller(m_view));
+    m_find_count.reset();
+    m_find_current = 0;
+    // The focus moves before the bar goes: GTK leaves a window whose focused widget was hidden with none.
+    gtk_widget_grab_focus(GTK_WIDGET(m_view));
+    gtk_widget_hide(m_find_bar);
+}
+
+} // namespace kavetta::platform::gtk

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "platform/gtk/gref_ptr.h"
+#include "platform/shell.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+#include <webkit2/webkit2.h>
+
+namespace kavetta::platform {
+
+// On WebKitGTK the new view of a pop-up is created related to the view that opened it.
+struct WebViewConfiguration {
+    gtk::GRefPtr<WebKitWebView> opener;
+};
+
+} // namespace kavetta::platform
+
+namespace kavetta::platform::gtk {
+
+class GtkShell;
+
+// A GtkWindow holding the application's menu bar and one WebKitWebView.
+class GtkWebWindow final : public Window {
+public:
+    enum class OpenedBy {
+        Application, // the main window, which loads its start address itself
+        Page,        // a pop-up, whose view WebKit fills with the target once the window is built
+    };
+    GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view, OpenedBy opened_by);
+    ~GtkWebWindow() override;
+
+    const std::string& label() const override { return m_options.label; }
+
+    Result<void> show() override;
+    Result<void> unminimize() override;
+    Result<void> focus() override;
+    Result<void> set_title(std::string_view title) override;
+    Result<void> set_outer_position(PhysicalPosition position) override;
+    Result<void> set_content_size(PhysicalSize size) override;
+    Result<void> maximize() override;
+
+    Result<bool> is_focused() const override;
+    Result<bool> is_maximized() const override;
+    Result<bool> is_minimized() const override;
+    Result<bool> is_decorated() const override;
+    Result<bool> is_resizable() const override;
+    Result<PhysicalPosition> outer_position() const override;
+    Result<PhysicalSize> inner_size() const override;
+    bool reports_position() const override;
+
+    void subscribe(std::function<void(const WindowEvent&)> handler) override;
+
+    std::string address() const override;
+    Result<void> evaluate_script(std::string_view script) override;
+    Result<void> reload() override;
+    Result<void> load(std::string_view url) override;
+    Result<void> print() override;
+    Result<void> set_zoom(double factor) override;
+    Result<void> reload_bypassing_cache() override;
+    Result<double> zoom() const override;
+    Result<void> find(FindStep step) override;
+
+    GtkWindow* gtk_window() const { return m_window; }
+    WebKitWebView* web_view() const { return m_view; }
+    const WindowOptions& options() const { return m_options; }
+    // Carries out the logic's answer to a page's command or print: refused with its text, or done.
+    Result<void> carry_out(const PageCommandAnswer& answer);
+    // Reports a move or resize still settling, so that what comes next sees the window where it is.
+    void flush_geometry();
+    // Shows a pop-up once its view is ready, with the geometry the opening page asked for.
+    void show_when_ready();
+    // A row below the page that shows one download; the window holds it until it is destroyed.
+    GtkWidget* add_download_row();
+    static void set_download_row(GtkWidget* row, const DownloadIndication& indication);
+    // The button of a download's row, which carries out the row's action.
+    static GtkWidget* download_row_button(GtkWidget* row);
+    static DownloadIndication::Action download_row_action(GtkWidget* row);
+
+private:
+    // The view's note of the window it is in, for what may call back after the window has ended.
+    static constexpr const char* window_key = "kavetta-window";
+
+    static void on_ready_to_show(WebKitWebView*, GtkWebWindow*);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, GtkWebWindow*);
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, GtkWebWindow*);
+    static void on_close(WebKitWebView*, GtkWebWindow*);
+    static void on_title(WebKitWebView*, GParamSpec*, GtkWebWindow*);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, GtkWebWindow*);
+    static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*);
+    static gboolean on_load_failed_with_tls_errors(WebKitWebView*, const char*, GTlsCertificate*, GTlsCertificateFlags,
+                                                   GtkWebWindow*);
+    static void on_load_progress(WebKitWebView*, GParamSpec*, GtkWebWindow*);
+    static void on_notice_response(GtkInfoBar*, int response, GtkWebWindow*);
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, GtkWebWindow*);
+    static gboolean on_draw_loader_picture(GtkWidget*, cairo_t*, GtkWebWindow*);
+    static gboolean on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow*);
+    static gboolean on_page_message(WebKitWebView*, WebKitUserMessage*, GtkWebWindow*);
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, GtkWebWindow*);
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, GtkWebWindow*);
+    static gboolean on_key_press(GtkWidget*, GdkEventKey*, GtkWebWindow*);
+    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, GtkWebWindow*);
+    static gboolean on_show_notification(WebKitWebView*, WebKitNotification*, GtkWebWindow*);
+    static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*, GtkWebWindow*);
+    static void on_counted_matches(WebKitFindController*, guint count, GtkWebWindow*);
+    static gboolean on_delete(GtkWidget*, GdkEvent*, GtkWebWindow*);
+    static void on_destroy(GtkWidget*, GtkWebWindow*);
+
+    static NavigationStart navigation_start(WebKitNavigationAction* action);
+    static gboolean on_user_press(GtkWidget*, GdkEvent*, GtkWebWindow*);
+    static void on_responsiveness(WebKitWebView*, GParamSpec*, GtkWebWindow*);
+    GtkWidget* build_find_bar();
+    // Searches the page for the find bar's text: from the start for a new text, else the next or
+    // previous match; the bar's status follows once the web view has counted the matches.
+    void search(FindStep step);
+    void close_find_bar();
+    void show_find_status(FindStep step, std::optional<unsigned> count);
+    // The web view is drawn over the window's background colour only on the application's own pages.
+    void paint_background(bool local_page);
+    int scale() const;
+    // The frame's rectangle, title bar and borders included, in logical pixels.
+    Result<GdkRectangle> frame() const;
+    void emit(const WindowEvent& event);
+    void report_geometry();
+    // The picture of the local page that stands in for it while a navigation away from it is pending.
+    void start_loader_pictures();
+    void stop_loader_pictures();
+    void take_loader_picture();
+    void take_loader_picture_later(guint delay);
+    // The load's progress, shown once the logic's delay has passed, until the load ends.
+    void start_load_progress(const std::string& address);
+    void show_load_progress();
+    void stop_load_progress();
+    // Carries out the logic's answer to a failed load of the top frame.
+    void carry_out(const LoadFailureAnswer& answer);
+    void show_notice(const Notice& notice);
+    void hide_notice();
+
+    GtkShell& m_shell;
+    WindowOptions m_options;
+    GtkWindow* m_window = nullptr;
+    WebKitWebView* m_view = nullptr;
+    std::function<void(const WindowEvent&)> m_subscriber;
+    std::optional<PhysicalPosition> m_last_position;
+    std::optional<PhysicalSize> m_last_size;
+    guint m_settle_source = 0;
+    // The logical size of the last configure event and of the last one before a report, and where the
+    // frame stood after the last configure event at that settled size (a move), while a report is settling.
+    std::optional<std::pair<int, int>> m_configured_size;
+    std::optional<std::pair<int, int>> m_settled_size;
+    std::optional<PhysicalPosition> m_moved_to;
+    OpenedBy m_opened_by;
+    // From the start of a top-frame load until its page has replaced the shown page (or the load ended
+    // without doing so): the time in which its redirects arrive and an empty title is the old page's.
+    bool m_page_pending = false;
+    // The features string of the page's window.open call under way, if one is.
+    std::optional<std::string> m_open_features;
+    // While the window's print dialog is open: one at a time.
+    bool m_print_dialog_open = false;
+    // Expires with this object, which a print dialog's own main loop can see end.
+    std::shared_ptr<int> m_lifetime = std::make_shared<int>();
+    // Drawn over the view, input passing through to it, while the view's own drawing is held.
+    GtkWidget* m_loader_picture_area = nullptr;
+    GRefPtr<cairo_surface_t> m_loader_picture;
+    bool m_on_local_page = false;
+    guint m_loader_picture_source = 0;
+    GRefPtr<GCancellable> m_loader_picture_cancellable;
+    // The window's layout: the menu bar, the notice when there is one, the page, download rows.
+    GtkWidget* m_box = nullptr;
+    GtkWidget* m_page_overlay = nullptr;
+    // The address of the page shown, from the commit of its load.
+    std::string m_shown_address;
+    // Made when first needed, so that a window whose loads are all quick makes none of them.
+    GtkWidget* m_load_progress = nullptr;
+    guint m_load_progress_source = 0;
+    GtkWidget* m_notice = nullptr;
+    GtkWidget* m_notice_label = nullptr;
+    GtkWidget* m_notice_retry = nullptr;
+    GtkWidget* m_notice_close = nullptr;
+    std::string m_notice_retry_address;
+    GtkWidget* m_downloads = nullptr;
+    GtkWidget* m_menu_bar = nullptr;
+    GtkWidget* m_find_bar = nullptr;
+    GtkWidget* m_find_entry = nullptr;
+    GtkWidget* m_find_label = nullptr;
+    // The match the bar shows (from 1), the step whose count is awaited, and the last count.
+    unsigned m_find_current = 0;
+    FindStep m_find_pending = FindStep::Start;
+    std::optional<unsigned> m_find_count;
+    // When the context menu's "Open Link in New Window" was chosen, until WebKit asks for the window. The
+    // choice stands for a short while only, as a browser's user activation does: a choice whose window
+    // never came must not lend the user's action to a page's later window.open().
+    std::optional<gint64> m_new_window_chosen_at;
+    // While a page shows one of its elements full screen; Escape is then the page's to end it.
+    bool m_page_full_screen = false;
+};
+
+} // namespace kavetta::platform::gtk

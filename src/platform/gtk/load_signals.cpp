@@ -1,0 +1,144 @@
+#include "platform/gtk/gtk_window.h"
+
+#include "platform/local_content.h"
+
+namespace kavetta::platform::gtk {
+
+void GtkWebWindow::on_title(WebKitWebView* view, GParamSpec*, GtkWebWindow* self)
+{
+    // WebKit clears the title while a new page starts loading; the window keeps its title until the new
+    // page has replaced the old one, and from then on follows it, an untitled page included.
+    const char* title = webkit_web_view_get_title(view);
+    if ((!title || !*title) && self->m_page_pending)
+        return;
+    self->m_options.on_title_changed(*self, title ? title : "");
+}
+
+void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, GtkWebWindow* self)
+{
+    switch (event) {
+    case WEBKIT_LOAD_STARTED: {
+        self->m_page_pending = true;
+        const char* uri = webkit_web_view_get_uri(view);
+        self->start_load_progress(uri ? uri : "");
+        // WebKit holds the drawing of the page shown while a navigation of the top frame is pending,
+        // until the new page has painted or the navigation has failed. The loader page must go on
+        // changing while the site is slow (its retry block, the focus on its button), so its picture,
+        // which WebKit still renders on request, is shown over the view in the meantime.
+        if (self->m_on_local_page)
+            self->start_loader_pictures();
+        break;
+    }
+    case WEBKIT_LOAD_COMMITTED: {
+        self->m_page_pending = false;
+        const char* uri = webkit_web_view_get_uri(view);
+        self->m_on_local_page = uri && is_local_page_address(uri);
+        self->m_shown_address = uri ? uri : "";
+        self->paint_background(self->m_on_local_page);
+        self->stop_loader_pictures();
+        self->hide_notice();
+        if (uri && !self->m_options.on_page_shown(uri) && webkit_web_view_can_go_back(view))
+            webkit_web_view_go_back(view);
+        break;
+    }
+    case WEBKIT_LOAD_FINISHED:
+        self->stop_loader_pictures();
+        self->stop_load_progress();
+        // A page without a title may never change the title WebKit cleared before it committed; a load
+        // that failed or became a download ends here too, with the old page and its title still shown.
+        if (self->m_page_pending) {
+            self->m_page_pending = false;
+            break;
+        }
+        if (const char* title = webkit_web_view_get_title(view); !title || !*title)
+            self->m_options.on_title_changed(*self, "");
+        break;
+    case WEBKIT_LOAD_REDIRECTED: break;
+    }
+}
+
+namespace {
+
+LoadFailureCause failure_cause(const GError* error)
+{
+    if (!error)
+        return LoadFailureCause::Other;
+    if (error->domain == WEBKIT_POLICY_ERROR)
+        return LoadFailureCause::PolicyChange;
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)
+        || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return LoadFailureCause::Cancelled;
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT)
+        || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED))
+        return LoadFailureCause::ConnectionLost;
+    if (error->domain == G_RESOLVER_ERROR)
+        return LoadFailureCause::NameNotFound;
+    if (error->domain == G_TLS_ERROR)
+        return error->code == G_TLS_ERROR_BAD_CERTIFICATE ? LoadFailureCause::Certificate
+                                                          : LoadFailureCause::ConnectionLost;
+    if (error->domain != G_IO_ERROR)
+        return LoadFailureCause::Other;
+    switch (error->code) {
+    case G_IO_ERROR_TIMED_OUT: return LoadFailureCause::TimedOut;
+    case G_IO_ERROR_CONNECTION_REFUSED: return LoadFailureCause::ConnectionRefused;
+    case G_IO_ERROR_NETWORK_UNREACHABLE:
+    case G_IO_ERROR_HOST_UNREACHABLE: return LoadFailureCause::NoNetwork;
+    case G_IO_ERROR_HOST_NOT_FOUND: return LoadFailureCause::NameNotFound;
+    case G_IO_ERROR_CONNECTION_CLOSED: // the same code as G_IO_ERROR_BROKEN_PIPE
+    case G_IO_ERROR_NOT_CONNECTED:
+    case G_IO_ERROR_PARTIAL_INPUT: return LoadFailureCause::ConnectionLost;
+    default: return LoadFailureCause::Other;
+    }
+}
+
+// GLib reports every problem it found with a certificate; the one named is the one a user can act on
+// first: a certificate nobody vouches for, whatever else is wrong with it, is an untrusted one.
+CertificateProblem certificate_problem(GTlsCertificateFlags flags)
+{
+    constexpr std::pair<GTlsCertificateFlags, CertificateProblem> problems[] = {
+        { G_TLS_CERTIFICATE_REVOKED, CertificateProblem::Revoked },
+        { G_TLS_CERTIFICATE_UNKNOWN_CA, CertificateProblem::UnknownAuthority },
+        { G_TLS_CERTIFICATE_EXPIRED, CertificateProblem::Expired },
+        { G_TLS_CERTIFICATE_NOT_ACTIVATED, CertificateProblem::NotYetValid },
+        { G_TLS_CERTIFICATE_BAD_IDENTITY, CertificateProblem::WrongName },
+        { G_TLS_CERTIFICATE_INSECURE, CertificateProblem::Insecure },
+    };
+    for (auto [flag, problem] : problems)
+        if (flags & flag)
+            return problem;
+    return CertificateProblem::Other;
+}
+
+} // namespace
+
+gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
+                                      GtkWebWindow* self)
+{
+    // A failed load keeps the page that was shown, with its timers running, and shows no error page:
+    // the loader's retry block depends on it.
+    self->carry_out(self->m_options.on_load_failed(
+        { .address = uri ? uri : "", .shown_address = self->m_shown_address, .cause = failure_cause(error) }));
+    return TRUE;
+}
+
+gboolean GtkWebWindow::on_load_failed_with_tls_errors(WebKitWebView*, const char* uri, GTlsCertificate*,
+                                                      GTlsCertificateFlags flags, GtkWebWindow* self)
+{
+    // The load ends here without a word from the server; the certificate is never accepted, whatever it
+    // is, so the page shown stays as for any failed load.
+    self->carry_out(self->m_options.on_load_failed({ .address = uri ? uri : "",
+                                                     .shown_address = self->m_shown_address,
+                                                     .cause = LoadFailureCause::Certificate,
+                                                     .certificate = certificate_problem(flags) }));
+    return TRUE;
+}
+
+void GtkWebWindow::carry_out(const LoadFailureAnswer& answer)
+{
+    if (!answer.page_script.empty())
+        (void)evaluate_script(answer.page_script);
+    if (answer.notice)
+        show_notice(*answer.notice);
+}
+
+} // namespace kavetta::platform::gtk

@@ -1,0 +1,86 @@
+#include "platform/gtk/gtk_window.h"
+
+#include "platform/gtk/gtk_shell.h"
+#include <utility>
+
+namespace kavetta::platform::gtk {
+
+gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                        GtkWebWindow* self)
+{
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+        const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response));
+        // WebKit's own handling drops a response it cannot show unless it declares itself an attachment.
+        switch (self->m_options.on_response(
+            uri ? uri : "", webkit_response_policy_decision_is_mime_type_supported(response),
+            webkit_uri_response_get_status_code(webkit_response_policy_decision_get_response(response)))) {
+        case ResponseHandling::Open: return FALSE;
+        case ResponseHandling::Download: webkit_policy_decision_download(decision); return TRUE;
+        case ResponseHandling::Refuse: webkit_policy_decision_ignore(decision); return TRUE;
+        }
+    }
+    // A request for a new window is decided when WebKit asks for the window itself.
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    NavigationStart start = self->navigation_start(action);
+    UserAction user_action = start == NavigationStart::User ? self->m_shell.last_user_action() : 0;
+    if (uri && self->m_options.on_navigation(uri, start, user_action))
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+NavigationStart GtkWebWindow::navigation_start(WebKitNavigationAction* action)
+{
+    // WebKit says neither which frame navigates nor who asked, but for the user's activation, which a
+    // server's redirect keeps from the navigation it redirects. (The application's own loads, and moves
+    // through a history of pages that were allowed once, are never refused.)
+    return webkit_navigation_action_is_user_gesture(action) ? NavigationStart::User : NavigationStart::Page;
+}
+
+gboolean GtkWebWindow::on_user_press(GtkWidget*, GdkEvent*, GtkWebWindow* self)
+{
+    self->m_shell.note_user_action();
+    return FALSE;
+}
+
+GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action, GtkWebWindow* self)
+{
+    NewWindowRequest request;
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    request.target = uri && *uri ? uri : "about:blank";
+    // Only a window.open call with features asks for a geometry; a link, a form or a call without
+    // features asks for none, whatever WebKit reports for the new window.
+    request.features = self->m_open_features;
+    // WebKit does not count the choice of its context menu's "Open Link in New Window" as a gesture; it is
+    // the user's as much as a click on the link.
+    constexpr gint64 choice_lifetime_us = G_USEC_PER_SEC;
+    auto chosen_at = std::exchange(self->m_new_window_chosen_at, std::nullopt);
+    const bool chosen = chosen_at && g_get_monotonic_time() - *chosen_at < choice_lifetime_us;
+    if (webkit_navigation_action_is_user_gesture(action) || chosen)
+        request.user_action = self->m_shell.last_user_action();
+    request.configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration {
+        .opener = GRefPtr<WebKitWebView>::ref(view),
+    });
+    auto response = self->m_options.on_new_window(std::move(request));
+    if (response.kind != NewWindowResponse::Kind::Create || !response.window)
+        return nullptr;
+    return GTK_WIDGET(static_cast<GtkWebWindow*>(response.window)->web_view());
+}
+
+void GtkWebWindow::on_close(WebKitWebView*, GtkWebWindow* self)
+{
+    // The program never tries to close a view itself, so WebKit asks only for a page's window.close(); a
+    // window no page may close stays as it is.
+    if (self->m_options.page_may_close)
+        gtk_widget_destroy(GTK_WIDGET(self->m_window));
+}
+
+} // namespace kavetta::platform::gtk

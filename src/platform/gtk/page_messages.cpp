@@ -1,0 +1,87 @@
+#include "platform/gtk/gtk_window.h"
+
+#include "platform/gtk/page_messages.h"
+#include <cmath>
+
+namespace kavetta::platform::gtk {
+
+namespace {
+
+// The one text a page's message carries, (s); the empty text when it carries something else.
+const char* text_parameter(GVariant* parameters)
+{
+    const char* text = "";
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)")))
+        g_variant_get(parameters, "(&s)", &text);
+    return text;
+}
+
+} // namespace
+
+gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow*)
+{
+    // A frame's window.print() asks through its wrapper and never reaches WebKit's own print, which WebKit
+    // would hold back while the page has any request in flight; one that does went round the wrapper and
+    // has no caller to be decided by.
+    return TRUE;
+}
+gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, GtkWebWindow* self)
+{
+    const char* name = webkit_user_message_get_name(message);
+    GVariant* parameters = webkit_user_message_get_parameters(message);
+    // WebKit delivers a page's messages in the order they were sent, and window.open asks for its window
+    // in between, so the features string is known when the window is created.
+    if (g_strcmp0(name, page_messages::open_started_message) == 0) {
+        self->m_open_features = text_parameter(parameters);
+        return TRUE;
+    }
+    if (g_strcmp0(name, page_messages::open_ended_message) == 0) {
+        self->m_open_features.reset();
+        return TRUE;
+    }
+    if (g_strcmp0(name, page_messages::print_message) == 0) {
+        // The logic decides a frame's print by the address of the frame that called it; an empty one (the
+        // print of a document the frame has left) is a print with no caller, which is refused. The print
+        // operation is the menu's, with zero margins. A refused print is dropped: window.print() has no
+        // failure to report to the page.
+        const char* caller = text_parameter(parameters);
+        (void)self->carry_out(
+            self->m_options.on_page_print(*caller ? std::optional<std::string>(caller) : std::nullopt));
+        return TRUE;
+    }
+    if (g_strcmp0(name, page_messages::command_message) != 0)
+        return FALSE;
+    // The message arrives on the view whose page sent it, so the check is that window's, and that of the
+    // document that made the channel, as its web process has it: what the view shows now may be another.
+    std::string command;
+    double argument = NAN;
+    const char* page_address = "";
+    if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(page_messages::command_message_type))) {
+        g_autoptr(GVariant) name = nullptr;
+        g_variant_get(parameters, "(@ayd&s)", &name, &argument, &page_address);
+        gsize length = 0;
+        const auto* bytes = static_cast<const char*>(g_variant_get_fixed_array(name, &length, 1));
+        command.assign(bytes ? bytes : "", length);
+    }
+    auto outcome = self->carry_out(self->m_options.on_page_command({ std::move(command), argument, page_address }));
+    const std::string refusal = outcome ? std::string() : outcome.error().description;
+    webkit_user_message_send_reply(
+        message,
+        webkit_user_message_new(
+            page_messages::command_reply,
+            g_variant_new("(b@ay)", outcome.has_value(),
+                          g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, refusal.data(), refusal.size(), 1))));
+    return TRUE;
+}
+
+Result<void> GtkWebWindow::carry_out(const PageCommandAnswer& answer)
+{
+    switch (answer.action) {
+    case PageCommandAnswer::Action::Print: return print();
+    case PageCommandAnswer::Action::SetZoom: return set_zoom(answer.zoom_factor);
+    case PageCommandAnswer::Action::Refuse: break;
+    }
+    return Error { answer.refusal_text };
+}
+
+} // namespace kavetta::platform::gtk

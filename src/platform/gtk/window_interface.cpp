@@ -1,0 +1,141 @@
+#include "platform/gtk/gtk_window.h"
+
+#include <gdk/gdk.h>
+#include <memory>
+#ifdef GDK_WINDOWING_X11
+#include <gdk/gdkx.h>
+#endif
+
+namespace kavetta::platform::gtk {
+
+Result<void> GtkWebWindow::show()
+{
+    gtk_widget_show_all(GTK_WIDGET(m_window));
+    return {};
+}
+
+Result<void> GtkWebWindow::unminimize()
+{
+    gtk_window_deiconify(m_window);
+    return {};
+}
+
+Result<void> GtkWebWindow::focus()
+{
+    guint32 timestamp = GDK_CURRENT_TIME;
+#ifdef GDK_WINDOWING_X11
+    // A request that comes from another process carries no user event; the server's time lets the
+    // window manager honour it.
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
+    if (window && GDK_IS_X11_WINDOW(window))
+        timestamp = gdk_x11_get_server_time(window);
+#endif
+    gtk_window_present_with_time(m_window, timestamp);
+    return {};
+}
+
+Result<void> GtkWebWindow::set_title(std::string_view title)
+{
+    gtk_window_set_title(m_window, std::string(title).c_str());
+    return {};
+}
+
+Result<void> GtkWebWindow::maximize()
+{
+    gtk_window_maximize(m_window);
+    return {};
+}
+
+Result<bool> GtkWebWindow::is_focused() const
+{
+    return static_cast<bool>(gtk_window_is_active(m_window));
+}
+
+Result<bool> GtkWebWindow::is_maximized() const
+{
+    return static_cast<bool>(gtk_window_is_maximized(m_window));
+}
+
+Result<bool> GtkWebWindow::is_minimized() const
+{
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
+    if (!window)
+        return false;
+    return (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
+}
+
+Result<bool> GtkWebWindow::is_decorated() const
+{
+    return static_cast<bool>(gtk_window_get_decorated(m_window));
+}
+
+Result<bool> GtkWebWindow::is_resizable() const
+{
+    return static_cast<bool>(gtk_window_get_resizable(m_window));
+}
+
+std::string GtkWebWindow::address() const
+{
+    const char* uri = webkit_web_view_get_uri(m_view);
+    return uri ? uri : "";
+}
+
+Result<void> GtkWebWindow::evaluate_script(std::string_view script)
+{
+    webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+    return {};
+}
+
+Result<void> GtkWebWindow::reload()
+{
+    webkit_web_view_reload(m_view);
+    return {};
+}
+
+Result<void> GtkWebWindow::load(std::string_view url)
+{
+    webkit_web_view_load_uri(m_view, std::string(url).c_str());
+    return {};
+}
+
+Result<void> GtkWebWindow::print()
+{
+    // The dialog runs the main loop until it closes, in which more requests to print can come; a second
+    // dialog over the first would pile up behind it.
+    if (m_print_dialog_open)
+        return Error { "a print dialog is already open in this window" };
+    GRefPtr<GtkPageSetup> page_setup(gtk_page_setup_new());
+    gtk_page_setup_set_top_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
+    gtk_page_setup_set_bottom_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
+    gtk_page_setup_set_left_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
+    gtk_page_setup_set_right_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
+    GRefPtr<WebKitPrintOperation> operation(webkit_print_operation_new(m_view));
+    webkit_print_operation_set_page_setup(operation.get(), page_setup.get());
+    m_print_dialog_open = true;
+    // The window may be closed while its dialog is open, this object with it.
+    std::weak_ptr<void> alive = m_lifetime;
+    webkit_print_operation_run_dialog(operation.get(), m_window);
+    if (!alive.expired())
+        m_print_dialog_open = false;
+    return {};
+}
+
+Result<void> GtkWebWindow::set_zoom(double factor)
+{
+    webkit_web_view_set_zoom_level(m_view, factor);
+    return {};
+}
+
+Result<double> GtkWebWindow::zoom() const
+{
+    return webkit_web_view_get_zoom_level(m_view);
+}
+
+Result<void> GtkWebWindow::reload_bypassing_cache()
+{
+    webkit_web_view_reload_bypass_cache(m_view);
+    return {};
+}
+
+} // namespace kavetta::platform::gtk
