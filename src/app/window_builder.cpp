@@ -15,6 +15,7 @@
 #include "policy/spelling.h"
 #include "policy/web_process_recovery.h"
 #include "policy/window_labels.h"
+#include "policy/window_title.h"
 
 #include <glib.h>
 #include <memory>
@@ -27,6 +28,9 @@ using platform::loader_page_address;
 constexpr platform::Rgba window_background { 243, 239, 231, 255 };
 constexpr platform::LogicalSize main_window_size { 1280, 800 };
 constexpr platform::LogicalSize main_window_minimum_size { 760, 520 };
+// A web view has no natural size of its own, so a pop-up that asked for none would be as small as its
+// menu bar.
+constexpr platform::LogicalSize pop_up_window_size { 800, 600 };
 
 } // namespace
 
@@ -42,6 +46,7 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     options.top_frame_script = bridge_script(version_text(app.settings.version), site_text);
     options.pop_up_script = bridge_script(version_text(app.settings.version), pop_up_site_text(app.sites));
     options.background = window_background;
+    options.is_local_page = [](const std::string& address) { return platform::is_local_page_address(address); };
 
     const WindowKind kind = is_main_window ? WindowKind::Main : WindowKind::PopUp;
     options.on_navigation = [&app, kind](const std::string& address, platform::NavigationStart start,
@@ -81,8 +86,9 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         return answer_page_print(app.sites, caller, label);
     };
     // A page without a title of its own shows the window's first title, the product name.
-    options.on_title_changed = [&app](platform::Window& window, const std::string& title) {
-        (void)window.set_title(title.empty() ? std::string(app.settings.product_name) : title);
+    options.on_title_changed = [&app](platform::Window& window, const platform::PageTitle& page) {
+        if (auto title = window_title(page, app.settings.product_name))
+            (void)window.set_title(*title);
     };
     auto ends = std::make_shared<WebProcessEnds>();
     options.on_web_process_ended = [ends, kind, &app](platform::Window& window, platform::WebProcessEnd end) {
@@ -131,6 +137,7 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
             options.requested_inner_size = requested.size;
             options.position = requested.position;
         }
+        options.default_pop_up_size = pop_up_window_size;
         options.configuration = std::move(request->configuration);
     }
     return app.shell.create_window(std::move(options));

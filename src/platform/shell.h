@@ -177,16 +177,34 @@ struct EngineSettings {
     std::vector<std::string> spelling_languages;
 };
 
+// What the web view tells of the title of a window's page.
+struct PageTitle {
+    enum class Moment {
+        Changed,   // the page's title changed, the web view's clearing of it when a load starts included
+        LoadEnded, // a load of the top frame ended
+    };
+    std::string title; // the page's title now; empty for none
+    Moment moment = Moment::Changed;
+    // Whether a load of the top frame has started that has not replaced the page shown; when the load
+    // ends, whether it ended without replacing it (it failed, or became a download).
+    bool page_pending = false;
+};
+
 struct WindowOptions {
     std::string label;
     std::string title;
     std::string start_url;
     std::optional<LogicalSize> inner_size;
-    // For a pop-up: the viewport its page asked for; a side not asked for is the shell's default one.
+    // For a pop-up: the viewport its page asked for, and its window's size, menu bar included, on a side
+    // the page did not ask for.
     RequestedSize requested_inner_size;
+    LogicalSize default_pop_up_size;
     std::optional<LogicalSize> min_inner_size;
     std::optional<LogicalPosition> position;
     Rgba background;
+    // Whether an address the view shows is one of the program's own pages, which are drawn over the
+    // window's background and stand in for themselves while a navigation away from them is pending.
+    std::function<bool(const std::string& address)> is_local_page;
     // Runs at the start of every document of the top-level frame, before the page's own scripts.
     std::string top_frame_script;
     // The top-frame script of the pop-up windows that this window's pages open, which an opener may
@@ -207,7 +225,7 @@ struct WindowOptions {
     // A frame's own window.print(), with the address of the frame that called it as the frame's print
     // wrapper told it, or none when no word came; only a Print answer prints.
     std::function<PageCommandAnswer(const std::optional<std::string>& caller)> on_page_print;
-    std::function<void(Window& window, const std::string& title)> on_title_changed;
+    std::function<void(Window& window, const PageTitle& title)> on_title_changed;
     // At the start of a load of the top frame, with the page it is to replace (empty when none has been
     // shown): how long the load must go on before the window shows its progress, or none for a load
     // whose progress is never shown.

@@ -293,7 +293,7 @@ TEST_P(PopUpTitle, AnUntitledPageGivesTheWindowTheProductName)
     ASSERT_EQ(handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Create);
     auto* window = platform.shell.find_fake_window(label);
     ASSERT_NE(window, nullptr);
-    window->options().on_title_changed(*window, c.page_title);
+    window->options().on_title_changed(*window, { .title = c.page_title });
     EXPECT_EQ(window->title, c.window_title);
 }
 

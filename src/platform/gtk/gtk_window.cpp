@@ -7,10 +7,6 @@ namespace kavetta::platform::gtk {
 
 namespace {
 
-// A web view has no natural size of its own, so a pop-up that asked for none would be as small as its
-// menu bar; this is the shell's default for it.
-constexpr GdkRectangle default_popup_size { 0, 0, 800, 600 };
-
 // The height of what the window shows above its web view: the menu bar.
 int chrome_height(GtkWidget* box, GtkWidget* view)
 {
@@ -39,7 +35,7 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
 
     // The menu bar and the window's frame are the theme's to draw, so that they stay readable in a dark
     // theme; only the view has the application's background, and only under its own pages.
-    paint_background(is_local_page_address(m_options.start_url));
+    paint_background(m_options.is_local_page(m_options.start_url));
 
     if (m_options.min_inner_size) {
         GdkGeometry hints {};
@@ -70,9 +66,10 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     } else if (m_opened_by == OpenedBy::Page) {
         // A page's requested side is its own viewport's, so a pop-up's menu bar comes on top of its height.
         const RequestedSize& asked = m_options.requested_inner_size;
-        gtk_window_set_default_size(m_window, asked.width ? static_cast<int>(*asked.width) : default_popup_size.width,
+        const LogicalSize& unasked = m_options.default_pop_up_size;
+        gtk_window_set_default_size(m_window, static_cast<int>(asked.width ? *asked.width : unasked.width),
                                     asked.height ? static_cast<int>(*asked.height) + chrome_height(box, overlay)
-                                                 : default_popup_size.height);
+                                                 : static_cast<int>(unasked.height));
     }
 
     configure_web_view_settings(webkit_web_view_get_settings(m_view));

@@ -1,17 +1,16 @@
 #include "platform/gtk/gtk_window.h"
 
-#include "platform/local_content.h"
+#include <utility>
 
 namespace kavetta::platform::gtk {
 
 void GtkWebWindow::on_title(WebKitWebView* view, GParamSpec*, GtkWebWindow* self)
 {
-    // WebKit clears the title while a new page starts loading; the window keeps its title until the new
-    // page has replaced the old one, and from then on follows it, an untitled page included.
+    // Whether an empty title is still the old page's is the logic's to say, by the load pending.
     const char* title = webkit_web_view_get_title(view);
-    if ((!title || !*title) && self->m_page_pending)
-        return;
-    self->m_options.on_title_changed(*self, title ? title : "");
+    self->m_options.on_title_changed(
+        *self,
+        { .title = title ? title : "", .moment = PageTitle::Moment::Changed, .page_pending = self->m_page_pending });
 }
 
 void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, GtkWebWindow* self)
@@ -32,7 +31,7 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, G
     case WEBKIT_LOAD_COMMITTED: {
         self->m_page_pending = false;
         const char* uri = webkit_web_view_get_uri(view);
-        self->m_on_local_page = uri && is_local_page_address(uri);
+        self->m_on_local_page = uri && self->m_options.is_local_page(uri);
         self->m_shown_address = uri ? uri : "";
         self->paint_background(self->m_on_local_page);
         self->stop_loader_pictures();
@@ -41,18 +40,18 @@ void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, G
             webkit_web_view_go_back(view);
         break;
     }
-    case WEBKIT_LOAD_FINISHED:
+    case WEBKIT_LOAD_FINISHED: {
         self->stop_loader_pictures();
         self->stop_load_progress();
         // A page without a title may never change the title WebKit cleared before it committed; a load
-        // that failed or became a download ends here too, with the old page and its title still shown.
-        if (self->m_page_pending) {
-            self->m_page_pending = false;
-            break;
-        }
-        if (const char* title = webkit_web_view_get_title(view); !title || !*title)
-            self->m_options.on_title_changed(*self, "");
+        // that failed or became a download ends here too, with the old page still shown.
+        const char* title = webkit_web_view_get_title(view);
+        self->m_options.on_title_changed(*self,
+                                         { .title = title ? title : "",
+                                           .moment = PageTitle::Moment::LoadEnded,
+                                           .page_pending = std::exchange(self->m_page_pending, false) });
         break;
+    }
     case WEBKIT_LOAD_REDIRECTED: break;
     }
 }
