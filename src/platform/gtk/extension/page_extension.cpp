@@ -272,9 +272,19 @@ gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
     return TRUE;
 }
 
+// A page's script goes with the page, so that a process that serves many windows in turn keeps none of
+// those that ended. The page cannot be asked its id once it is being finalised, so the id is kept with it.
+void forget_page(gpointer id)
+{
+    page_scripts.erase(*static_cast<const guint64*>(id));
+    g_free(id);
+}
+
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer)
 {
     g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), nullptr);
+    const guint64 id = webkit_web_page_get_id(page);
+    g_object_set_data_full(G_OBJECT(page), "kavetta-page-id", g_memdup2(&id, sizeof id), forget_page);
 }
 
 } // namespace
