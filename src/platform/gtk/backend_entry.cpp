@@ -6,7 +6,7 @@ extern "C" __attribute__((visibility("default"))) kavetta::platform::Application
 kavetta_create_application_shell(const kavetta::AppSettings* settings, const kavetta::UserDirs* dirs,
                                  const kavetta::platform::BackendServices* services, std::string* error)
 {
-    auto shell = kavetta::platform::gtk::GtkShell::create(*settings, *dirs, *services);
+    auto shell = kavetta::platform::gtk::Shell::create(*settings, *dirs, *services);
     if (!shell) {
         *error = shell.error().description;
         return nullptr;

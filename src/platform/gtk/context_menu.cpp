@@ -1,11 +1,11 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_web_window.h"
 
 #include "platform/gtk/gtk_shell.h"
 
 namespace kavetta::platform::gtk {
 
-gboolean GtkWebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
-                                       GtkWebWindow* self)
+gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, GdkEvent*, WebKitHitTestResult* hit,
+                                    WebWindow* self)
 {
     LinkMenu offer;
     const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
@@ -24,7 +24,7 @@ gboolean GtkWebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, 
                 break;
             }
             g_signal_connect(webkit_context_menu_item_get_gaction(item), "activate",
-                             G_CALLBACK(+[](GAction*, GVariant*, GtkWebWindow* self) {
+                             G_CALLBACK(+[](GAction*, GVariant*, WebWindow* self) {
                                  self->m_shell.note_user_action();
                                  self->m_new_window_chosen_at = g_get_monotonic_time();
                              }),
@@ -37,8 +37,7 @@ gboolean GtkWebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, 
     }
     if (offer.open_in_browser) {
         GRefPtr<GSimpleAction> action(g_simple_action_new("open-link-in-browser", G_VARIANT_TYPE_STRING));
-        g_signal_connect(action.get(), "activate",
-                         G_CALLBACK(+[](GSimpleAction*, GVariant* target, GtkWebWindow* self) {
+        g_signal_connect(action.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* target, WebWindow* self) {
                              if (self->m_options.on_open_in_browser)
                                  self->m_options.on_open_in_browser(g_variant_get_string(target, nullptr));
                          }),

@@ -1,8 +1,8 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_web_window.h"
 
 namespace kavetta::platform::gtk {
 
-GtkWidget* GtkWebWindow::add_download_row()
+GtkWidget* WebWindow::add_download_row()
 {
     if (!m_downloads) {
         m_downloads = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
@@ -29,7 +29,7 @@ GtkWidget* GtkWebWindow::add_download_row()
     return row;
 }
 
-void GtkWebWindow::set_download_row(GtkWidget* row, const DownloadIndication& indication)
+void WebWindow::set_download_row(GtkWidget* row, const DownloadIndication& indication)
 {
     auto* label = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(row), "kavetta-label"));
     auto* bar = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(row), "kavetta-bar"));
@@ -46,12 +46,12 @@ void GtkWebWindow::set_download_row(GtkWidget* row, const DownloadIndication& in
     g_object_set_data(G_OBJECT(row), "kavetta-action", GINT_TO_POINTER(static_cast<int>(indication.action)));
 }
 
-GtkWidget* GtkWebWindow::download_row_button(GtkWidget* row)
+GtkWidget* WebWindow::download_row_button(GtkWidget* row)
 {
     return static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(row), "kavetta-button"));
 }
 
-DownloadIndication::Action GtkWebWindow::download_row_action(GtkWidget* row)
+DownloadIndication::Action WebWindow::download_row_action(GtkWidget* row)
 {
     return static_cast<DownloadIndication::Action>(GPOINTER_TO_INT(g_object_get_data(G_OBJECT(row), "kavetta-action")));
 }

@@ -1,8 +1,8 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_web_window.h"
 
 namespace kavetta::platform::gtk {
 
-GtkWidget* GtkWebWindow::build_find_bar()
+GtkWidget* WebWindow::build_find_bar()
 {
     m_find_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 6);
     gtk_container_set_border_width(GTK_CONTAINER(m_find_bar), 4);
@@ -27,14 +27,14 @@ GtkWidget* GtkWebWindow::build_find_bar()
     gtk_widget_hide(m_find_bar);
 
     g_signal_connect(m_find_entry, "search-changed",
-                     G_CALLBACK(+[](GtkSearchEntry*, GtkWebWindow* self) { self->search(FindStep::Start); }), this);
+                     G_CALLBACK(+[](GtkSearchEntry*, WebWindow* self) { self->search(FindStep::Start); }), this);
     g_signal_connect(m_find_entry, "activate",
-                     G_CALLBACK(+[](GtkEntry*, GtkWebWindow* self) { self->search(FindStep::Next); }), this);
+                     G_CALLBACK(+[](GtkEntry*, WebWindow* self) { self->search(FindStep::Next); }), this);
     g_signal_connect(m_find_entry, "stop-search",
-                     G_CALLBACK(+[](GtkSearchEntry*, GtkWebWindow* self) { self->close_find_bar(); }), this);
+                     G_CALLBACK(+[](GtkSearchEntry*, WebWindow* self) { self->close_find_bar(); }), this);
     // Shift+Enter goes back, as in browsers' find bars; the entry's own Enter goes on.
     g_signal_connect(m_find_entry, "key-press-event",
-                     G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, GtkWebWindow* self) -> gboolean {
+                     G_CALLBACK(+[](GtkWidget*, GdkEventKey* event, WebWindow* self) -> gboolean {
                          const bool enter = event->keyval == GDK_KEY_Return || event->keyval == GDK_KEY_KP_Enter;
                          if (!enter || !(event->state & GDK_SHIFT_MASK))
                              return FALSE;
@@ -43,15 +43,14 @@ GtkWidget* GtkWebWindow::build_find_bar()
                      }),
                      this);
     g_signal_connect(previous, "clicked",
-                     G_CALLBACK(+[](GtkButton*, GtkWebWindow* self) { self->search(FindStep::Previous); }), this);
-    g_signal_connect(next, "clicked", G_CALLBACK(+[](GtkButton*, GtkWebWindow* self) { self->search(FindStep::Next); }),
+                     G_CALLBACK(+[](GtkButton*, WebWindow* self) { self->search(FindStep::Previous); }), this);
+    g_signal_connect(next, "clicked", G_CALLBACK(+[](GtkButton*, WebWindow* self) { self->search(FindStep::Next); }),
                      this);
-    g_signal_connect(close, "clicked", G_CALLBACK(+[](GtkButton*, GtkWebWindow* self) { self->close_find_bar(); }),
-                     this);
+    g_signal_connect(close, "clicked", G_CALLBACK(+[](GtkButton*, WebWindow* self) { self->close_find_bar(); }), this);
     return m_find_bar;
 }
 
-Result<void> GtkWebWindow::find(FindStep step)
+Result<void> WebWindow::find(FindStep step)
 {
     const bool was_open = gtk_widget_get_visible(m_find_bar);
     gtk_widget_show(m_find_bar);
@@ -67,7 +66,7 @@ Result<void> GtkWebWindow::find(FindStep step)
     return {};
 }
 
-void GtkWebWindow::search(FindStep step)
+void WebWindow::search(FindStep step)
 {
     WebKitFindController* finder = webkit_web_view_get_find_controller(m_view);
     const char* text = gtk_entry_get_text(GTK_ENTRY(m_find_entry));
@@ -92,7 +91,7 @@ void GtkWebWindow::search(FindStep step)
     webkit_find_controller_count_matches(finder, text, options, G_MAXUINT);
 }
 
-void GtkWebWindow::on_counted_matches(WebKitFindController*, guint count, GtkWebWindow* self)
+void WebWindow::on_counted_matches(WebKitFindController*, guint count, WebWindow* self)
 {
     // A search ended by closing the bar may still report its count.
     if (!gtk_widget_get_visible(self->m_find_bar))
@@ -101,7 +100,7 @@ void GtkWebWindow::on_counted_matches(WebKitFindController*, guint count, GtkWeb
     self->show_find_status(self->m_find_pending, count);
 }
 
-void GtkWebWindow::show_find_status(FindStep step, std::optional<unsigned> count)
+void WebWindow::show_find_status(FindStep step, std::optional<unsigned> count)
 {
     FindStatus status = m_options.on_find_status ? m_options.on_find_status(step, m_find_current, count)
                                                  : FindStatus {};
@@ -109,7 +108,7 @@ void GtkWebWindow::show_find_status(FindStep step, std::optional<unsigned> count
     gtk_label_set_text(GTK_LABEL(m_find_label), status.text.c_str());
 }
 
-void GtkWebWindow::close_find_bar()
+void WebWindow::close_find_bar()
 {
     webkit_find_controller_search_finish(webkit_web_view_get_find_controller(m_view));
     m_find_count.reset();

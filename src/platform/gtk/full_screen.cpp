@@ -1,8 +1,8 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_web_window.h"
 
 namespace kavetta::platform::gtk {
 
-gboolean GtkWebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, GtkWebWindow* self)
+gboolean WebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, WebWindow* self)
 {
     // Full screen is the page's alone, whether F11, the menu or the page itself asked for it.
     if ((event->changed_mask & GDK_WINDOW_STATE_FULLSCREEN) && self->m_menu_bar)
@@ -10,7 +10,7 @@ gboolean GtkWebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, G
     return FALSE;
 }
 
-gboolean GtkWebWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, GtkWebWindow* self)
+gboolean WebWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, WebWindow* self)
 {
     // Escape leaves the window's full screen, unless a page shows an element full screen: the web view
     // ends that itself. The modifiers that never change a key's meaning are let through.

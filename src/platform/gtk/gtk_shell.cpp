@@ -19,7 +19,7 @@ namespace kavetta::platform::gtk {
 namespace {
 
 // The one shell of the process, for the display's error handler, which has no data of its own.
-GtkShell* the_shell = nullptr;
+Shell* the_shell = nullptr;
 
 // A Wayland launcher gives the program it starts an activation token, with which the first window may
 // take the focus. GTK 3 takes it from DESKTOP_STARTUP_ID only (and reads that before the program runs);
@@ -90,7 +90,7 @@ void follow_desktop_colour_scheme()
 
 } // namespace
 
-GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs, BackendServices services)
+Shell::Shell(const AppSettings& settings, const UserDirs& dirs, BackendServices services)
     : m_settings(settings)
     , m_dirs(dirs)
     , m_services(std::move(services))
@@ -114,7 +114,7 @@ GtkShell::GtkShell(const AppSettings& settings, const UserDirs& dirs, BackendSer
 #endif
 }
 
-void GtkShell::end_after_display_lost()
+void Shell::end_after_display_lost()
 {
     // The display has gone (the session ended, the X server or the compositor stopped): the exit event
     // sees no open window, since none can be asked where it is any more, and so the state last
@@ -128,7 +128,7 @@ void GtkShell::end_after_display_lost()
     _exit(1);
 }
 
-GtkShell::~GtkShell()
+Shell::~Shell()
 {
     the_shell = nullptr;
     // Windows still open at exit are destroyed here, after the exit event has seen them.
@@ -136,8 +136,8 @@ GtkShell::~GtkShell()
         gtk_widget_destroy(GTK_WIDGET(m_windows.back()->gtk_window()));
 }
 
-Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, const UserDirs& dirs,
-                                                   BackendServices services)
+Result<std::unique_ptr<Shell>> Shell::create(const AppSettings& settings, const UserDirs& dirs,
+                                             BackendServices services)
 {
     // The program name becomes every window's WM_CLASS, so the desktop groups the windows under the
     // launcher whose StartupWMClass is the application identifier.
@@ -175,10 +175,10 @@ Result<std::unique_ptr<GtkShell>> GtkShell::create(const AppSettings& settings, 
             nullptr));
         gtk_window_set_default_icon(icon.get());
     }
-    return std::unique_ptr<GtkShell>(new GtkShell(settings, dirs, std::move(services)));
+    return std::unique_ptr<Shell>(new Shell(settings, dirs, std::move(services)));
 }
 
-WebKitWebContext* GtkShell::web_context(const EngineSettings& engine)
+WebKitWebContext* Shell::web_context(const EngineSettings& engine)
 {
     // Made with the first window, after the site choice has looked at whether the website-data directory
     // exists: WebKit creates that directory as soon as it is configured.
@@ -232,7 +232,7 @@ WebKitWebContext* GtkShell::web_context(const EngineSettings& engine)
     return context;
 }
 
-void GtkShell::on_app_scheme_request(WebKitURISchemeRequest* request, GtkShell* shell)
+void Shell::on_app_scheme_request(WebKitURISchemeRequest* request, Shell* shell)
 {
     // The creation URL of the requesting view names the origin that may read the answer.
     std::string creation_url;
@@ -255,7 +255,7 @@ void GtkShell::on_app_scheme_request(WebKitURISchemeRequest* request, GtkShell* 
     webkit_uri_scheme_request_finish_with_response(request, response.get());
 }
 
-void GtkShell::on_initialize_web_extensions(WebKitWebContext* context, GtkShell* shell)
+void Shell::on_initialize_web_extensions(WebKitWebContext* context, Shell* shell)
 {
     GVariantBuilder scripts;
     g_variant_builder_init(&scripts, G_VARIANT_TYPE("a{ts}"));
@@ -275,7 +275,7 @@ namespace {
 struct DownloadTracking {
     DownloadHandlers handlers;
     std::string url;
-    GtkShell* shell = nullptr;
+    Shell* shell = nullptr;
     // The window that started it, by label: the download may outlive it.
     std::string window_label;
     bool failed = false;
@@ -285,7 +285,7 @@ struct DownloadTracking {
     // The row that shows it, while there is one; cleared when the row is destroyed.
     GtkWidget* row = nullptr;
 
-    DownloadTracking(DownloadHandlers handlers, std::string url, GtkShell* shell, std::string window_label)
+    DownloadTracking(DownloadHandlers handlers, std::string url, Shell* shell, std::string window_label)
         : handlers(std::move(handlers))
         , url(std::move(url))
         , shell(shell)
@@ -346,7 +346,7 @@ void show_download(WebKitDownload* download, DownloadTracking* tracking)
         return;
     }
     if (!tracking->row) {
-        GtkWebWindow* window = nullptr;
+        WebWindow* window = nullptr;
         for (const auto& candidate : tracking->shell->web_windows())
             if (candidate->label() == tracking->window_label)
                 window = candidate.get();
@@ -354,18 +354,18 @@ void show_download(WebKitDownload* download, DownloadTracking* tracking)
             return;
         tracking->row = window->add_download_row();
         g_object_add_weak_pointer(G_OBJECT(tracking->row), reinterpret_cast<gpointer*>(&tracking->row));
-        GtkWidget* button = GtkWebWindow::download_row_button(tracking->row);
+        GtkWidget* button = WebWindow::download_row_button(tracking->row);
         // A row outlives its download once it tells a failure, and is then closed by its button.
         g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkWidget* button, GtkWidget* row) {
                              (void)button;
-                             if (GtkWebWindow::download_row_action(row) == DownloadIndication::Action::Close)
+                             if (WebWindow::download_row_action(row) == DownloadIndication::Action::Close)
                                  gtk_widget_destroy(row);
                          }),
                          tracking->row);
         g_signal_connect_object(button, "clicked", G_CALLBACK(+[](WebKitDownload* download, GtkWidget* button) {
                                     GtkWidget* row = gtk_widget_get_ancestor(button, GTK_TYPE_INFO_BAR);
                                     if (!row
-                                        || GtkWebWindow::download_row_action(row) != DownloadIndication::Action::Cancel)
+                                        || WebWindow::download_row_action(row) != DownloadIndication::Action::Cancel)
                                         return;
                                     auto* tracking = static_cast<DownloadTracking*>(
                                         g_object_get_data(G_OBJECT(download), "kavetta-tracking"));
@@ -375,14 +375,14 @@ void show_download(WebKitDownload* download, DownloadTracking* tracking)
                                 download, G_CONNECT_SWAPPED);
     }
     tracking->last_shown = g_get_monotonic_time();
-    GtkWebWindow::set_download_row(tracking->row, indication);
+    WebWindow::set_download_row(tracking->row, indication);
 }
 
 } // namespace
 
-void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, GtkShell* shell)
+void Shell::on_download_started(WebKitWebContext*, WebKitDownload* download, Shell* shell)
 {
-    GtkWebWindow* window = shell->window_for_view(webkit_download_get_web_view(download));
+    WebWindow* window = shell->window_for_view(webkit_download_get_web_view(download));
     if (!window) {
         webkit_download_cancel(download);
         return;
@@ -441,22 +441,22 @@ void GtkShell::on_download_started(WebKitWebContext*, WebKitDownload* download, 
     show_download(download, tracking);
 }
 
-Result<Window*> GtkShell::create_window(WindowOptions options)
+Result<Window*> Shell::create_window(WindowOptions options)
 {
     WebKitWebContext* context = web_context(options.engine);
     // The opener is needed only to relate the new view to it; the window does not hold it afterwards.
     std::shared_ptr<WebViewConfiguration> configuration = std::move(options.configuration);
-    auto opened_by = configuration ? GtkWebWindow::OpenedBy::Page : GtkWebWindow::OpenedBy::Application;
-    GtkWebWindow* opener = configuration ? window_for_view(configuration->opener.get()) : nullptr;
+    auto opened_by = configuration ? WebWindow::OpenedBy::Page : WebWindow::OpenedBy::Application;
+    WebWindow* opener = configuration ? window_for_view(configuration->opener.get()) : nullptr;
     GObject* view = opener ? G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "related-view", opener->web_view(), nullptr))
                            : G_OBJECT(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, nullptr));
     configuration.reset();
-    m_windows.push_back(std::make_unique<GtkWebWindow>(*this, std::move(options), WEBKIT_WEB_VIEW(view), opened_by));
-    GtkWebWindow& window = *m_windows.back();
+    m_windows.push_back(std::make_unique<WebWindow>(*this, std::move(options), WEBKIT_WEB_VIEW(view), opened_by));
+    WebWindow& window = *m_windows.back();
 
     for (auto& handler : m_window_created)
         handler(window);
-    if (opened_by == GtkWebWindow::OpenedBy::Page)
+    if (opened_by == WebWindow::OpenedBy::Page)
         window.show_when_ready();
     else
         webkit_web_view_load_uri(window.web_view(), window.options().start_url.c_str());
@@ -466,12 +466,12 @@ Result<Window*> GtkShell::create_window(WindowOptions options)
                                      window.options().pop_up_script.c_str());
     webkit_web_view_send_message_to_page(
         window.web_view(), webkit_user_message_new(page_messages::script_message, script), nullptr, nullptr, nullptr);
-    if (opened_by == GtkWebWindow::OpenedBy::Application)
+    if (opened_by == WebWindow::OpenedBy::Application)
         (void)window.show();
     return static_cast<Window*>(&window);
 }
 
-std::vector<Window*> GtkShell::windows()
+std::vector<Window*> Shell::windows()
 {
     if (m_display_lost)
         return {};
@@ -481,7 +481,7 @@ std::vector<Window*> GtkShell::windows()
     return list;
 }
 
-Window* GtkShell::find_window(std::string_view label)
+Window* Shell::find_window(std::string_view label)
 {
     for (auto& window : m_windows)
         if (window->label() == label)
@@ -489,7 +489,7 @@ Window* GtkShell::find_window(std::string_view label)
     return nullptr;
 }
 
-GtkWebWindow* GtkShell::window_for_view(WebKitWebView* view) const
+WebWindow* Shell::window_for_view(WebKitWebView* view) const
 {
     for (auto& window : m_windows)
         if (window->web_view() == view)
@@ -497,14 +497,14 @@ GtkWebWindow* GtkShell::window_for_view(WebKitWebView* view) const
     return nullptr;
 }
 
-void GtkShell::forget_window(GtkWebWindow* window)
+void Shell::forget_window(WebWindow* window)
 {
     std::erase_if(m_windows, [window](const auto& owned) { return owned.get() == window; });
     if (m_windows.empty() && m_running)
         quit();
 }
 
-Result<std::vector<Monitor>> GtkShell::monitors()
+Result<std::vector<Monitor>> Shell::monitors()
 {
     GdkDisplay* display = gdk_display_get_default();
     if (!display)
@@ -522,7 +522,7 @@ Result<std::vector<Monitor>> GtkShell::monitors()
     return list;
 }
 
-void GtkShell::run_on_main(std::function<void()> task)
+void Shell::run_on_main(std::function<void()> task)
 {
     auto* owned = new std::function<void()>(std::move(task));
     g_main_context_invoke_full(
@@ -534,23 +534,23 @@ void GtkShell::run_on_main(std::function<void()> task)
         owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
-void GtkShell::on_window_created(std::function<void(Window&)> handler)
+void Shell::on_window_created(std::function<void(Window&)> handler)
 {
     m_window_created.push_back(std::move(handler));
 }
 
-void GtkShell::on_exit(std::function<void()> handler)
+void Shell::on_exit(std::function<void()> handler)
 {
     m_exit.push_back(std::move(handler));
 }
 
-void GtkShell::set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event)
+void Shell::set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event)
 {
     m_menu = std::move(menu);
     m_on_menu_event = std::move(on_menu_event);
 }
 
-GtkWidget* GtkShell::attach_menu_bar(GtkWebWindow& window, GtkWidget* box)
+GtkWidget* Shell::attach_menu_bar(WebWindow& window, GtkWidget* box)
 {
     if (m_menu.submenus.empty())
         return nullptr;
@@ -582,10 +582,10 @@ GtkWidget* GtkShell::attach_menu_bar(GtkWebWindow& window, GtkWidget* box)
     return bar;
 }
 
-Result<void> GtkShell::run(std::function<Result<void>()> setup)
+Result<void> Shell::run(std::function<Result<void>()> setup)
 {
     struct SetUp {
-        GtkShell* shell;
+        Shell* shell;
         std::function<Result<void>()> step;
     };
     g_idle_add_full(
@@ -616,7 +616,7 @@ Result<void> GtkShell::run(std::function<Result<void>()> setup)
     return {};
 }
 
-void GtkShell::quit()
+void Shell::quit()
 {
     m_quit_requested = true;
     if (!m_set_up || gtk_main_level() == 0)

@@ -2,7 +2,7 @@
 
 #include "platform/app_settings.h"
 #include "platform/application_shell.h"
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_web_window.h"
 #include "platform/menu.h"
 #include "platform/user_dirs.h"
 
@@ -18,12 +18,12 @@ namespace kavetta::platform::gtk {
 
 // The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only
 // (but for run_on_main).
-class GtkShell final : public ApplicationShell {
+class Shell final : public ApplicationShell {
 public:
     // Initialises the toolkit; fails when there is no display to open.
-    static Result<std::unique_ptr<GtkShell>> create(const AppSettings& settings, const UserDirs& dirs,
-                                                    BackendServices services);
-    ~GtkShell() override;
+    static Result<std::unique_ptr<Shell>> create(const AppSettings& settings, const UserDirs& dirs,
+                                                 BackendServices services);
+    ~Shell() override;
 
     Result<Window*> create_window(WindowOptions options) override;
     std::vector<Window*> windows() override;
@@ -38,29 +38,29 @@ public:
     Result<void> run(std::function<Result<void>()> setup) override;
     void quit() override;
 
-    const std::vector<std::unique_ptr<GtkWebWindow>>& web_windows() const { return m_windows; }
-    GtkWebWindow* window_for_view(WebKitWebView* view) const;
-    void forget_window(GtkWebWindow* window);
+    const std::vector<std::unique_ptr<WebWindow>>& web_windows() const { return m_windows; }
+    WebWindow* window_for_view(WebKitWebView* view) const;
+    void forget_window(WebWindow* window);
     // Packs the menu bar into the window's box and returns it (none without a menu).
-    GtkWidget* attach_menu_bar(GtkWebWindow& window, GtkWidget* box);
+    GtkWidget* attach_menu_bar(WebWindow& window, GtkWidget* box);
     // The user's presses in any window, which pages' requests are counted against.
     void note_user_action() { ++m_user_actions; }
     UserAction last_user_action() const { return m_user_actions; }
 
 private:
-    GtkShell(const AppSettings& settings, const UserDirs& dirs, BackendServices services);
+    Shell(const AppSettings& settings, const UserDirs& dirs, BackendServices services);
     // Made with the first window, from that window's engine settings, which every window shares.
     WebKitWebContext* web_context(const EngineSettings& engine);
-    static void on_app_scheme_request(WebKitURISchemeRequest*, GtkShell*);
-    static void on_download_started(WebKitWebContext*, WebKitDownload*, GtkShell*);
-    static void on_initialize_web_extensions(WebKitWebContext*, GtkShell*);
+    static void on_app_scheme_request(WebKitURISchemeRequest*, Shell*);
+    static void on_download_started(WebKitWebContext*, WebKitDownload*, Shell*);
+    static void on_initialize_web_extensions(WebKitWebContext*, Shell*);
     [[noreturn]] static void end_after_display_lost();
 
     const AppSettings& m_settings;
     UserDirs m_dirs;
     BackendServices m_services;
     GRefPtr<WebKitWebContext> m_context;
-    std::vector<std::unique_ptr<GtkWebWindow>> m_windows;
+    std::vector<std::unique_ptr<WebWindow>> m_windows;
     std::vector<std::function<void(Window&)>> m_window_created;
     std::vector<std::function<void()>> m_exit;
     menu::Menu m_menu;

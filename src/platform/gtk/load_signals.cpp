@@ -1,10 +1,10 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_web_window.h"
 
 #include <utility>
 
 namespace kavetta::platform::gtk {
 
-void GtkWebWindow::on_title(WebKitWebView* view, GParamSpec*, GtkWebWindow* self)
+void WebWindow::on_title(WebKitWebView* view, GParamSpec*, WebWindow* self)
 {
     // Whether an empty title is still the old page's is the logic's to say, by the load pending.
     const char* title = webkit_web_view_get_title(view);
@@ -13,7 +13,7 @@ void GtkWebWindow::on_title(WebKitWebView* view, GParamSpec*, GtkWebWindow* self
         { .title = title ? title : "", .moment = PageTitle::Moment::Changed, .page_pending = self->m_page_pending });
 }
 
-void GtkWebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, GtkWebWindow* self)
+void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, WebWindow* self)
 {
     switch (event) {
     case WEBKIT_LOAD_STARTED: {
@@ -110,8 +110,7 @@ CertificateProblem certificate_problem(GTlsCertificateFlags flags)
 
 } // namespace
 
-gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error,
-                                      GtkWebWindow* self)
+gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, WebWindow* self)
 {
     // A failed load keeps the page that was shown, with its timers running, and shows no error page:
     // the loader's retry block depends on it.
@@ -120,8 +119,8 @@ gboolean GtkWebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const cha
     return TRUE;
 }
 
-gboolean GtkWebWindow::on_load_failed_with_tls_errors(WebKitWebView*, const char* uri, GTlsCertificate*,
-                                                      GTlsCertificateFlags flags, GtkWebWindow* self)
+gboolean WebWindow::on_load_failed_with_tls_errors(WebKitWebView*, const char* uri, GTlsCertificate*,
+                                                   GTlsCertificateFlags flags, WebWindow* self)
 {
     // The load ends here without a word from the server; the certificate is never accepted, whatever it
     // is, so the page shown stays as for any failed load.
@@ -132,7 +131,7 @@ gboolean GtkWebWindow::on_load_failed_with_tls_errors(WebKitWebView*, const char
     return TRUE;
 }
 
-void GtkWebWindow::carry_out(const LoadFailureAnswer& answer)
+void WebWindow::carry_out(const LoadFailureAnswer& answer)
 {
     if (!answer.page_script.empty())
         (void)evaluate_script(answer.page_script);

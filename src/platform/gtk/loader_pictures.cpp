@@ -1,4 +1,4 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_web_window.h"
 
 namespace kavetta::platform::gtk {
 
@@ -13,7 +13,7 @@ constexpr guint loader_picture_milliseconds = 250;
 
 } // namespace
 
-void GtkWebWindow::start_loader_pictures()
+void WebWindow::start_loader_pictures()
 {
     if (m_loader_picture_cancellable)
         return;
@@ -23,10 +23,10 @@ void GtkWebWindow::start_loader_pictures()
     take_loader_picture_later(first_loader_picture_milliseconds);
 }
 
-void GtkWebWindow::take_loader_picture_later(guint delay)
+void WebWindow::take_loader_picture_later(guint delay)
 {
     m_loader_picture_source = g_timeout_add(delay, G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
-                                                auto* window = static_cast<GtkWebWindow*>(data);
+                                                auto* window = static_cast<WebWindow*>(data);
                                                 window->m_loader_picture_source = 0;
                                                 window->take_loader_picture();
                                                 return G_SOURCE_REMOVE;
@@ -34,7 +34,7 @@ void GtkWebWindow::take_loader_picture_later(guint delay)
                                             this);
 }
 
-void GtkWebWindow::stop_loader_pictures()
+void WebWindow::stop_loader_pictures()
 {
     if (m_loader_picture_cancellable) {
         g_cancellable_cancel(m_loader_picture_cancellable.get());
@@ -49,7 +49,7 @@ void GtkWebWindow::stop_loader_pictures()
         gtk_widget_hide(m_loader_picture_area);
 }
 
-void GtkWebWindow::take_loader_picture()
+void WebWindow::take_loader_picture()
 {
     // The callback runs after a cancelled request too; the window may be gone by then, so it looks at
     // the window only when the request was not cancelled.
@@ -61,7 +61,7 @@ void GtkWebWindow::take_loader_picture()
                 webkit_web_view_get_snapshot_finish(WEBKIT_WEB_VIEW(view), result, &error));
             if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
                 return;
-            auto* self = static_cast<GtkWebWindow*>(data);
+            auto* self = static_cast<WebWindow*>(data);
             if (!self->m_loader_picture_cancellable)
                 return;
             if (picture) {
@@ -78,7 +78,7 @@ void GtkWebWindow::take_loader_picture()
         this);
 }
 
-gboolean GtkWebWindow::on_draw_loader_picture(GtkWidget*, cairo_t* cairo, GtkWebWindow* self)
+gboolean WebWindow::on_draw_loader_picture(GtkWidget*, cairo_t* cairo, WebWindow* self)
 {
     if (!self->m_loader_picture)
         return FALSE;

@@ -1,12 +1,12 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_web_window.h"
 
 #include "platform/gtk/gtk_shell.h"
 #include <utility>
 
 namespace kavetta::platform::gtk {
 
-gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
-                                        GtkWebWindow* self)
+gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                                     WebWindow* self)
 {
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
         auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
@@ -37,7 +37,7 @@ gboolean GtkWebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* de
     return TRUE;
 }
 
-NavigationStart GtkWebWindow::navigation_start(WebKitNavigationAction* action)
+NavigationStart WebWindow::navigation_start(WebKitNavigationAction* action)
 {
     // WebKit says neither which frame navigates nor who asked, but for the user's activation, which a
     // server's redirect keeps from the navigation it redirects. (The application's own loads, and moves
@@ -45,13 +45,13 @@ NavigationStart GtkWebWindow::navigation_start(WebKitNavigationAction* action)
     return webkit_navigation_action_is_user_gesture(action) ? NavigationStart::User : NavigationStart::Page;
 }
 
-gboolean GtkWebWindow::on_user_press(GtkWidget*, GdkEvent*, GtkWebWindow* self)
+gboolean WebWindow::on_user_press(GtkWidget*, GdkEvent*, WebWindow* self)
 {
     self->m_shell.note_user_action();
     return FALSE;
 }
 
-GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action, GtkWebWindow* self)
+GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action, WebWindow* self)
 {
     NewWindowRequest request;
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -72,10 +72,10 @@ GtkWidget* GtkWebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* 
     auto response = self->m_options.on_new_window(std::move(request));
     if (response.kind != NewWindowResponse::Kind::Create || !response.window)
         return nullptr;
-    return GTK_WIDGET(static_cast<GtkWebWindow*>(response.window)->web_view());
+    return GTK_WIDGET(static_cast<WebWindow*>(response.window)->web_view());
 }
 
-void GtkWebWindow::on_close(WebKitWebView*, GtkWebWindow* self)
+void WebWindow::on_close(WebKitWebView*, WebWindow* self)
 {
     // The program never tries to close a view itself, so WebKit asks only for a page's window.close(); a
     // window no page may close stays as it is.

@@ -1,8 +1,8 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_web_window.h"
 
 namespace kavetta::platform::gtk {
 
-gboolean GtkWebWindow::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, GtkWebWindow* self)
+gboolean WebWindow::on_permission_request(WebKitWebView* view, WebKitPermissionRequest* request, WebWindow* self)
 {
     // WebKit asks again when a page requests a permission it was granted at start; the answer is the
     // logic's, for the page the view shows. Nothing is ever asked of the user.
@@ -16,13 +16,13 @@ gboolean GtkWebWindow::on_permission_request(WebKitWebView* view, WebKitPermissi
     return TRUE;
 }
 
-gboolean GtkWebWindow::on_show_notification(WebKitWebView* view, WebKitNotification* notification, GtkWebWindow*)
+gboolean WebWindow::on_show_notification(WebKitWebView* view, WebKitNotification* notification, WebWindow*)
 {
     // The web view shows the notification on the desktop itself and tells the page of a click; the
     // window that the page is in comes forward with it. A notification may outlive its window, so the
     // click finds the window through its view, which forgets the window when the window ends.
     g_signal_connect_object(notification, "clicked", G_CALLBACK(+[](WebKitNotification*, WebKitWebView* view) {
-                                auto* self = static_cast<GtkWebWindow*>(g_object_get_data(G_OBJECT(view), window_key));
+                                auto* self = static_cast<WebWindow*>(g_object_get_data(G_OBJECT(view), window_key));
                                 if (!self)
                                     return;
                                 (void)self->unminimize();

@@ -1,4 +1,4 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_web_window.h"
 
 #include "platform/gtk/page_messages.h"
 #include <cmath>
@@ -18,14 +18,14 @@ const char* text_parameter(GVariant* parameters)
 
 } // namespace
 
-gboolean GtkWebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow*)
+gboolean WebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*, WebWindow*)
 {
     // A frame's window.print() asks through its wrapper and never reaches WebKit's own print, which WebKit
     // would hold back while the page has any request in flight; one that does went round the wrapper and
     // has no caller to be decided by.
     return TRUE;
 }
-gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, GtkWebWindow* self)
+gboolean WebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, WebWindow* self)
 {
     const char* name = webkit_user_message_get_name(message);
     GVariant* parameters = webkit_user_message_get_parameters(message);
@@ -74,7 +74,7 @@ gboolean GtkWebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* messag
     return TRUE;
 }
 
-Result<void> GtkWebWindow::carry_out(const PageCommandAnswer& answer)
+Result<void> WebWindow::carry_out(const PageCommandAnswer& answer)
 {
     switch (answer.action) {
     case PageCommandAnswer::Action::Print: return print();

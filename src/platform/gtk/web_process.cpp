@@ -1,8 +1,8 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_web_window.h"
 
 namespace kavetta::platform::gtk {
 
-void GtkWebWindow::on_responsiveness(WebKitWebView* view, GParamSpec*, GtkWebWindow* self)
+void WebWindow::on_responsiveness(WebKitWebView* view, GParamSpec*, WebWindow* self)
 {
     // WebKit finds a process unresponsive when it leaves the user's input unanswered for a few seconds,
     // and tells every view the process serves.
@@ -12,8 +12,7 @@ void GtkWebWindow::on_responsiveness(WebKitWebView* view, GParamSpec*, GtkWebWin
         webkit_web_view_terminate_web_process(view);
 }
 
-void GtkWebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason,
-                                             GtkWebWindow* self)
+void WebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, WebWindow* self)
 {
     self->stop_loader_pictures();
     self->stop_load_progress();

@@ -1,8 +1,8 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_web_window.h"
 
 namespace kavetta::platform::gtk {
 
-void GtkWebWindow::show_notice(const Notice& notice)
+void WebWindow::show_notice(const Notice& notice)
 {
     if (!m_notice) {
         m_notice = gtk_info_bar_new();
@@ -37,20 +37,20 @@ void GtkWebWindow::show_notice(const Notice& notice)
     gtk_widget_show(m_notice);
 }
 
-void GtkWebWindow::hide_notice()
+void WebWindow::hide_notice()
 {
     if (m_notice)
         gtk_widget_hide(m_notice);
 }
 
-void GtkWebWindow::on_notice_response(GtkInfoBar*, int response, GtkWebWindow* self)
+void WebWindow::on_notice_response(GtkInfoBar*, int response, WebWindow* self)
 {
     self->hide_notice();
     if (response == GTK_RESPONSE_ACCEPT)
         (void)self->load(self->m_notice_retry_address);
 }
 
-void GtkWebWindow::start_load_progress(const std::string& address)
+void WebWindow::start_load_progress(const std::string& address)
 {
     stop_load_progress();
     auto delay = m_options.on_load_started(address, m_shown_address);
@@ -58,7 +58,7 @@ void GtkWebWindow::start_load_progress(const std::string& address)
         return;
     m_load_progress_source = g_timeout_add(static_cast<guint>(delay->count()),
                                            G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
-                                               auto* window = static_cast<GtkWebWindow*>(data);
+                                               auto* window = static_cast<WebWindow*>(data);
                                                window->m_load_progress_source = 0;
                                                window->show_load_progress();
                                                return G_SOURCE_REMOVE;
@@ -66,7 +66,7 @@ void GtkWebWindow::start_load_progress(const std::string& address)
                                            this);
 }
 
-void GtkWebWindow::show_load_progress()
+void WebWindow::show_load_progress()
 {
     if (!m_load_progress) {
         // A thin bar over the top edge of the page, which moves nothing of the page.
@@ -95,7 +95,7 @@ void GtkWebWindow::show_load_progress()
     gtk_widget_show(m_load_progress);
 }
 
-void GtkWebWindow::stop_load_progress()
+void WebWindow::stop_load_progress()
 {
     if (m_load_progress_source) {
         g_source_remove(m_load_progress_source);
@@ -105,7 +105,7 @@ void GtkWebWindow::stop_load_progress()
         gtk_widget_hide(m_load_progress);
 }
 
-void GtkWebWindow::on_load_progress(WebKitWebView* view, GParamSpec*, GtkWebWindow* self)
+void WebWindow::on_load_progress(WebKitWebView* view, GParamSpec*, WebWindow* self)
 {
     if (self->m_load_progress && gtk_widget_get_visible(self->m_load_progress))
         gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(self->m_load_progress),

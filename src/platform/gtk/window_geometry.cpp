@@ -1,4 +1,4 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_web_window.h"
 
 #include <cmath>
 #include <gdk/gdk.h>
@@ -31,7 +31,7 @@ int to_logical(double physical, int scale)
 
 } // namespace
 
-gboolean GtkWebWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event, GtkWebWindow* self)
+gboolean WebWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event, WebWindow* self)
 {
     // Until the window manager has placed the mapped window, its position is a passing (0, 0).
     if (!gtk_widget_get_mapped(widget))
@@ -57,7 +57,7 @@ gboolean GtkWebWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event,
     if (self->m_settle_source)
         g_source_remove(self->m_settle_source);
     self->m_settle_source = g_timeout_add(settle_milliseconds, G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
-                                              auto* window = static_cast<GtkWebWindow*>(data);
+                                              auto* window = static_cast<WebWindow*>(data);
                                               window->m_settle_source = 0;
                                               window->report_geometry();
                                               return G_SOURCE_REMOVE;
@@ -66,7 +66,7 @@ gboolean GtkWebWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event,
     return FALSE;
 }
 
-void GtkWebWindow::flush_geometry()
+void WebWindow::flush_geometry()
 {
     if (!m_settle_source)
         return;
@@ -75,7 +75,7 @@ void GtkWebWindow::flush_geometry()
     report_geometry();
 }
 
-void GtkWebWindow::report_geometry()
+void WebWindow::report_geometry()
 {
     m_moved_to.reset();
     m_settled_size = m_configured_size;
@@ -89,18 +89,18 @@ void GtkWebWindow::report_geometry()
     }
 }
 
-int GtkWebWindow::scale() const
+int WebWindow::scale() const
 {
     return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(m_window)));
 }
 
-Result<void> GtkWebWindow::set_outer_position(PhysicalPosition position)
+Result<void> WebWindow::set_outer_position(PhysicalPosition position)
 {
     gtk_window_move(m_window, to_logical(position.x, scale()), to_logical(position.y, scale()));
     return {};
 }
 
-Result<void> GtkWebWindow::set_content_size(PhysicalSize size)
+Result<void> WebWindow::set_content_size(PhysicalSize size)
 {
     int width = std::max(1, to_logical(size.width, scale()));
     int height = std::max(1, to_logical(size.height, scale()));
@@ -111,7 +111,7 @@ Result<void> GtkWebWindow::set_content_size(PhysicalSize size)
     return {};
 }
 
-Result<GdkRectangle> GtkWebWindow::frame() const
+Result<GdkRectangle> WebWindow::frame() const
 {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
     if (!window)
@@ -121,7 +121,7 @@ Result<GdkRectangle> GtkWebWindow::frame() const
     return frame;
 }
 
-Result<PhysicalPosition> GtkWebWindow::outer_position() const
+Result<PhysicalPosition> WebWindow::outer_position() const
 {
     auto frame = this->frame();
     if (!frame)
@@ -129,7 +129,7 @@ Result<PhysicalPosition> GtkWebWindow::outer_position() const
     return PhysicalPosition { frame->x * scale(), frame->y * scale() };
 }
 
-Result<PhysicalSize> GtkWebWindow::inner_size() const
+Result<PhysicalSize> WebWindow::inner_size() const
 {
     int width = 0;
     int height = 0;
@@ -137,7 +137,7 @@ Result<PhysicalSize> GtkWebWindow::inner_size() const
     return PhysicalSize { to_physical(width, scale()), to_physical(height, scale()) };
 }
 
-bool GtkWebWindow::reports_position() const
+bool WebWindow::reports_position() const
 {
     // Only an X server tells a client where its window is; on Wayland every position reads as (0, 0).
 #ifdef GDK_WINDOWING_X11

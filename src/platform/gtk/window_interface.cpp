@@ -1,4 +1,4 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_web_window.h"
 
 #include <gdk/gdk.h>
 #include <memory>
@@ -8,19 +8,19 @@
 
 namespace kavetta::platform::gtk {
 
-Result<void> GtkWebWindow::show()
+Result<void> WebWindow::show()
 {
     gtk_widget_show_all(GTK_WIDGET(m_window));
     return {};
 }
 
-Result<void> GtkWebWindow::unminimize()
+Result<void> WebWindow::unminimize()
 {
     gtk_window_deiconify(m_window);
     return {};
 }
 
-Result<void> GtkWebWindow::focus()
+Result<void> WebWindow::focus()
 {
     guint32 timestamp = GDK_CURRENT_TIME;
 #ifdef GDK_WINDOWING_X11
@@ -34,29 +34,29 @@ Result<void> GtkWebWindow::focus()
     return {};
 }
 
-Result<void> GtkWebWindow::set_title(std::string_view title)
+Result<void> WebWindow::set_title(std::string_view title)
 {
     gtk_window_set_title(m_window, std::string(title).c_str());
     return {};
 }
 
-Result<void> GtkWebWindow::maximize()
+Result<void> WebWindow::maximize()
 {
     gtk_window_maximize(m_window);
     return {};
 }
 
-Result<bool> GtkWebWindow::is_focused() const
+Result<bool> WebWindow::is_focused() const
 {
     return static_cast<bool>(gtk_window_is_active(m_window));
 }
 
-Result<bool> GtkWebWindow::is_maximized() const
+Result<bool> WebWindow::is_maximized() const
 {
     return static_cast<bool>(gtk_window_is_maximized(m_window));
 }
 
-Result<bool> GtkWebWindow::is_minimized() const
+Result<bool> WebWindow::is_minimized() const
 {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
     if (!window)
@@ -64,42 +64,42 @@ Result<bool> GtkWebWindow::is_minimized() const
     return (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
 }
 
-Result<bool> GtkWebWindow::is_decorated() const
+Result<bool> WebWindow::is_decorated() const
 {
     return static_cast<bool>(gtk_window_get_decorated(m_window));
 }
 
-Result<bool> GtkWebWindow::is_resizable() const
+Result<bool> WebWindow::is_resizable() const
 {
     return static_cast<bool>(gtk_window_get_resizable(m_window));
 }
 
-std::string GtkWebWindow::address() const
+std::string WebWindow::address() const
 {
     const char* uri = webkit_web_view_get_uri(m_view);
     return uri ? uri : "";
 }
 
-Result<void> GtkWebWindow::evaluate_script(std::string_view script)
+Result<void> WebWindow::evaluate_script(std::string_view script)
 {
     webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
     return {};
 }
 
-Result<void> GtkWebWindow::reload()
+Result<void> WebWindow::reload()
 {
     webkit_web_view_reload(m_view);
     return {};
 }
 
-Result<void> GtkWebWindow::load(std::string_view url)
+Result<void> WebWindow::load(std::string_view url)
 {
     webkit_web_view_load_uri(m_view, std::string(url).c_str());
     return {};
 }
 
-Result<void> GtkWebWindow::print()
+Result<void> WebWindow::print()
 {
     // The dialog runs the main loop until it closes, in which more requests to print can come; a second
     // dialog over the first would pile up behind it.
@@ -121,18 +121,18 @@ Result<void> GtkWebWindow::print()
     return {};
 }
 
-Result<void> GtkWebWindow::set_zoom(double factor)
+Result<void> WebWindow::set_zoom(double factor)
 {
     webkit_web_view_set_zoom_level(m_view, factor);
     return {};
 }
 
-Result<double> GtkWebWindow::zoom() const
+Result<double> WebWindow::zoom() const
 {
     return webkit_web_view_get_zoom_level(m_view);
 }
 
-Result<void> GtkWebWindow::reload_bypassing_cache()
+Result<void> WebWindow::reload_bypassing_cache()
 {
     webkit_web_view_reload_bypass_cache(m_view);
     return {};

@@ -21,17 +21,17 @@ struct WebViewConfiguration {
 
 namespace kavetta::platform::gtk {
 
-class GtkShell;
+class Shell;
 
 // A GtkWindow holding the application's menu bar and one WebKitWebView.
-class GtkWebWindow final : public Window {
+class WebWindow final : public Window {
 public:
     enum class OpenedBy {
         Application, // the main window, which loads its start address itself
         Page,        // a pop-up, whose view WebKit fills with the target once the window is built
     };
-    GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view, OpenedBy opened_by);
-    ~GtkWebWindow() override;
+    WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, OpenedBy opened_by);
+    ~WebWindow() override;
 
     const std::string& label() const override { return m_options.label; }
 
@@ -84,34 +84,34 @@ private:
     // The view's note of the window it is in, for what may call back after the window has ended.
     static constexpr const char* window_key = "kavetta-window";
 
-    static void on_ready_to_show(WebKitWebView*, GtkWebWindow*);
-    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, GtkWebWindow*);
-    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, GtkWebWindow*);
-    static void on_close(WebKitWebView*, GtkWebWindow*);
-    static void on_title(WebKitWebView*, GParamSpec*, GtkWebWindow*);
-    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, GtkWebWindow*);
-    static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, GtkWebWindow*);
+    static void on_ready_to_show(WebKitWebView*, WebWindow*);
+    static gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision*, WebKitPolicyDecisionType, WebWindow*);
+    static GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction*, WebWindow*);
+    static void on_close(WebKitWebView*, WebWindow*);
+    static void on_title(WebKitWebView*, GParamSpec*, WebWindow*);
+    static void on_load_changed(WebKitWebView*, WebKitLoadEvent, WebWindow*);
+    static gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, const char*, GError*, WebWindow*);
     static gboolean on_load_failed_with_tls_errors(WebKitWebView*, const char*, GTlsCertificate*, GTlsCertificateFlags,
-                                                   GtkWebWindow*);
-    static void on_load_progress(WebKitWebView*, GParamSpec*, GtkWebWindow*);
-    static void on_notice_response(GtkInfoBar*, int response, GtkWebWindow*);
-    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, GtkWebWindow*);
-    static gboolean on_draw_loader_picture(GtkWidget*, cairo_t*, GtkWebWindow*);
-    static gboolean on_print_requested(WebKitWebView*, WebKitPrintOperation*, GtkWebWindow*);
-    static gboolean on_page_message(WebKitWebView*, WebKitUserMessage*, GtkWebWindow*);
-    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, GtkWebWindow*);
-    static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, GtkWebWindow*);
-    static gboolean on_key_press(GtkWidget*, GdkEventKey*, GtkWebWindow*);
-    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, GtkWebWindow*);
-    static gboolean on_show_notification(WebKitWebView*, WebKitNotification*, GtkWebWindow*);
-    static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*, GtkWebWindow*);
-    static void on_counted_matches(WebKitFindController*, guint count, GtkWebWindow*);
-    static gboolean on_delete(GtkWidget*, GdkEvent*, GtkWebWindow*);
-    static void on_destroy(GtkWidget*, GtkWebWindow*);
+                                                   WebWindow*);
+    static void on_load_progress(WebKitWebView*, GParamSpec*, WebWindow*);
+    static void on_notice_response(GtkInfoBar*, int response, WebWindow*);
+    static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, WebWindow*);
+    static gboolean on_draw_loader_picture(GtkWidget*, cairo_t*, WebWindow*);
+    static gboolean on_print_requested(WebKitWebView*, WebKitPrintOperation*, WebWindow*);
+    static gboolean on_page_message(WebKitWebView*, WebKitUserMessage*, WebWindow*);
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure*, WebWindow*);
+    static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, WebWindow*);
+    static gboolean on_key_press(GtkWidget*, GdkEventKey*, WebWindow*);
+    static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, WebWindow*);
+    static gboolean on_show_notification(WebKitWebView*, WebKitNotification*, WebWindow*);
+    static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*, WebWindow*);
+    static void on_counted_matches(WebKitFindController*, guint count, WebWindow*);
+    static gboolean on_delete(GtkWidget*, GdkEvent*, WebWindow*);
+    static void on_destroy(GtkWidget*, WebWindow*);
 
     static NavigationStart navigation_start(WebKitNavigationAction* action);
-    static gboolean on_user_press(GtkWidget*, GdkEvent*, GtkWebWindow*);
-    static void on_responsiveness(WebKitWebView*, GParamSpec*, GtkWebWindow*);
+    static gboolean on_user_press(GtkWidget*, GdkEvent*, WebWindow*);
+    static void on_responsiveness(WebKitWebView*, GParamSpec*, WebWindow*);
     GtkWidget* build_find_bar();
     // Searches the page for the find bar's text: from the start for a new text, else the next or
     // previous match; the bar's status follows once the web view has counted the matches.
@@ -139,7 +139,7 @@ private:
     void show_notice(const Notice& notice);
     void hide_notice();
 
-    GtkShell& m_shell;
+    Shell& m_shell;
     WindowOptions m_options;
     GtkWindow* m_window = nullptr;
     WebKitWebView* m_view = nullptr;

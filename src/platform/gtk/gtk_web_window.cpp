@@ -1,4 +1,4 @@
-#include "platform/gtk/gtk_window.h"
+#include "platform/gtk/gtk_web_window.h"
 
 #include "platform/gtk/gtk_shell.h"
 #include "platform/gtk/web_settings.h"
@@ -24,7 +24,7 @@ int chrome_height(GtkWidget* box, GtkWidget* view)
 
 } // namespace
 
-GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView* view, OpenedBy opened_by)
+WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, OpenedBy opened_by)
     : m_shell(shell)
     , m_options(std::move(options))
     , m_view(view)
@@ -94,21 +94,21 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     g_signal_connect(m_view, "context-menu", G_CALLBACK(on_context_menu), this);
     g_signal_connect(m_view, "show-notification", G_CALLBACK(on_show_notification), this);
     g_signal_connect(m_view, "permission-request", G_CALLBACK(on_permission_request), this);
-    g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(+[](WebKitWebView*, GtkWebWindow* self) -> gboolean {
+    g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(+[](WebKitWebView*, WebWindow* self) -> gboolean {
                          self->m_page_full_screen = true;
                          return FALSE;
                      }),
                      this);
-    g_signal_connect(m_view, "leave-fullscreen", G_CALLBACK(+[](WebKitWebView*, GtkWebWindow* self) -> gboolean {
+    g_signal_connect(m_view, "leave-fullscreen", G_CALLBACK(+[](WebKitWebView*, WebWindow* self) -> gboolean {
                          self->m_page_full_screen = false;
                          return FALSE;
                      }),
                      this);
     WebKitFindController* finder = webkit_web_view_get_find_controller(m_view);
     g_signal_connect(finder, "counted-matches", G_CALLBACK(on_counted_matches), this);
-    g_signal_connect(
-        finder, "failed-to-find-text",
-        G_CALLBACK(+[](WebKitFindController*, GtkWebWindow* self) { on_counted_matches(nullptr, 0, self); }), this);
+    g_signal_connect(finder, "failed-to-find-text",
+                     G_CALLBACK(+[](WebKitFindController*, WebWindow* self) { on_counted_matches(nullptr, 0, self); }),
+                     this);
 
     g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(on_window_state), this);
@@ -117,7 +117,7 @@ GtkWebWindow::GtkWebWindow(GtkShell& shell, WindowOptions options, WebKitWebView
     g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
 }
 
-GtkWebWindow::~GtkWebWindow()
+WebWindow::~WebWindow()
 {
     if (m_settle_source)
         g_source_remove(m_settle_source);
@@ -128,41 +128,41 @@ GtkWebWindow::~GtkWebWindow()
     g_signal_handlers_disconnect_by_data(m_view, this);
 }
 
-void GtkWebWindow::show_when_ready()
+void WebWindow::show_when_ready()
 {
     g_signal_connect(m_view, "ready-to-show", G_CALLBACK(on_ready_to_show), this);
 }
 
-void GtkWebWindow::on_ready_to_show(WebKitWebView*, GtkWebWindow* self)
+void WebWindow::on_ready_to_show(WebKitWebView*, WebWindow* self)
 {
     (void)self->show();
     (void)self->focus();
 }
 
-gboolean GtkWebWindow::on_delete(GtkWidget*, GdkEvent*, GtkWebWindow* self)
+gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, WebWindow* self)
 {
     self->flush_geometry();
     self->emit(WindowCloseRequested {});
     return FALSE;
 }
 
-void GtkWebWindow::on_destroy(GtkWidget*, GtkWebWindow* self)
+void WebWindow::on_destroy(GtkWidget*, WebWindow* self)
 {
     self->m_shell.forget_window(self);
 }
 
-void GtkWebWindow::emit(const WindowEvent& event)
+void WebWindow::emit(const WindowEvent& event)
 {
     if (m_subscriber)
         m_subscriber(event);
 }
 
-void GtkWebWindow::subscribe(std::function<void(const WindowEvent&)> handler)
+void WebWindow::subscribe(std::function<void(const WindowEvent&)> handler)
 {
     m_subscriber = std::move(handler);
 }
 
-void GtkWebWindow::paint_background(bool local_page)
+void WebWindow::paint_background(bool local_page)
 {
     constexpr GdkRGBA page_default { 1, 1, 1, 1 };
     const GdkRGBA own { m_options.background.red / 255.0, m_options.background.green / 255.0,
