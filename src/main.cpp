@@ -16,9 +16,9 @@
 #include "menu/menu_commands.h"
 #include "persistence/window_state.h"
 #include "platform/application_shell.h"
-#include "platform/posix/freedesktop_file_viewer.h"
-#include "platform/posix/posix_launcher.h"
-#include "platform/posix/user_dirs.h"
+#include "platform/linux/freedesktop_file_viewer.h"
+#include "platform/linux/process_launcher.h"
+#include "platform/linux/user_dirs.h"
 #include "policy/window_labels.h"
 
 #include <cerrno>
@@ -87,7 +87,7 @@ int main(int argc, char** argv)
     if (!shell)
         fail_fatally("Kavetta could not start: " + shell.error().description);
     quit_requests.deliver_to([&shell] { (*shell)->quit(); });
-    PosixLauncher launcher;
+    ProcessLauncher launcher;
     FreedesktopFileViewer file_viewer(launcher);
     App app { settings, site_addresses(), **shell, launcher, file_viewer, dirs, build_window };
 

@@ -23,7 +23,7 @@ public:
 // Sets a variable in this process's environment, for itself and the helper processes its libraries
 // start, unless it is set already (the user's own value is kept). Programs the launcher starts for the
 // user (a browser, a mail program) never see a variable set this way: it tunes this program only.
-// Called on the main thread before any launch. The POSIX launcher defines it, since it is the one that
+// Called on the main thread before any launch. The process launcher defines it, since it is the one that
 // leaves these variables out of what it passes on.
 void set_own_environment_variable(const std::string& name, const std::string& value);
 

@@ -4,8 +4,8 @@
 #include "fake/case_name.h"
 #include "fake/fake_platform.h"
 #include "fake/temporary_directory.h"
-#include "platform/posix/freedesktop_file_viewer.h"
-#include "platform/posix/posix_launcher.h"
+#include "platform/linux/freedesktop_file_viewer.h"
+#include "platform/linux/process_launcher.h"
 
 #include <fcntl.h>
 #include <glib.h>
@@ -77,7 +77,7 @@ TEST(HandOff, IgnoresALauncherThatFails)
     EXPECT_EQ(platform.launcher.runs, (Runs { { "/usr/bin/gio", "open", "--", "tel:1" } }));
 }
 
-TEST(PosixLauncher, ReportsHowTheProgramEnded)
+TEST(ProcessLauncher, ReportsHowTheProgramEnded)
 {
     struct Case {
         std::vector<std::string> argv;
@@ -96,7 +96,7 @@ TEST(PosixLauncher, ReportsHowTheProgramEnded)
         { {}, "Launcher has no program to start" },
     };
     for (const auto& c : cases) {
-        PosixLauncher launcher;
+        ProcessLauncher launcher;
         auto result = launcher.run_and_wait(c.argv);
         if (c.error) {
             ASSERT_FALSE(result) << c.argv.size();
@@ -107,7 +107,7 @@ TEST(PosixLauncher, ReportsHowTheProgramEnded)
     }
 }
 
-TEST(PosixLauncher, StartsTheProgramWithNullStreamsAndNoInheritedDescriptors)
+TEST(ProcessLauncher, StartsTheProgramWithNullStreamsAndNoInheritedDescriptors)
 {
     fake::TemporaryDirectory dir;
     // A descriptor without close-on-exec, as a library might leave one open.
@@ -116,18 +116,18 @@ TEST(PosixLauncher, StartsTheProgramWithNullStreamsAndNoInheritedDescriptors)
     std::string script = "for fd in 0 1 2; do [ \"$(readlink /proc/$$/fd/$fd)\" = /dev/null ] || exit 3; done; "
                          "[ -e /proc/$$/fd/"
         + std::to_string(leaked) + " ] && exit 4; exit 0";
-    PosixLauncher launcher;
+    ProcessLauncher launcher;
     auto result = launcher.run_and_wait({ "/bin/sh", "-c", script });
     ::close(leaked);
     EXPECT_TRUE(result) << result.error().description;
 }
 
-TEST(PosixLauncher, PassesTheAddressAsOneArgument)
+TEST(ProcessLauncher, PassesTheAddressAsOneArgument)
 {
     fake::TemporaryDirectory dir;
     std::string out = dir / "argv";
     std::string address = "https://elsewhere.example/a%20b?x=1&y=$(touch /tmp/never)#z";
-    PosixLauncher launcher;
+    ProcessLauncher launcher;
     auto result = launcher.run_and_wait(
         { "/bin/sh", "-c", "[ $# -eq 2 ] && printf %s \"$2\" > \"$1\"", "sh", out, address });
     ASSERT_TRUE(result) << result.error().description;
@@ -136,7 +136,7 @@ TEST(PosixLauncher, PassesTheAddressAsOneArgument)
     EXPECT_EQ(std::string(written), address);
 }
 
-TEST(PosixLauncher, LaunchedProgramsSeeNoVariableTheProgramSetForItself)
+TEST(ProcessLauncher, LaunchedProgramsSeeNoVariableTheProgramSetForItself)
 {
     // A variable the user set stays theirs, for launched programs too; one the program set for itself
     // (and only that one: a longer name with the same start is another variable) never reaches them.
@@ -147,7 +147,7 @@ TEST(PosixLauncher, LaunchedProgramsSeeNoVariableTheProgramSetForItself)
     EXPECT_STREQ(::getenv("KAVETTA_TEST_USERS_OWN"), "user");
     EXPECT_STREQ(::getenv("KAVETTA_TEST_TUNING"), "1") << "the program itself runs with its variable";
 
-    PosixLauncher launcher;
+    ProcessLauncher launcher;
     auto result = launcher.run_and_wait({ "/bin/sh", "-c",
                                           "[ \"${KAVETTA_TEST_TUNING-unset}\" = unset ] || exit 3; "
                                           "[ \"$KAVETTA_TEST_USERS_OWN\" = user ] || exit 4; "

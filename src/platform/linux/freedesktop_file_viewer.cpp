@@ -1,4 +1,4 @@
-#include "platform/posix/freedesktop_file_viewer.h"
+#include "platform/linux/freedesktop_file_viewer.h"
 
 #include <gio/gio.h>
 #include <memory>

@@ -1,4 +1,4 @@
-#include "platform/posix/posix_launcher.h"
+#include "platform/linux/process_launcher.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -91,7 +91,7 @@ void platform::set_own_environment_variable(const std::string& name, const std::
         own_variables().push_back(name);
 }
 
-Result<void> PosixLauncher::run_and_wait(const std::vector<std::string>& argv)
+Result<void> ProcessLauncher::run_and_wait(const std::vector<std::string>& argv)
 {
     if (argv.empty())
         return Error { "Launcher has no program to start" };

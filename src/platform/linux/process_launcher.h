@@ -6,7 +6,7 @@ namespace kavetta {
 
 // The launcher of a POSIX desktop. Starts programs with posix_spawn: no shell, standard streams on
 // /dev/null, no descriptor of this process inherited, and the exit waited for.
-class PosixLauncher final : public platform::Launcher {
+class ProcessLauncher final : public platform::Launcher {
 public:
     // GLib's "gio open" hands the address to the desktop's default handler and accepts the
     // end-of-options marker, which xdg-open does not.

@@ -1,4 +1,4 @@
-#include "platform/posix/instance_socket.h"
+#include "platform/linux/instance_socket.h"
 
 #include <sys/eventfd.h>
 #include <sys/file.h>
