@@ -1,6 +1,6 @@
 // Feeds arbitrary bytes to the running copy's instance message parser, as any local process of the same user
 // could. A parsed message rebuilt from its pieces must parse to the same message.
-#include "persistence/instance_message.h"
+#include "app/instance_message.h"
 
 #include <cstdint>
 #include <cstdlib>

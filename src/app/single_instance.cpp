@@ -1,6 +1,6 @@
 #include "app/single_instance.h"
 
-#include "persistence/instance_message.h"
+#include "app/instance_message.h"
 
 #include <cstdlib>
 #include <filesystem>

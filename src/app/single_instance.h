@@ -12,7 +12,7 @@ namespace kavetta {
 
 using SecondInstanceCallback = std::function<void(std::vector<std::string> args, std::string cwd)>;
 
-// Keeps the application to one running copy per user: the instance message of persistence/ over the
+// Keeps the application to one running copy per user: the instance message (app/instance_message.h) over the
 // socket of platform/linux/, at the specified path or, when another user holds it, in the user's runtime
 // folder (else a folder of the user's own in /tmp). Probe before the toolkit is initialised; a process
 // that handed over must end at once with status 0. The running copy takes its socket during the probe,

@@ -1,4 +1,4 @@
-#include "persistence/instance_message.h"
+#include "app/instance_message.h"
 
 #include "base/utf8.h"
 
