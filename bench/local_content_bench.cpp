@@ -37,8 +37,8 @@ void build_loader_policy(benchmark::State& state)
 {
     std::vector<content::HashSource> hashes = content::embedded_assets().hashes_for("/index.html");
     content::PolicyMerging merging {
-        app_settings.merge_script_hashes ? content::HashMerge::merge : content::HashMerge::keep_policy,
-        app_settings.merge_style_hashes ? content::HashMerge::merge : content::HashMerge::keep_policy
+        app_settings.merge_script_hashes ? content::HashMerge::Merge : content::HashMerge::KeepPolicy,
+        app_settings.merge_style_hashes ? content::HashMerge::Merge : content::HashMerge::KeepPolicy
     };
     for (auto _ : state) {
         std::string policy = content::build_policy(app_settings.local_content_policy, hashes, merging);

@@ -71,8 +71,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size == 0)
         return 0;
     const kavetta::content::PolicyMerging merging {
-        (data[0] & 1) ? HashMerge::merge : HashMerge::keep_policy,
-        (data[0] & 2) ? HashMerge::merge : HashMerge::keep_policy,
+        (data[0] & 1) ? HashMerge::Merge : HashMerge::KeepPolicy,
+        (data[0] & 2) ? HashMerge::Merge : HashMerge::KeepPolicy,
     };
     std::vector<std::string_view> lines = split(std::string_view(reinterpret_cast<const char*>(data) + 1, size - 1),
                                                 "\n");
@@ -80,7 +80,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<HashSource> hashes;
     for (auto line = lines.begin() + 1; line != lines.end(); ++line) {
         if (!line->empty())
-            hashes.push_back({ (line->front() & 1) ? HashKind::script : HashKind::style, line->substr(1) });
+            hashes.push_back({ (line->front() & 1) ? HashKind::Script : HashKind::Style, line->substr(1) });
     }
 
     const std::string header = kavetta::content::build_policy(policy_text, hashes, merging);
@@ -98,10 +98,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                            [](std::string_view word) { return word.empty(); }));
         check(names.insert(directives.back().front()).second);
     }
-    if (merging.scripts == HashMerge::merge)
-        check_merged(directives, "script-src", hashes, HashKind::script);
-    if (merging.styles == HashMerge::merge)
-        check_merged(directives, "style-src", hashes, HashKind::style);
+    if (merging.scripts == HashMerge::Merge)
+        check_merged(directives, "script-src", hashes, HashKind::Script);
+    if (merging.styles == HashMerge::Merge)
+        check_merged(directives, "style-src", hashes, HashKind::Style);
     check(kavetta::content::build_policy(header, {}, merging) == header);
     return 0;
 }

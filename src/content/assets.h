@@ -11,8 +11,8 @@ namespace kavetta::content {
 
 // Whether a hash source allows a script or a stylesheet.
 enum class HashKind {
-    script,
-    style,
+    Script,
+    Style,
 };
 
 // A hash source as it is written inside a policy: "'sha256-" + the Base64 of the digest + "'".

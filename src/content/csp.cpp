@@ -88,10 +88,10 @@ void merge_hashes(std::vector<Directive>& directives, std::string_view name, std
 std::string build_policy(std::string_view policy_text, std::span<const HashSource> hashes, PolicyMerging merging)
 {
     std::vector<Directive> directives = parse_policy(policy_text);
-    if (merging.scripts == HashMerge::merge)
-        merge_hashes(directives, "script-src", hashes, HashKind::script);
-    if (merging.styles == HashMerge::merge)
-        merge_hashes(directives, "style-src", hashes, HashKind::style);
+    if (merging.scripts == HashMerge::Merge)
+        merge_hashes(directives, "script-src", hashes, HashKind::Script);
+    if (merging.styles == HashMerge::Merge)
+        merge_hashes(directives, "style-src", hashes, HashKind::Style);
 
     std::string header;
     for (const Directive& directive : directives) {

@@ -10,8 +10,8 @@ namespace kavetta::content {
 
 // Whether the hash sources of one kind are added to their directive.
 enum class HashMerge {
-    keep_policy,
-    merge,
+    KeepPolicy,
+    Merge,
 };
 
 struct PolicyMerging {

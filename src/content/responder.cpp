@@ -100,8 +100,8 @@ std::string allowed_origin_of(std::string_view creation_url)
 LocalPagePolicy local_page_policy(const AppSettings& settings)
 {
     return { settings.local_content_policy,
-             { settings.merge_script_hashes ? HashMerge::merge : HashMerge::keep_policy,
-               settings.merge_style_hashes ? HashMerge::merge : HashMerge::keep_policy } };
+             { settings.merge_script_hashes ? HashMerge::Merge : HashMerge::KeepPolicy,
+               settings.merge_style_hashes ? HashMerge::Merge : HashMerge::KeepPolicy } };
 }
 
 LocalResponse respond_to_local_request(const AssetTable& assets, const LocalPagePolicy& page_policy,

@@ -112,9 +112,9 @@ TEST(ContentAssets, DecompressionGrowsItsBufferAndRefusesTrailingBytes)
 
 TEST(ContentAssets, GlobalHashesComeBeforeThePagesOwn)
 {
-    constexpr std::array global = { HashSource { HashKind::script, "'sha256-g1'" },
-                                    HashSource { HashKind::style, "'sha256-g2'" } };
-    constexpr std::array own = { HashSource { HashKind::script, "'sha256-p1'" } };
+    constexpr std::array global = { HashSource { HashKind::Script, "'sha256-g1'" },
+                                    HashSource { HashKind::Style, "'sha256-g2'" } };
+    constexpr std::array own = { HashSource { HashKind::Script, "'sha256-p1'" } };
     HandTable hand({ { "/ok.html", ok_page, own }, { "/other.html", ok_page, {} } }, global);
 
     auto sources = [](const std::vector<HashSource>& hashes) {

@@ -12,7 +12,7 @@ namespace {
 
 constexpr std::string_view loader_policy =
     "default-src 'self'; script-src 'self'; style-src 'self'; img-src 'self' data:";
-constexpr PolicyMerging merge_both { HashMerge::merge, HashMerge::merge };
+constexpr PolicyMerging merge_both { HashMerge::Merge, HashMerge::Merge };
 
 struct PolicyCase {
     std::string_view name;
@@ -25,19 +25,19 @@ struct PolicyCase {
     {
         *os << testing::PrintToString(c.policy) << " with";
         for (const HashSource& hash : c.hashes)
-            *os << (hash.kind == HashKind::script ? " script " : " style ") << hash.source;
-        *os << (c.merging.scripts == HashMerge::merge ? ", scripts merged" : ", scripts kept")
-            << (c.merging.styles == HashMerge::merge ? ", styles merged" : ", styles kept");
+            *os << (hash.kind == HashKind::Script ? " script " : " style ") << hash.source;
+        *os << (c.merging.scripts == HashMerge::Merge ? ", scripts merged" : ", scripts kept")
+            << (c.merging.styles == HashMerge::Merge ? ", styles merged" : ", styles kept");
     }
 };
 
 HashSource script(std::string_view source)
 {
-    return { HashKind::script, source };
+    return { HashKind::Script, source };
 }
 HashSource style(std::string_view source)
 {
-    return { HashKind::style, source };
+    return { HashKind::Style, source };
 }
 
 class ContentSecurityPolicy : public testing::TestWithParam<PolicyCase> { };
@@ -91,12 +91,12 @@ INSTANTIATE_TEST_SUITE_P(
         PolicyCase { "merging_off_for_scripts",
                      loader_policy,
                      { script("'sha256-A'"), style("'sha256-S'") },
-                     { HashMerge::keep_policy, HashMerge::merge },
+                     { HashMerge::KeepPolicy, HashMerge::Merge },
                      "default-src 'self'; script-src 'self'; style-src 'self' 'sha256-S'; img-src 'self' data:" },
         PolicyCase { "merging_off_for_both",
                      "default-src 'none'",
                      { script("'sha256-A'"), style("'sha256-S'") },
-                     { HashMerge::keep_policy, HashMerge::keep_policy },
+                     { HashMerge::KeepPolicy, HashMerge::KeepPolicy },
                      "default-src 'none'" },
         PolicyCase { "stray_whitespace_and_empty_parts",
                      "  default-src  'self' ;; ;\tscript-src 'self'  ;",

@@ -76,7 +76,7 @@ TEST(ContentResponder, TheGlobalScriptHashIsTheStoredScriptsDigest)
 {
     const AssetTable& table = embedded_assets();
     ASSERT_EQ(table.global_hashes.size(), 1u);
-    EXPECT_EQ(table.global_hashes[0].kind, HashKind::script);
+    EXPECT_EQ(table.global_hashes[0].kind, HashKind::Script);
     EXPECT_EQ(table.global_hashes[0].source, sha256_source(stored("/loader.js")));
     EXPECT_EQ(table.global_hashes[0].source.size(), std::string_view("'sha256-'").size() + 44);
 }

@@ -32,8 +32,8 @@
 namespace {
 
 enum class Kind {
-    script,
-    style,
+    Script,
+    Style,
 };
 
 struct PageHash {
@@ -82,12 +82,12 @@ Options parse_options(int argc, char** argv)
         else if (argument == "--substitute")
             options.substitutions.push_back(split_pair(value(), argument));
         else if (argument == "--script")
-            options.global_hashes.emplace_back(Kind::script, value());
+            options.global_hashes.emplace_back(Kind::Script, value());
         else if (argument == "--style")
-            options.global_hashes.emplace_back(Kind::style, value());
+            options.global_hashes.emplace_back(Kind::Style, value());
         else if (argument == "--page-script" || argument == "--page-style") {
             auto [page, file] = split_pair(value(), argument);
-            options.page_hashes.push_back({ page, argument == "--page-script" ? Kind::script : Kind::style, file });
+            options.page_hashes.push_back({ page, argument == "--page-script" ? Kind::Script : Kind::Style, file });
         } else if (argument.starts_with("--"))
             fail("unknown option " + std::string(argument));
         else
@@ -179,7 +179,7 @@ std::pair<std::uint32_t, std::uint32_t> find_perfect_hash(const std::vector<std:
 
 std::string kind_name(Kind kind)
 {
-    return kind == Kind::script ? "HashKind::script" : "HashKind::style";
+    return kind == Kind::Script ? "HashKind::Script" : "HashKind::Style";
 }
 
 } // namespace
