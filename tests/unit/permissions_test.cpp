@@ -20,102 +20,149 @@ namespace {
 
 using Verdict = CommandCheck::Verdict;
 
-TEST(Permissions, GrantsPrintAndZoomToSiteAndLocalPagesInAppWindowsOnly)
+struct GrantCase {
+    std::string_view name;
+    std::string_view page; // "{primary}" and "{alternate}" stand for the site hosts
+    std::string_view label;
+    bool permitted; // for both granted commands
+
+    friend void PrintTo(const GrantCase& c, std::ostream* os)
+    {
+        *os << testing::PrintToString(c.page) << " in " << testing::PrintToString(c.label);
+    }
+};
+
+class PermissionsGrant : public testing::TestWithParam<GrantCase> { };
+
+TEST_P(PermissionsGrant, GrantsPrintAndZoomToSiteAndLocalPagesInAppWindowsOnly)
 {
-    struct Case {
-        const char* page;
-        const char* label;
-        bool permitted; // for both granted commands
-    };
-    const Case cases[] = {
-        { "app://localhost/index.html", "main", true },
-        { "app://localhost/index.html", "page-3", true },
-        { "https://{primary}/", "main", true },
-        { "https://{primary}/rota/week?team=north#today", "main", true },
-        { "https://{primary}/rota/week?team=north#today", "page-3", true },
-        { "https://{alternate}/print?x=1#y", "main", true },
-        { "https://{alternate}/", "page-1", true },
-        { "https://{primary}:443/", "main", true },
-        { "https://{primary}/", "page-", true },
-        { "https://{primary}/", "page-18446744073709551615", true },
-        // Other windows.
-        { "https://{primary}/", "pagex", false },
-        { "https://{primary}/", "settings", false },
-        { "https://{primary}/", "main2", false },
-        { "https://{primary}/", "Main", false },
-        { "https://{primary}/", "xpage-1", false },
-        { "https://{primary}/", "", false },
-        { "app://localhost/index.html", "settings", false },
-        // Other pages.
-        { "https://elsewhere.example/", "page-3", false },
-        { "https://www.{primary}/", "main", false },
-        { "https://{primary}.evil.example/", "main", false },
-        { "https://{primary}:8443/", "main", false },
-        { "http://{primary}/", "main", false },
-        { "wss://{primary}/", "main", false },
-        { "blob:https://{primary}/2f1c", "main", false },
-        { "http://app.localhost/index.html", "main", false },
-        { "app://elsewhere/index.html", "main", false },
-        { "about:blank", "page-1", false },
-        { "data:text/html,x", "main", false },
-        { "file:///home/staff/page.html", "main", false },
-    };
-    for (const auto& c : cases) {
-        auto page = Url::parse(fake::with_site_hosts(c.page));
-        ASSERT_TRUE(page) << c.page;
-        for (const char* command : { "print_page", "set_page_zoom" }) {
-            auto check = check_command(site_addresses(), command, c.label, *page);
-            EXPECT_EQ(check.verdict == Verdict::Permitted, c.permitted)
-                << command << " from " << page->href() << " in " << c.label;
-            EXPECT_EQ(check.refusal_text, c.permitted ? "" : "Command " + std::string(command) + " not allowed by ACL");
-        }
+    const auto& c = GetParam();
+    auto page = Url::parse(fake::with_site_hosts(std::string(c.page)));
+    ASSERT_TRUE(page) << c.page;
+    // Both granted commands follow the same grant.
+    for (const char* command : { "print_page", "set_page_zoom" }) {
+        auto check = check_command(site_addresses(), command, c.label, *page);
+        EXPECT_EQ(check.verdict == Verdict::Permitted, c.permitted)
+            << command << " from " << page->href() << " in " << c.label;
+        EXPECT_EQ(check.refusal_text, c.permitted ? "" : "Command " + std::string(command) + " not allowed by ACL");
     }
 }
 
-TEST(Permissions, RefusesEveryOtherCommandEverywhere)
+INSTANTIATE_TEST_SUITE_P(
+    Granted, PermissionsGrant,
+    testing::Values(
+        GrantCase { "local_page_in_the_main_window", "app://localhost/index.html", "main", true },
+        GrantCase { "local_page_in_a_pop_up", "app://localhost/index.html", "page-3", true },
+        GrantCase { "primary_site_in_the_main_window", "https://{primary}/", "main", true },
+        GrantCase { "primary_site_page_with_query_and_fragment", "https://{primary}/rota/week?team=north#today", "main",
+                    true },
+        GrantCase { "primary_site_page_with_query_and_fragment_in_a_pop_up",
+                    "https://{primary}/rota/week?team=north#today", "page-3", true },
+        GrantCase { "alternate_site_page_with_query_and_fragment", "https://{alternate}/print?x=1#y", "main", true },
+        GrantCase { "alternate_site_in_a_pop_up", "https://{alternate}/", "page-1", true },
+        GrantCase { "explicit_default_port", "https://{primary}:443/", "main", true },
+        GrantCase { "pop_up_label_without_a_number", "https://{primary}/", "page-", true },
+        GrantCase { "pop_up_label_with_the_largest_number", "https://{primary}/", "page-18446744073709551615", true }),
+    fake::CaseName {});
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherWindows, PermissionsGrant,
+    testing::Values(GrantCase { "label_pagex", "https://{primary}/", "pagex", false },
+                    GrantCase { "label_settings", "https://{primary}/", "settings", false },
+                    GrantCase { "label_main2", "https://{primary}/", "main2", false },
+                    GrantCase { "label_main_in_capitals", "https://{primary}/", "Main", false },
+                    GrantCase { "label_with_a_letter_before_page", "https://{primary}/", "xpage-1", false },
+                    GrantCase { "empty_label", "https://{primary}/", "", false },
+                    GrantCase { "local_page_in_the_settings_window", "app://localhost/index.html", "settings", false }),
+    fake::CaseName {});
+
+INSTANTIATE_TEST_SUITE_P(
+    OtherPages, PermissionsGrant,
+    testing::Values(GrantCase { "other_website_in_a_pop_up", "https://elsewhere.example/", "page-3", false },
+                    GrantCase { "www_sub_domain", "https://www.{primary}/", "main", false },
+                    GrantCase { "site_host_as_a_prefix", "https://{primary}.evil.example/", "main", false },
+                    GrantCase { "other_port", "https://{primary}:8443/", "main", false },
+                    GrantCase { "plain_http", "http://{primary}/", "main", false },
+                    GrantCase { "secure_web_socket", "wss://{primary}/", "main", false },
+                    GrantCase { "blob_of_the_site", "blob:https://{primary}/2f1c", "main", false },
+                    GrantCase { "local_host_over_http", "http://app.localhost/index.html", "main", false },
+                    GrantCase { "private_scheme_on_another_host", "app://elsewhere/index.html", "main", false },
+                    GrantCase { "blank_page_in_a_pop_up", "about:blank", "page-1", false },
+                    GrantCase { "data_address", "data:text/html,x", "main", false },
+                    GrantCase { "file_address", "file:///home/staff/page.html", "main", false }),
+    fake::CaseName {});
+
+struct OtherCommandCase {
+    std::string_view name;
+    std::string_view command;
+
+    friend void PrintTo(const OtherCommandCase& c, std::ostream* os) { *os << testing::PrintToString(c.command); }
+};
+
+class PermissionsOtherCommand : public testing::TestWithParam<OtherCommandCase> { };
+
+TEST_P(PermissionsOtherCommand, IsRefusedEverywhere)
 {
+    const std::string_view command = GetParam().command;
     auto site = Url::parse(primary_site().href());
     auto local = Url::parse("app://localhost/index.html");
     ASSERT_TRUE(site && local);
-    for (std::string_view command : { "open_url", "close_window", "save_window_state", "hand_off", "Print_page",
-                                      "print_page ", "print", "set_page_zoom\n", "", "<script>" }) {
-        for (const Url* page : { &*site, &*local }) {
-            auto check = check_command(site_addresses(), command, "main", *page);
-            EXPECT_EQ(check.verdict, Verdict::Refused) << command;
-            EXPECT_EQ(check.refusal_text, "Command " + std::string(command) + " not allowed by ACL");
-        }
+    // Neither a site page nor a local page, the two that are granted anything, is granted it.
+    for (const Url* page : { &*site, &*local }) {
+        auto check = check_command(site_addresses(), command, "main", *page);
+        EXPECT_EQ(check.verdict, Verdict::Refused) << command;
+        EXPECT_EQ(check.refusal_text, "Command " + std::string(command) + " not allowed by ACL");
     }
 }
 
-TEST(Permissions, GrantsToTheSitesItIsHandedAndNoOthers)
+INSTANTIATE_TEST_SUITE_P(Cases, PermissionsOtherCommand,
+                         testing::Values(OtherCommandCase { "open_url", "open_url" },
+                                         OtherCommandCase { "close_window", "close_window" },
+                                         OtherCommandCase { "save_window_state", "save_window_state" },
+                                         OtherCommandCase { "hand_off", "hand_off" },
+                                         OtherCommandCase { "print_page_capitalised", "Print_page" },
+                                         OtherCommandCase { "print_page_with_a_trailing_space", "print_page " },
+                                         OtherCommandCase { "print", "print" },
+                                         OtherCommandCase { "set_page_zoom_with_a_newline", "set_page_zoom\n" },
+                                         OtherCommandCase { "empty", "" }, OtherCommandCase { "markup", "<script>" }),
+                         fake::CaseName {});
+
+struct HandedSitesCase {
+    std::string_view name;
+    std::string_view page; // "{primary}" and "{alternate}" stand for the build's own site hosts
+    bool permitted;
+
+    friend void PrintTo(const HandedSitesCase& c, std::ostream* os) { *os << testing::PrintToString(c.page); }
+};
+
+class PermissionsHandedSites : public testing::TestWithParam<HandedSitesCase> { };
+
+TEST_P(PermissionsHandedSites, GrantsToTheSitesItIsHandedAndNoOthers)
 {
     // Two sites of another deployment: the grants follow them, and the build's own site addresses are
     // granted nothing.
     Sites sites { *Url::parse("https://rota.example/"), *Url::parse("https://rota-backup.example/") };
-    struct Case {
-        std::string page;
-        bool permitted;
-    };
-    const Case cases[] = {
-        { "https://rota.example/shifts?week=3", true },
-        { "https://rota-backup.example/", true },
-        { "app://localhost/index.html", true },
-        { primary_site().href(), false },
-        { alternate_site().href(), false },
-        { "https://rota.example.evil.example/", false },
-    };
-    for (const auto& c : cases) {
-        auto page = Url::parse(c.page);
-        ASSERT_TRUE(page) << c.page;
-        EXPECT_EQ(check_command(sites, "print_page", "main", *page).verdict == Verdict::Permitted, c.permitted)
-            << c.page;
-        auto answer = answer_page_command(sites, { "set_page_zoom", 1.5, c.page }, "page-2");
-        EXPECT_EQ(answer.action,
-                  c.permitted ? platform::PageCommandAnswer::Action::SetZoom
-                              : platform::PageCommandAnswer::Action::Refuse)
-            << c.page;
-    }
+    const auto& c = GetParam();
+    const std::string address = fake::with_site_hosts(std::string(c.page));
+    auto page = Url::parse(address);
+    ASSERT_TRUE(page) << address;
+    EXPECT_EQ(check_command(sites, "print_page", "main", *page).verdict == Verdict::Permitted, c.permitted) << address;
+    auto answer = answer_page_command(sites, { "set_page_zoom", 1.5, address }, "page-2");
+    EXPECT_EQ(answer.action,
+              c.permitted ? platform::PageCommandAnswer::Action::SetZoom : platform::PageCommandAnswer::Action::Refuse)
+        << address;
 }
+
+// The build's own site addresses are their origins alone ("https://HOST/"), which the configure checks.
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PermissionsHandedSites,
+    testing::Values(HandedSitesCase { "first_handed_site", "https://rota.example/shifts?week=3", true },
+                    HandedSitesCase { "second_handed_site", "https://rota-backup.example/", true },
+                    HandedSitesCase { "local_page", "app://localhost/index.html", true },
+                    HandedSitesCase { "build_primary_site", "https://{primary}/", false },
+                    HandedSitesCase { "build_alternate_site", "https://{alternate}/", false },
+                    HandedSitesCase { "handed_site_host_as_a_prefix", "https://rota.example.evil.example/", false }),
+    fake::CaseName {});
 
 struct PatternCase {
     const char* name;
@@ -347,28 +394,41 @@ INSTANTIATE_TEST_SUITE_P(
                     PagePrintCase { "print_round_the_frame_wrapper", std::nullopt, "main", Action::Refuse }),
     fake::CaseName {});
 
+struct BuiltWindowCase {
+    std::string_view name;
+    std::string_view label;
+
+    friend void PrintTo(const BuiltWindowCase& c, std::ostream* os) { *os << c.label; }
+};
+
+class BuiltWindowPageCommand : public testing::TestWithParam<BuiltWindowCase> { };
+
 // Each window answers its pages with its own label, the main window and a pop-up alike.
-TEST(PageCommand, EveryBuiltWindowAnswersItsPagesCommandsAndPrints)
+TEST_P(BuiltWindowPageCommand, AnswersItsPagesCommandsAndPrints)
 {
+    const std::string label(GetParam().label);
     fake::TemporaryDirectory home;
     fake::FakePlatform platform;
     platform.app.dirs.config_dir = home / "config";
     ASSERT_TRUE(setup(platform.app));
     ASSERT_TRUE(build_window(platform.app, "page-9", primary_site().href(), platform::NewWindowRequest {}));
-    for (const char* label : { "main", "page-9" }) {
-        const auto& options = platform.shell.find_fake_window(label)->options();
-        auto zoom = options.on_page_command({ "set_page_zoom", 2, primary_site().href() });
-        EXPECT_EQ(zoom.action, Action::SetZoom) << label;
-        EXPECT_EQ(zoom.zoom_factor, 2) << label;
-        EXPECT_EQ(options.on_page_command({ "set_page_zoom", 0, primary_site().href() }).refusal_text, zoom_invalid)
-            << label;
-        EXPECT_EQ(options.on_page_command({ "print_page", not_a_number, "https://elsewhere.example/" }).refusal_text,
-                  print_refused)
-            << label;
-        EXPECT_EQ(options.on_page_print(alternate_site().href()).action, Action::Print) << label;
-        EXPECT_EQ(options.on_page_print(std::nullopt).action, Action::Refuse) << label;
-    }
+    const auto& options = platform.shell.find_fake_window(label)->options();
+    auto zoom = options.on_page_command({ "set_page_zoom", 2, primary_site().href() });
+    EXPECT_EQ(zoom.action, Action::SetZoom) << label;
+    EXPECT_EQ(zoom.zoom_factor, 2) << label;
+    EXPECT_EQ(options.on_page_command({ "set_page_zoom", 0, primary_site().href() }).refusal_text, zoom_invalid)
+        << label;
+    EXPECT_EQ(options.on_page_command({ "print_page", not_a_number, "https://elsewhere.example/" }).refusal_text,
+              print_refused)
+        << label;
+    EXPECT_EQ(options.on_page_print(alternate_site().href()).action, Action::Print) << label;
+    EXPECT_EQ(options.on_page_print(std::nullopt).action, Action::Refuse) << label;
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, BuiltWindowPageCommand,
+                         testing::Values(BuiltWindowCase { "main_window", "main" },
+                                         BuiltWindowCase { "pop_up", "page-9" }),
+                         fake::CaseName {});
 
 // Notifications are granted by origin, once, to the two site addresses' and to nothing else.
 TEST(NotificationGrant, NamesTheTwoSiteOriginsOnly)
