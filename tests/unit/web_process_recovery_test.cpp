@@ -8,49 +8,63 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string_view>
+#include <utility>
+#include <vector>
+
 namespace kavetta {
 namespace {
 
 using namespace std::chrono_literals;
 using Clock = WebProcessEnds::Clock;
 
-TEST(WebProcessRecovery, ReloadsUntilThreeEndsFallWithinAMinute)
+// Each case: when the ends came (seconds from the first) and what the last of them calls for.
+struct EndsCase {
+    std::string_view name;
+    std::vector<int> seconds;
+    Recovery main;
+    Recovery popup;
+
+    friend void PrintTo(const EndsCase& c, std::ostream* os) { *os << "ends at " << testing::PrintToString(c.seconds); }
+};
+
+class WebProcessRecoveryEnds : public testing::TestWithParam<EndsCase> { };
+
+TEST_P(WebProcessRecoveryEnds, ReloadsUntilThreeEndsFallWithinAMinute)
 {
-    // Each case: when the ends came (seconds from the first) and what the last of them calls for.
-    struct Case {
-        const char* name;
-        std::vector<int> seconds;
-        Recovery main;
-        Recovery popup;
-    };
-    const Case cases[] = {
-        { "a first end", { 0 }, Recovery::Reload, Recovery::Reload },
-        { "a second end at once", { 0, 0 }, Recovery::Reload, Recovery::Reload },
-        { "a third end within the minute", { 0, 10, 59 }, Recovery::ShowLoaderWithRetry, Recovery::GiveUp },
-        { "a third end just as the first leaves the minute", { 0, 10, 60 }, Recovery::Reload, Recovery::Reload },
-        { "three ends spread over hours", { 0, 3600, 7200 }, Recovery::Reload, Recovery::Reload },
-        { "a fourth end after giving up stays given up",
-          { 0, 1, 2, 3 },
-          Recovery::ShowLoaderWithRetry,
-          Recovery::GiveUp },
-        { "the minute is counted back from the latest end",
-          { 0, 50, 70, 100 },
-          Recovery::ShowLoaderWithRetry,
-          Recovery::GiveUp },
-        { "quiet for a minute after giving up reloads again", { 0, 1, 2, 62 }, Recovery::Reload, Recovery::Reload },
-    };
+    const auto& c = GetParam();
     const Clock::time_point start = Clock::now();
-    for (const auto& c : cases) {
-        for (auto [kind, expected] :
-             { std::pair { WindowKind::Main, c.main }, std::pair { WindowKind::PopUp, c.popup } }) {
-            WebProcessEnds ends;
-            Recovery last = Recovery::GiveUp;
-            for (int second : c.seconds)
-                last = ends.record(kind, start + std::chrono::seconds(second));
-            EXPECT_EQ(last, expected) << c.name << (kind == WindowKind::Main ? " (main)" : " (pop-up)");
-        }
+    // The same ends, counted for each kind of window.
+    for (auto [kind, expected] : { std::pair { WindowKind::Main, c.main }, std::pair { WindowKind::PopUp, c.popup } }) {
+        WebProcessEnds ends;
+        Recovery last = Recovery::GiveUp;
+        for (int second : c.seconds)
+            last = ends.record(kind, start + std::chrono::seconds(second));
+        EXPECT_EQ(last, expected) << (kind == WindowKind::Main ? "main" : "pop-up");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebProcessRecoveryEnds,
+    testing::Values(
+        EndsCase { "a_first_end", { 0 }, Recovery::Reload, Recovery::Reload },
+        EndsCase { "a_second_end_at_once", { 0, 0 }, Recovery::Reload, Recovery::Reload },
+        EndsCase { "a_third_end_within_the_minute", { 0, 10, 59 }, Recovery::ShowLoaderWithRetry, Recovery::GiveUp },
+        EndsCase {
+            "a_third_end_just_as_the_first_leaves_the_minute", { 0, 10, 60 }, Recovery::Reload, Recovery::Reload },
+        EndsCase { "three_ends_spread_over_hours", { 0, 3600, 7200 }, Recovery::Reload, Recovery::Reload },
+        EndsCase { "a_fourth_end_after_giving_up_stays_given_up",
+                   { 0, 1, 2, 3 },
+                   Recovery::ShowLoaderWithRetry,
+                   Recovery::GiveUp },
+        EndsCase { "the_minute_is_counted_back_from_the_latest_end",
+                   { 0, 50, 70, 100 },
+                   Recovery::ShowLoaderWithRetry,
+                   Recovery::GiveUp },
+        EndsCase {
+            "quiet_for_a_minute_after_giving_up_reloads_again", { 0, 1, 2, 62 }, Recovery::Reload, Recovery::Reload }),
+    fake::CaseName {});
 
 TEST(WebProcessRecovery, EachWindowCountsItsOwnEndsAndShowsItsOwnPageAgain)
 {
