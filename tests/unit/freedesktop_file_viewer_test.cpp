@@ -1,0 +1,81 @@
+#include "platform/linux/freedesktop_file_viewer.h"
+
+#include "fake/case_name.h"
+#include "fake/fake_platform.h"
+
+#include <gtest/gtest.h>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace kavetta {
+namespace {
+
+using Runs = std::vector<std::vector<std::string>>;
+
+struct RevealCase {
+    std::string_view name;
+    std::string path;
+    bool file_manager_answers;
+    std::string shown_uri;
+    Runs launcher_runs;
+
+    friend void PrintTo(const RevealCase& c, std::ostream* os)
+    {
+        *os << testing::PrintToString(c.path)
+            << (c.file_manager_answers ? ", the file manager answers" : ", none does");
+    }
+};
+
+class FreedesktopFileViewerReveal : public testing::TestWithParam<RevealCase> { };
+
+TEST_P(FreedesktopFileViewerReveal, OpensTheFolderWhenNoFileManagerAnswers)
+{
+    const auto& c = GetParam();
+    fake::FakeLauncher launcher;
+    std::vector<std::string> asked;
+    ShowItemsAnswer answer;
+    FreedesktopFileViewer viewer(launcher, [&](const std::string& uri, ShowItemsAnswer answered) {
+        asked.push_back(uri);
+        answer = std::move(answered);
+    });
+    viewer.reveal_in_file_viewer(c.path);
+    EXPECT_EQ(asked, std::vector<std::string> { c.shown_uri }) << c.path;
+    // Nothing more happens until the file manager answers.
+    EXPECT_TRUE(launcher.runs.empty()) << c.path;
+    ASSERT_TRUE(answer) << c.path;
+    if (c.file_manager_answers)
+        answer({});
+    else
+        answer(Error { "The name org.freedesktop.FileManager1 was not provided by any .service files" });
+    EXPECT_EQ(launcher.runs, c.launcher_runs) << c.path;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FreedesktopFileViewerReveal,
+    testing::Values(RevealCase { "file_manager_answers",
+                                 "/home/staff/Downloads/report.pdf",
+                                 true,
+                                 "file:///home/staff/Downloads/report.pdf",
+                                 {} },
+                    RevealCase { "no_file_manager",
+                                 "/home/staff/Downloads/report.pdf",
+                                 false,
+                                 "file:///home/staff/Downloads/report.pdf",
+                                 { { "/usr/bin/gio", "open", "--", "file:///home/staff/Downloads" } } },
+                    RevealCase { "no_file_manager_for_a_name_to_escape",
+                                 "/home/staff/My Files/r\u00e9sum\u00e9 #1.pdf",
+                                 false,
+                                 "file:///home/staff/My%20Files/r%C3%A9sum%C3%A9%20%231.pdf",
+                                 { { "/usr/bin/gio", "open", "--", "file:///home/staff/My%20Files" } } },
+                    RevealCase { "no_file_manager_for_a_file_at_the_root",
+                                 "/report.pdf",
+                                 false,
+                                 "file:///report.pdf",
+                                 { { "/usr/bin/gio", "open", "--", "file:///" } } }),
+    fake::CaseName {});
+
+} // namespace
+} // namespace kavetta
