@@ -373,67 +373,99 @@ INSTANTIATE_TEST_SUITE_P(ShownPages, NavigationShownPage,
                                                          true }),
                          fake::CaseName {});
 
-TEST(Navigation, LetsDataAddressesStartOnlyToRefuseThemWhenTheyWouldBeShown)
-{
-    // (address, may start in either window, what its response becomes when the view can show it and when
-    // it cannot). A data: navigation starts so that a page's own export can become a download, which the
-    // web view does before any response; shown, a data: address is refused all the same.
-    using platform::ResponseHandling;
-    const std::string site = primary_site().href();
-    struct Case {
-        std::string address;
-        bool starts;
-        ResponseHandling shown;
-        ResponseHandling unshowable;
-    };
-    const Case cases[] = {
-        { site + "files/bundle.zip", true, ResponseHandling::Open, ResponseHandling::Download },
-        { "blob:" + site + "3f1d", true, ResponseHandling::Open, ResponseHandling::Download },
-        { "data:text/csv,a%2Cb", true, ResponseHandling::Refuse, ResponseHandling::Refuse },
-        { "data:,", true, ResponseHandling::Refuse, ResponseHandling::Refuse },
-        { "file:///etc/passwd", false, ResponseHandling::Open, ResponseHandling::Download },
-        { "javascript:alert(1)", false, ResponseHandling::Open, ResponseHandling::Download },
-    };
-    for (const auto& c : cases) {
-        auto address = Url::parse(c.address);
-        ASSERT_TRUE(address) << c.address;
-        for (auto window : { WindowKind::Main, WindowKind::PopUp }) {
-            const UserActions presses;
-            NavigationDecision decision = navigation_start_decision({ site_addresses(), presses, true }, window,
-                                                                    NavigationStart::User, 1, *address);
-            EXPECT_EQ(decision.allow, c.starts) << c.address;
-            EXPECT_FALSE(decision.hand_off) << c.address << " was handed off";
-        }
-        EXPECT_EQ(decide_response(*address, true, 200), c.shown) << c.address;
-        EXPECT_EQ(decide_response(*address, false, 200), c.unshowable) << c.address;
+using platform::ResponseHandling;
+
+// An address, whether it may start in either window, and what its response becomes when the view can
+// show it and when it cannot.
+struct StartAndResponseCase {
+    std::string_view name;
+    std::string_view address; // "{primary}" stands for the primary site's host
+    bool starts;
+    ResponseHandling shown;
+    ResponseHandling unshowable;
+
+    friend void PrintTo(const StartAndResponseCase& c, std::ostream* os)
+    {
+        *os << fake::with_site_hosts(std::string(c.address));
     }
+};
+
+class NavigationDataAddress : public testing::TestWithParam<StartAndResponseCase> { };
+
+// A data: navigation starts so that a page's own export can become a download, which the web view does
+// before any response; shown, a data: address is refused all the same.
+TEST_P(NavigationDataAddress, LetsDataAddressesStartOnlyToRefuseThemWhenTheyWouldBeShown)
+{
+    const auto& c = GetParam();
+    const std::string address_text = fake::with_site_hosts(std::string(c.address));
+    auto address = Url::parse(address_text);
+    ASSERT_TRUE(address) << address_text;
+    for (auto window : { WindowKind::Main, WindowKind::PopUp }) {
+        const UserActions presses;
+        NavigationDecision decision = navigation_start_decision({ site_addresses(), presses, true }, window,
+                                                                NavigationStart::User, 1, *address);
+        EXPECT_EQ(decision.allow, c.starts) << address_text;
+        EXPECT_FALSE(decision.hand_off) << address_text << " was handed off";
+    }
+    EXPECT_EQ(decide_response(*address, true, 200), c.shown) << address_text;
+    EXPECT_EQ(decide_response(*address, false, 200), c.unshowable) << address_text;
 }
 
-TEST(Navigation, KeepsThePageForAResponseWithNoContent)
+// The site's own pages are addressed from its root, which is all a site address may be.
+INSTANTIATE_TEST_SUITE_P(Cases, NavigationDataAddress,
+                         testing::Values(StartAndResponseCase { "site_file", "https://{primary}/files/bundle.zip", true,
+                                                                ResponseHandling::Open, ResponseHandling::Download },
+                                         StartAndResponseCase { "blob_of_the_site", "blob:https://{primary}/3f1d", true,
+                                                                ResponseHandling::Open, ResponseHandling::Download },
+                                         StartAndResponseCase { "data_with_a_type", "data:text/csv,a%2Cb", true,
+                                                                ResponseHandling::Refuse, ResponseHandling::Refuse },
+                                         StartAndResponseCase { "empty_data", "data:,", true, ResponseHandling::Refuse,
+                                                                ResponseHandling::Refuse },
+                                         StartAndResponseCase { "file", "file:///etc/passwd", false,
+                                                                ResponseHandling::Open, ResponseHandling::Download },
+                                         StartAndResponseCase { "javascript", "javascript:alert(1)", false,
+                                                                ResponseHandling::Open, ResponseHandling::Download }),
+                         fake::CaseName {});
+
+struct StatusCase {
+    std::string_view name;
+    unsigned status;
+    bool view_can_show;
+    ResponseHandling handling;
+
+    friend void PrintTo(const StatusCase& c, std::ostream* os)
+    {
+        *os << c.status << (c.view_can_show ? " (showable)" : " (not showable)");
+    }
+};
+
+class NavigationResponseStatus : public testing::TestWithParam<StatusCase> { };
+
+// A link to a "no content" answer (an action that only tells the server something) leaves the page as it
+// is, whatever type the answer names; it is not a file to save. Every other status keeps the rule for its
+// type.
+TEST_P(NavigationResponseStatus, KeepsThePageForAResponseWithNoContent)
 {
-    // A link to a "no content" answer (an action that only tells the server something) leaves the page as
-    // it is, whatever type the answer names; it is not a file to save. Every other status keeps the rule
-    // for its type.
-    using platform::ResponseHandling;
+    const auto& c = GetParam();
     const std::string site = primary_site().href();
-    struct Case {
-        unsigned status;
-        bool view_can_show;
-        ResponseHandling handling;
-    };
-    const Case cases[] = {
-        { 204, false, ResponseHandling::Refuse },   { 204, true, ResponseHandling::Refuse },
-        { 205, false, ResponseHandling::Refuse },   { 200, false, ResponseHandling::Download },
-        { 206, false, ResponseHandling::Download }, { 404, true, ResponseHandling::Open },
-    };
+    // A site page and a blob of the site are answered alike.
     for (const auto& address : { site + "mark-read", "blob:" + site + "3f1d" }) {
         auto url = Url::parse(address);
         ASSERT_TRUE(url) << address;
-        for (const auto& c : cases)
-            EXPECT_EQ(decide_response(*url, c.view_can_show, c.status), c.handling)
-                << address << " answered " << c.status << (c.view_can_show ? " (showable)" : " (not showable)");
+        EXPECT_EQ(decide_response(*url, c.view_can_show, c.status), c.handling)
+            << address << " answered " << c.status << (c.view_can_show ? " (showable)" : " (not showable)");
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NavigationResponseStatus,
+    testing::Values(StatusCase { "no_content_not_showable", 204, false, ResponseHandling::Refuse },
+                    StatusCase { "no_content_showable", 204, true, ResponseHandling::Refuse },
+                    StatusCase { "reset_content_not_showable", 205, false, ResponseHandling::Refuse },
+                    StatusCase { "ok_not_showable", 200, false, ResponseHandling::Download },
+                    StatusCase { "partial_content_not_showable", 206, false, ResponseHandling::Download },
+                    StatusCase { "not_found_showable", 404, true, ResponseHandling::Open }),
+    fake::CaseName {});
 
 } // namespace
 } // namespace kavetta
