@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 #include <set>
 #include <string>
 #include <string_view>
@@ -193,24 +194,36 @@ TEST(AppMenu, MnemonicsAreInTheirLabelsAndUniqueWithinAMenu)
     }
 }
 
-TEST(AppMenu, ApplicationMenuIsTitledWithTheProductNameAsItIs)
+struct ProductNameCase {
+    std::string_view name;
+    std::string_view product_name;
+
+    friend void PrintTo(const ProductNameCase& c, std::ostream* os) { *os << testing::PrintToString(c.product_name); }
+};
+
+class AppMenuProductName : public testing::TestWithParam<ProductNameCase> { };
+
+TEST_P(AppMenuProductName, ApplicationMenuIsTitledWithTheProductNameAsItIs)
 {
-    for (std::string_view name : { "Kavetta"sv, "Staff & Co"sv, "K\xC3\xA4vetta_1"sv, ""sv }) {
-        SCOPED_TRACE(name);
-        AppSettings settings = app_settings;
-        settings.product_name = name;
-        fake::FakePlatform platform;
-        App app {
-            settings, site_addresses(), platform.shell, platform.launcher, platform.file_viewer, {}, build_window
-        };
-        auto built = build_app_menu(app);
-        ASSERT_TRUE(built);
-        EXPECT_EQ(built->submenus.at(0).title, name);
-        // Only a first letter a key can type marks the title.
-        const bool letter = !name.empty() && g_ascii_isalpha(name.front());
-        EXPECT_EQ(built->submenus.at(0).mnemonic, letter ? std::optional(name.front()) : std::nullopt);
-    }
+    const std::string_view name = GetParam().product_name;
+    AppSettings settings = app_settings;
+    settings.product_name = name;
+    fake::FakePlatform platform;
+    App app { settings, site_addresses(), platform.shell, platform.launcher, platform.file_viewer, {}, build_window };
+    auto built = build_app_menu(app);
+    ASSERT_TRUE(built);
+    EXPECT_EQ(built->submenus.at(0).title, name);
+    // Only a first letter a key can type marks the title.
+    const bool letter = !name.empty() && g_ascii_isalpha(name.front());
+    EXPECT_EQ(built->submenus.at(0).mnemonic, letter ? std::optional(name.front()) : std::nullopt);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, AppMenuProductName,
+                         testing::Values(ProductNameCase { "one_word", "Kavetta"sv },
+                                         ProductNameCase { "with_an_ampersand", "Staff & Co"sv },
+                                         ProductNameCase { "beyond_ascii", "K\xC3\xA4vetta_1"sv },
+                                         ProductNameCase { "empty", ""sv }),
+                         fake::CaseName {});
 
 fake::FakeWindow& open_window(fake::FakeShell& shell, std::string label)
 {
