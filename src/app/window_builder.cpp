@@ -56,10 +56,11 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         auto url = Url::parse(address);
         return url && decide_navigation_start(app, kind, start, action, *url);
     };
-    options.on_response = [](const std::string& address, bool view_can_show, unsigned status) {
+    options.on_response = [](const platform::Response& response) {
         // A response comes only for a navigation that was allowed, so its address has parsed before.
-        auto url = Url::parse(address);
-        return url ? decide_response(*url, view_can_show, status) : platform::ResponseHandling::Refuse;
+        auto url = Url::parse(response.address);
+        return url ? decide_response(*url, response.view_can_show, response.status)
+                   : platform::ResponseHandling::Refuse;
     };
     options.on_page_shown = [kind](const std::string& address) {
         auto url = Url::parse(address);

@@ -125,6 +125,18 @@ struct LoadFailureAnswer {
     std::string page_script;
 };
 
+// The response to a navigation, as the web view has it before it does anything with it.
+struct Response {
+    std::string address;
+    // The type the response declares, as the web view reads it; empty when it declares none.
+    std::string mime_type;
+    unsigned status = 0; // its HTTP status; 0 for none
+    // Whether it answers the top frame's navigation rather than a frame's.
+    bool main_frame = true;
+    // Whether the web view can show its type.
+    bool view_can_show = false;
+};
+
 // What the web view does with the response to a navigation it has started.
 enum class ResponseHandling {
     Open,     // its own way: shown, or saved when the response declares itself an attachment
@@ -212,8 +224,7 @@ struct WindowOptions {
     std::string pop_up_script;
     // The press behind a navigation the user started; 0 for one a page started.
     std::function<bool(const std::string& url, NavigationStart start, UserAction action)> on_navigation;
-    // The response's address, whether the web view can show its type, and its HTTP status (0 for none).
-    std::function<ResponseHandling(const std::string& url, bool view_can_show, unsigned status)> on_response;
+    std::function<ResponseHandling(const Response& response)> on_response;
     // The top frame has shown a new page, at this address: true keeps it, false goes back to the page
     // before it.
     std::function<bool(const std::string& url)> on_page_shown;

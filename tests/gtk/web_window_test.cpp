@@ -40,7 +40,7 @@ WindowOptions window_options(std::string label)
     options.start_url = "about:blank";
     options.is_local_page = [](const std::string&) { return false; };
     options.on_navigation = [](const std::string&, NavigationStart, UserAction) { return true; };
-    options.on_response = [](const std::string&, bool, unsigned) { return ResponseHandling::Open; };
+    options.on_response = [](const platform::Response&) { return ResponseHandling::Open; };
     options.on_title_changed = [](Window&, const PageTitle&) {};
     options.on_load_started = [](const std::string&, const std::string&) {
         return std::optional<std::chrono::milliseconds>();
