@@ -272,6 +272,31 @@ def test_full_screen_leaves_the_whole_screen_to_the_page_and_gives_the_menu_bar_
     _height(h, mark, lambda height: height == windowed)
 
 
+def test_escape_in_the_find_bar_closes_the_bar_and_leaves_full_screen_as_it_is(h):
+    h.site.page("/", title="Find", body=FIND_BODY, script=HEIGHT_WATCH + FIND_WATCH)
+    app, window = h.start_on_page("Find")
+    screen_height = 1080
+    h.step("entering full screen with F11 and opening the find bar")
+    mark = _mark(h)
+    h.key(window, "F11")
+    _height(h, mark, lambda height: height == screen_height)
+    h.key(window, "ctrl+f")
+    h.type_text(window, "apple")
+    _after(h, mark, "match", match=lambda r: r["data"] == "m1")
+
+    h.step("pressing Escape in the find bar")
+    mark = _mark(h)
+    h.key(window, "Escape")
+    _after(h, mark, "page focus")
+    heights = [r["data"] for r in h.site.reports("height")[mark:]]
+    h.expect(all(height == screen_height for height in heights), f"Escape left full screen: {heights}")
+
+    h.step("pressing Escape again, now in the page")
+    mark = _mark(h)
+    h.key(window, "Escape")
+    _height(h, mark, lambda height: height < screen_height)
+
+
 NOTIFY = """
 e2eReport('permission at load', Notification.permission);
 function e2eNotify(title) {

@@ -13,9 +13,13 @@ gboolean WebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, WebW
 gboolean WebWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, WebWindow* self)
 {
     // Escape leaves the window's full screen, unless a page shows an element full screen: the web view
-    // ends that itself. The modifiers that never change a key's meaning are let through.
+    // ends that itself; nor while the find bar has the keys: Escape closes the bar first. The modifiers
+    // that never change a key's meaning are let through.
     const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
     if (event->keyval != GDK_KEY_Escape || modifiers != 0 || self->m_page_full_screen)
+        return FALSE;
+    if (GtkWidget* focus = gtk_window_get_focus(self->m_window);
+        focus && gtk_widget_is_ancestor(focus, self->m_find_bar))
         return FALSE;
     GdkWindow* surface = gtk_widget_get_window(widget);
     if (!surface || !(gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN))
