@@ -98,7 +98,8 @@ int main(int argc, char** argv)
     auto menu = build_app_menu(app);
     if (!menu)
         fail_fatally("Kavetta could not start: " + menu.error().description);
-    (*shell)->set_menu(std::move(menu.value()), [&app](std::string_view id) { handle_menu_event(app, id); });
+    (*shell)->set_menu(
+        std::move(menu.value()), [&app](std::string_view id) { handle_menu_event(app, id); }, handle_window_command);
 
     auto ran = (*shell)->run([&app, &guard] {
         auto result = setup(app);

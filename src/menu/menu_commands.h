@@ -13,4 +13,8 @@ namespace kavetta {
 // reported.
 void handle_menu_event(App& app, std::string_view id);
 
+// The same commands on a given window: the pointer's bindings act on the window they were given over,
+// which the pointer reaches without giving it the focus.
+void handle_window_command(platform::Window& target, std::string_view id);
+
 } // namespace kavetta

@@ -17,8 +17,11 @@ namespace kavetta::platform {
 // The desktop shell as start-up drives it: the menu bar, and the event loop.
 class ApplicationShell : public Shell {
 public:
-    // The application menu bar, and the handler of its application items.
-    virtual void set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event) = 0;
+    // The application menu bar, and the handler of its application items and keys. The pointer's
+    // bindings reach a window without its keyboard focus, so their command comes with the window it
+    // was given over.
+    virtual void set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event,
+                          std::function<void(Window& target, std::string_view id)> on_pointer_command) = 0;
     // Runs the set-up step once the event loop is ready, then the loop until the last window has closed
     // or a quit arrives; then the exit event. A set-up step that fails ends the run at once with its
     // error, without the exit event: the caller ends the process with the message.

@@ -89,6 +89,49 @@ def test_control_and_the_wheel_zoom(h):
         _width_at(h, mark, full_width, level)
 
 
+def test_the_wheel_and_the_mouse_buttons_act_on_the_window_under_the_pointer(h):
+    # The pointer reaches a window without giving it the keyboard focus: a pop-up beside the focused main
+    # window is the one the user turns the wheel or presses a button over.
+    h.site.page("/", title="Opener", script=WIDTH_WATCH,
+                on_click="window.open('/popup', 'beside', 'left=900,top=100,width=600,height=500');")
+    h.site.page("/popup", title="Popup", script=WIDTH_WATCH + SHOWN, on_click="location.href = '/popup/next';")
+    h.site.page("/popup/next", title="Popup next", script=SHOWN)
+    app, window = h.start_on_page("Opener")
+    # The two windows side by side, so that the focused one, raised, covers nothing of the other.
+    mark = _mark(h)
+    h.move(window, 0, 0)
+    h.resize(window, 800, 600)
+    _after(h, mark, "width", match=lambda r: r["data"] == 800)
+    h.click_page(window)
+    popup = h.wait_for_new_window(app, [window])
+    h.wait_for_title(popup, "Popup")
+    popup_width = h.wait_for_report("load", match=lambda r: r["href"] == h.url("/popup"))["data"]["innerWidth"]
+    geometry = h.geometry(popup)
+
+    def over_popup(*actions):
+        h.activate(window)
+        h.desktop._x("xdotool", "mousemove", "--window", str(popup), str(geometry.width // 2),
+                     str(geometry.height // 2), *actions)
+
+    h.step("turning the wheel with Control held over the pop-up while the main window has the focus")
+    mark = _mark(h)
+    over_popup("keydown", "ctrl", "click", "4", "keyup", "ctrl")
+    expected = popup_width / 1.1
+    _after(h, mark, "width", match=lambda r: r["href"] == h.url("/popup") and abs(r["data"] - expected) <= 2)
+    h.expect(h.desktop.active_window() == window, "the wheel took the focus to the pop-up")
+    main_widths = [r["data"] for r in h.site.reports("width")[mark:] if r["href"] == h.url("/")]
+    h.expect(not main_widths, f"the focused main window zoomed instead: {main_widths}")
+
+    h.step("pressing the back button over the pop-up while the main window has the focus")
+    h.click(popup, geometry.width // 2, geometry.height // 2)
+    h.wait_for_title(popup, "Popup next")
+    mark = _mark(h)
+    over_popup("click", "8")
+    _after(h, mark, "shown", match=lambda r: r["data"]["path"] == "/popup")
+    h.wait_for_title(popup, "Popup")
+    h.expect(h.window_name(window) == "Opener", f"the main window went elsewhere: {h.window_name(window)!r}")
+
+
 def test_the_pages_zoom_and_the_keys_act_on_one_level_within_the_keys_range(h):
     # Absurd factors are held to the keys' range (30 % to 300 %); what is not a positive number stays
     # refused, with the page's level unchanged.

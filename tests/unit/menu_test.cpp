@@ -375,6 +375,28 @@ INSTANTIATE_TEST_SUITE_P(Cases, MenuZoom,
                                          ZoomCommandCase { "in_at_the_top_stays", 3.0, "zoom_in", 3.0 }),
                          fake::CaseName {});
 
+class WindowCommand : public testing::TestWithParam<ZoomCommandCase> { };
+
+// The pointer's commands act on the window they were given over, which need not have the focus.
+TEST_P(WindowCommand, ActsOnTheGivenWindowAndNotTheFocusedOne)
+{
+    fake::FakePlatform platform;
+    auto& main = open_window(platform.shell, "main");
+    auto& popup = open_window(platform.shell, "page-1");
+    main.focused = true;
+    popup.zoom_level = GetParam().level;
+    handle_window_command(popup, GetParam().id);
+    EXPECT_EQ(popup.zoom_level, GetParam().zoomed);
+    EXPECT_FALSE(popup.calls().empty());
+    EXPECT_TRUE(main.calls().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowCommand,
+                         testing::Values(ZoomCommandCase { "zoom_in", std::nullopt, "zoom_in", 1.1 },
+                                         ZoomCommandCase { "zoom_out", 1.5, "zoom_out", 1.33 },
+                                         ZoomCommandCase { "back", 1.0, "back", 1.0 }),
+                         fake::CaseName {});
+
 TEST(MenuEventWithoutWindows, DoesNothing)
 {
     fake::FakePlatform platform;

@@ -544,10 +544,12 @@ void Shell::on_exit(std::function<void()> handler)
     m_exit.push_back(std::move(handler));
 }
 
-void Shell::set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event)
+void Shell::set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event,
+                     std::function<void(Window& target, std::string_view id)> on_pointer_command)
 {
     m_menu = std::move(menu);
     m_on_menu_event = std::move(on_menu_event);
+    m_on_pointer_command = std::move(on_pointer_command);
 }
 
 GtkWidget* Shell::attach_menu_bar(WebWindow& window, GtkWidget* box)
@@ -577,7 +579,13 @@ GtkWidget* Shell::attach_menu_bar(WebWindow& window, GtkWidget* box)
     actions.quit = [this] { quit(); };
     actions.shown_entries = m_services.shown_entries;
     GtkWidget* bar = build_gtk_menu_bar(m_menu, window.gtk_window(), accelerators.get(), actions);
-    connect_pointer_bindings(m_menu, GTK_WIDGET(window.web_view()), actions);
+    // The view may outlive its window for a moment, so the window is looked up when the pointer acts.
+    connect_pointer_bindings(m_menu, GTK_WIDGET(window.web_view()),
+                             [this, view = window.web_view()](std::string_view id) {
+                                 WebWindow* target = window_for_view(view);
+                                 if (target && m_on_pointer_command)
+                                     m_on_pointer_command(*target, id);
+                             });
     gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
     return bar;
 }

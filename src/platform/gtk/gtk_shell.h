@@ -34,7 +34,8 @@ public:
     void on_exit(std::function<void()> handler) override;
 
     // The menu bar is shown in every window.
-    void set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event) override;
+    void set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event,
+                  std::function<void(Window& target, std::string_view id)> on_pointer_command) override;
     Result<void> run(std::function<Result<void>()> setup) override;
     void quit() override;
 
@@ -65,6 +66,7 @@ private:
     std::vector<std::function<void()>> m_exit;
     menu::Menu m_menu;
     std::function<void(std::string_view)> m_on_menu_event;
+    std::function<void(Window&, std::string_view)> m_on_pointer_command;
     bool m_running = false;
     bool m_set_up = false;
     bool m_quit_requested = false;

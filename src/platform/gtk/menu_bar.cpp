@@ -303,17 +303,18 @@ GtkWidget* build_gtk_menu_bar(const menu::Menu& menu, GtkWindow* window, GtkAcce
     return bar;
 }
 
-void connect_pointer_bindings(const menu::Menu& menu, GtkWidget* view, const MenuActions& actions)
+void connect_pointer_bindings(const menu::Menu& menu, GtkWidget* view,
+                              std::function<void(std::string_view id)> on_command)
 {
     struct Bindings {
         std::vector<menu::PointerBinding> rows;
-        MenuActions actions;
+        std::function<void(std::string_view id)> on_command;
 
         void raise(menu::PointerInput input) const
         {
             for (const auto& row : rows) {
-                if (row.input == input && actions.on_application_item)
-                    actions.on_application_item(menu::command_id(row.command));
+                if (row.input == input)
+                    on_command(menu::command_id(row.command));
             }
         }
         bool has(menu::PointerInput input) const
@@ -321,7 +322,7 @@ void connect_pointer_bindings(const menu::Menu& menu, GtkWidget* view, const Men
             return std::any_of(rows.begin(), rows.end(), [input](const auto& row) { return row.input == input; });
         }
     };
-    auto* bindings = new Bindings { menu.pointer, actions };
+    auto* bindings = new Bindings { menu.pointer, std::move(on_command) };
     auto release = [](gpointer data, GClosure*) { delete static_cast<Bindings*>(data); };
     // The view takes every button and wheel event itself, so the bindings are looked at before it.
     g_signal_connect_data(view, "button-press-event",

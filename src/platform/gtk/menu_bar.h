@@ -42,7 +42,8 @@ GtkWidget* build_gtk_menu_bar(const menu::Menu& menu, GtkWindow* window, GtkAcce
                               const MenuActions& actions);
 
 // The menu's pointer bindings over a window's web view: the mouse's back and forward buttons and the
-// wheel with Control raise their commands' events instead of reaching the page.
-void connect_pointer_bindings(const menu::Menu& menu, GtkWidget* view, const MenuActions& actions);
+// wheel with Control raise their commands for that window instead of reaching the page.
+void connect_pointer_bindings(const menu::Menu& menu, GtkWidget* view,
+                              std::function<void(std::string_view id)> on_command);
 
 } // namespace kavetta::platform::gtk
