@@ -27,20 +27,12 @@ function e2eNextZoom() {
 """
 
 
-def _mark(h):
-    return len(h.site.reports())
-
-
-def _after(h, mark, kind, match=None):
-    return wait_until(f"a {kind!r} report after report {mark}",
-                      lambda: next((r for r in h.site.reports()[mark:]
-                                    if r.get("kind") == kind and (match is None or match(r))), None))
 
 
 def _width_at(h, mark, full_width, level):
     """Waits until the page reports the width it has at zoom `level`, after `mark`."""
     expected = full_width / level
-    report = _after(h, mark, "width", match=lambda r: abs(r["data"] - expected) <= 2)
+    report = h.wait_for_report_after(mark, "width", match=lambda r: abs(r["data"] - expected) <= 2)
     return report["data"]
 
 
@@ -72,7 +64,7 @@ def test_zoom_keys_and_menu_items_step_the_pages_level(h):
     app, window, full_width = _open_zoom_page(h)
     for name, keys, level in ZOOM_KEYS:
         h.step(f"pressing {name}")
-        mark = _mark(h)
+        mark = h.report_mark()
         h.key(window, *keys)
         _width_at(h, mark, full_width, level)
 
@@ -82,7 +74,7 @@ def test_control_and_the_wheel_zoom(h):
     geometry = h.geometry(window)
     for button, level in (("4", 1.1), ("4", 1.2), ("5", 1.1)):
         h.step(f"turning the wheel ({'up' if button == '4' else 'down'}) with Control held")
-        mark = _mark(h)
+        mark = h.report_mark()
         h.activate(window)
         h.desktop._x("xdotool", "mousemove", "--window", str(window), str(geometry.width // 2),
                      str(geometry.height // 2), "keydown", "ctrl", "click", button, "keyup", "ctrl")
@@ -98,10 +90,10 @@ def test_the_wheel_and_the_mouse_buttons_act_on_the_window_under_the_pointer(h):
     h.site.page("/popup/next", title="Popup next", script=SHOWN)
     app, window = h.start_on_page("Opener")
     # The two windows side by side, so that the focused one, raised, covers nothing of the other.
-    mark = _mark(h)
+    mark = h.report_mark()
     h.move(window, 0, 0)
     h.resize(window, 800, 600)
-    _after(h, mark, "width", match=lambda r: r["data"] == 800)
+    h.wait_for_report_after(mark, "width", match=lambda r: r["data"] == 800)
     h.click_page(window)
     popup = h.wait_for_new_window(app, [window])
     h.wait_for_title(popup, "Popup")
@@ -114,10 +106,10 @@ def test_the_wheel_and_the_mouse_buttons_act_on_the_window_under_the_pointer(h):
                      str(geometry.height // 2), *actions)
 
     h.step("turning the wheel with Control held over the pop-up while the main window has the focus")
-    mark = _mark(h)
+    mark = h.report_mark()
     over_popup("keydown", "ctrl", "click", "4", "keyup", "ctrl")
     expected = popup_width / 1.1
-    _after(h, mark, "width", match=lambda r: r["href"] == h.url("/popup") and abs(r["data"] - expected) <= 2)
+    h.wait_for_report_after(mark, "width", match=lambda r: r["href"] == h.url("/popup") and abs(r["data"] - expected) <= 2)
     h.expect(h.desktop.active_window() == window, "the wheel took the focus to the pop-up")
     main_widths = [r["data"] for r in h.site.reports("width")[mark:] if r["href"] == h.url("/")]
     h.expect(not main_widths, f"the focused main window zoomed instead: {main_widths}")
@@ -125,9 +117,9 @@ def test_the_wheel_and_the_mouse_buttons_act_on_the_window_under_the_pointer(h):
     h.step("pressing the back button over the pop-up while the main window has the focus")
     h.click(popup, geometry.width // 2, geometry.height // 2)
     h.wait_for_title(popup, "Popup next")
-    mark = _mark(h)
+    mark = h.report_mark()
     over_popup("click", "8")
-    _after(h, mark, "shown", match=lambda r: r["data"]["path"] == "/popup")
+    h.wait_for_report_after(mark, "shown", match=lambda r: r["data"]["path"] == "/popup")
     h.wait_for_title(popup, "Popup")
     h.expect(h.window_name(window) == "Opener", f"the main window went elsewhere: {h.window_name(window)!r}")
 
@@ -137,31 +129,31 @@ def test_the_pages_zoom_and_the_keys_act_on_one_level_within_the_keys_range(h):
     # refused, with the page's level unchanged.
     app, window, full_width = _open_zoom_page(h, [1.5, 1e6, 1e-9, 1e308, "NaN", None])
     h.step("asking for 150 % from the page")
-    mark = _mark(h)
+    mark = h.report_mark()
     h.click_page(window)
     _width_at(h, mark, full_width, 1.5)
     h.step("zooming in from there with Ctrl+plus")
-    mark = _mark(h)
+    mark = h.report_mark()
     h.key(window, "ctrl+plus")
     _width_at(h, mark, full_width, 1.7)
 
     for factor, level in (("1000000", 3.0), ("1e-9", 0.3), ("1e+308", 3.0)):
         h.step(f"asking for the factor {factor} from the page")
-        mark = _mark(h)
+        mark = h.report_mark()
         h.click_page(window)
-        call = _after(h, mark, "zoom call")["data"]
+        call = h.wait_for_report_after(mark, "zoom call")["data"]
         h.expect(call == {"factor": factor, "ok": True}, f"set_page_zoom({factor}) came back as {call}")
         _width_at(h, mark, full_width, level)
 
     for factor in ("NaN", "null"):
         h.step(f"asking for the factor {factor} from the page")
-        mark = _mark(h)
+        mark = h.report_mark()
         h.click_page(window)
-        call = _after(h, mark, "zoom call")["data"]
+        call = h.wait_for_report_after(mark, "zoom call")["data"]
         h.expect(not call["ok"] and call["message"] == "set_page_zoom expects a positive number",
                  f"set_page_zoom({factor}) came back as {call}")
     h.step("zooming out with Ctrl+minus from the largest level, which the refusals left as it was")
-    mark = _mark(h)
+    mark = h.report_mark()
     h.key(window, "ctrl+minus")
     _width_at(h, mark, full_width, 2.4)
 
@@ -188,10 +180,10 @@ def test_find_in_page_goes_through_the_matches_both_ways_and_escape_gives_the_pa
     app, window = h.start_on_page("Find")
 
     h.step("opening the find bar with Ctrl+F and typing the search text")
-    mark = _mark(h)
+    mark = h.report_mark()
     h.key(window, "ctrl+f")
     h.type_text(window, "apple")
-    _after(h, mark, "match", match=lambda r: r["data"] == "m1")
+    h.wait_for_report_after(mark, "match", match=lambda r: r["data"] == "m1")
     # The page sees Control go down before Ctrl+F is a shortcut; the letters are the bar's.
     typed = [r["data"] for r in h.site.reports("page key") if len(r["data"]) == 1]
     h.expect(not typed, f"the page got the keys typed into the find bar: {typed}")
@@ -202,26 +194,26 @@ def test_find_in_page_goes_through_the_matches_both_ways_and_escape_gives_the_pa
                         (["Return"], "m1"), (["shift+Return"], "m5"), (["shift+F3"], "m4"),
                         (["ctrl+shift+g"], "m3")):
         h.step(f"pressing {'+'.join(keys)}")
-        mark = _mark(h)
+        mark = h.report_mark()
         h.key(window, *keys)
-        _after(h, mark, "match", match=lambda r, match=match: r["data"] == match)
+        h.wait_for_report_after(mark, "match", match=lambda r, match=match: r["data"] == match)
 
     h.step("closing the bar with Escape; the page has its focus back, and the next key is the page's")
-    mark = _mark(h)
+    mark = h.report_mark()
     h.key(window, "Escape")
-    _after(h, mark, "page focus")
+    h.wait_for_report_after(mark, "page focus")
     h.key(window, "x")
-    _after(h, mark, "page key", match=lambda r: r["data"] == "x")
+    h.wait_for_report_after(mark, "page key", match=lambda r: r["data"] == "x")
 
     h.step("opening it again from Edit, Find, the seventh entry of the third menu, and searching for another word")
-    mark = _mark(h)
+    mark = h.report_mark()
     h.key(window, "F10", "Right", "Right", *["Down"] * 7, "Return")
     h.type_text(window, "kiwi")
-    _after(h, mark, "match", match=lambda r: r["data"] == "k1")
+    h.wait_for_report_after(mark, "match", match=lambda r: r["data"] == "k1")
     h.key(window, "Escape")
-    _after(h, mark, "page focus")
+    h.wait_for_report_after(mark, "page focus")
     h.key(window, "y")
-    _after(h, mark, "page key", match=lambda r: r["data"] == "y")
+    h.wait_for_report_after(mark, "page key", match=lambda r: r["data"] == "y")
     typed = [r["data"] for r in h.site.reports("page key", match=lambda r: len(r["data"]) == 1) if r["data"] not in "xy"]
     h.expect(not typed, f"the page got the keys typed into the find bar: {typed}")
 
@@ -256,10 +248,10 @@ def test_f5_reloads_and_ctrl_shift_r_and_shift_f5_reload_past_the_cache(h):
     h.wait_for_report("shown")
     for keys, no_cache in (("F5", False), ("ctrl+shift+r", True), ("shift+F5", True)):
         h.step(f"pressing {keys}")
-        mark = _mark(h)
+        mark = h.report_mark()
         requests = len(h.site.requests(path="/"))
         h.key(window, keys)
-        shown = _after(h, mark, "shown")
+        shown = h.wait_for_report_after(mark, "shown")
         h.expect(shown["data"]["navigation"] == "reload", f"after {keys} the page came back by {shown['data']}")
         request = wait_until("the reload's request", lambda: h.site.requests(path="/")[requests:])[0]
         cache_control = request.headers.get("cache-control", "")
@@ -277,7 +269,7 @@ setInterval(function () {
 
 
 def _height(h, mark, match):
-    return _after(h, mark, "height", match=lambda r: match(r["data"]))["data"]
+    return h.wait_for_report_after(mark, "height", match=lambda r: match(r["data"]))["data"]
 
 
 def test_full_screen_leaves_the_whole_screen_to_the_page_and_gives_the_menu_bar_back(h):
@@ -288,7 +280,7 @@ def test_full_screen_leaves_the_whole_screen_to_the_page_and_gives_the_menu_bar_
 
     for enter, leave in ((["F11"], ["F11"]), (["F11"], ["Escape"]), (None, ["Escape"])):
         h.step(f"entering full screen by {'+'.join(enter) if enter else 'the page'}")
-        mark = _mark(h)
+        mark = h.report_mark()
         if enter:
             h.key(window, *enter)
         else:
@@ -296,7 +288,7 @@ def test_full_screen_leaves_the_whole_screen_to_the_page_and_gives_the_menu_bar_
         _height(h, mark, lambda height: height == screen_height)
         h.screenshot("full-screen")
         h.step(f"leaving it by {'+'.join(leave)}")
-        mark = _mark(h)
+        mark = h.report_mark()
         h.key(window, *leave)
         _height(h, mark, lambda height: height == windowed)
 
@@ -304,13 +296,13 @@ def test_full_screen_leaves_the_whole_screen_to_the_page_and_gives_the_menu_bar_
     h.site.page("/", title="Full", script=HEIGHT_WATCH,
                 on_click="if (document.fullscreenElement) document.exitFullscreen();"
                          " else document.documentElement.requestFullscreen();")
-    mark = _mark(h)
+    mark = h.report_mark()
     h.key(window, "ctrl+r")
-    _after(h, mark, "load")
-    mark = _mark(h)
+    h.wait_for_report_after(mark, "load")
+    mark = h.report_mark()
     h.click_page(window)
     _height(h, mark, lambda height: height == screen_height)
-    mark = _mark(h)
+    mark = h.report_mark()
     h.click_page(window)
     _height(h, mark, lambda height: height == windowed)
 
@@ -320,22 +312,22 @@ def test_escape_in_the_find_bar_closes_the_bar_and_leaves_full_screen_as_it_is(h
     app, window = h.start_on_page("Find")
     screen_height = 1080
     h.step("entering full screen with F11 and opening the find bar")
-    mark = _mark(h)
+    mark = h.report_mark()
     h.key(window, "F11")
     _height(h, mark, lambda height: height == screen_height)
     h.key(window, "ctrl+f")
     h.type_text(window, "apple")
-    _after(h, mark, "match", match=lambda r: r["data"] == "m1")
+    h.wait_for_report_after(mark, "match", match=lambda r: r["data"] == "m1")
 
     h.step("pressing Escape in the find bar")
-    mark = _mark(h)
+    mark = h.report_mark()
     h.key(window, "Escape")
-    _after(h, mark, "page focus")
+    h.wait_for_report_after(mark, "page focus")
     heights = [r["data"] for r in h.site.reports("height")[mark:]]
     h.expect(all(height == screen_height for height in heights), f"Escape left full screen: {heights}")
 
     h.step("pressing Escape again, now in the page")
-    mark = _mark(h)
+    mark = h.report_mark()
     h.key(window, "Escape")
     _height(h, mark, lambda height: height < screen_height)
 
@@ -542,12 +534,12 @@ def test_a_misspelled_word_in_a_text_field_is_marked_and_the_menu_suggests_the_w
                lambda: _red_pixels(h, h.screenshot("marked"), *region) > 20)
 
     h.step("choosing the first suggestion from the word's context menu")
-    mark = _mark(h)
+    mark = h.report_mark()
     h.click(window, 50, bar_height + 35, button=3)
     h.screenshot("suggestions")
     h.desktop._x("xdotool", "key", "Down", "Return")
     # The dictionary orders the suggestions; whichever is first replaces the word.
-    replaced = _after(h, mark, "field")["data"]
+    replaced = h.wait_for_report_after(mark, "field")["data"]
     h.expect(replaced.endswith(" ") and replaced.strip() and replaced != "Thsi ",
              f"the suggestion left the field {replaced!r}")
 

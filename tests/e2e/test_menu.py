@@ -31,15 +31,6 @@ def refusal(command):
     return f"Command {command} not allowed by ACL"
 
 
-def _mark(h):
-    """A place in the site's report log; `_wait_after` looks only at reports that came later."""
-    return len(h.site.reports())
-
-
-def _wait_after(h, mark, kind, match=None):
-    return wait_until(f"a {kind!r} report after report {mark}",
-                      lambda: next((r for r in h.site.reports()[mark:]
-                                    if r.get("kind") == kind and (match is None or match(r))), None))
 
 
 def _open_popup(h, app, window, title):
@@ -74,11 +65,11 @@ def _print_dialog_opens(h, app, window, mark):
 
 
 def _page_text_is_selected(h, app, window, mark):
-    _wait_after(h, mark, "selected", match=lambda r: r["data"] == "Menu test page")
+    h.wait_for_report_after(mark, "selected", match=lambda r: r["data"] == "Menu test page")
 
 
 def _page_reloads(h, app, window, mark):
-    shown = _wait_after(h, mark, "shown")
+    shown = h.wait_for_report_after(mark, "shown")
     h.expect(shown["data"]["navigation"] == "reload", f"the page came back by {shown['data']}")
 
 
@@ -114,7 +105,7 @@ def test_menu_bar_entries_from_the_keyboard(h):
 
     for name, keys, outcome in MENU_PATHS:
         h.step(f"choosing {name}")
-        mark = _mark(h)
+        mark = h.report_mark()
         h.key(window, "F10", *keys, "Return")
         outcome(h, app, window, mark)
 
@@ -131,10 +122,10 @@ def test_ctrl_r_reloads_the_current_page(h):
     h.wait_for_report("shown", match=lambda r: r["data"]["path"] == "/second")
 
     h.step("pressing Ctrl+R")
-    mark = _mark(h)
+    mark = h.report_mark()
     requests = len(h.site.requests(path="/second"))
     h.key(window, "ctrl+r")
-    shown = _wait_after(h, mark, "shown")
+    shown = h.wait_for_report_after(mark, "shown")
     h.expect(shown["data"] == {"path": "/second", "persisted": False, "navigation": "reload"},
              f"after Ctrl+R the page showed {shown['data']}")
     h.expect(len(h.site.requests(path="/second")) > requests, "the reload did not ask the site again")
@@ -153,11 +144,11 @@ def test_ctrl_brackets_move_through_the_focused_windows_history_only(h):
 
     for keys, title in (("ctrl+bracketleft", "A"), ("ctrl+bracketright", "B")):
         h.step(f"pressing {keys} in the main window")
-        mark = _mark(h)
+        mark = h.report_mark()
         h.key(window, keys)
         h.wait_for_title(window, title)
         path = "/" if title == "A" else "/b"
-        _wait_after(h, mark, "shown", match=lambda r, path=path: r["data"]["path"] == path)
+        h.wait_for_report_after(mark, "shown", match=lambda r, path=path: r["data"]["path"] == path)
 
     popup = _open_popup(h, app, window, "P1")
     h.step("moving the pop-up from P1 to P2")
@@ -166,11 +157,11 @@ def test_ctrl_brackets_move_through_the_focused_windows_history_only(h):
 
     for keys, title in (("ctrl+bracketleft", "P1"), ("ctrl+bracketright", "P2")):
         h.step(f"pressing {keys} in the pop-up")
-        mark = _mark(h)
+        mark = h.report_mark()
         h.key(popup, keys)
         h.wait_for_title(popup, title)
         path = "/" + title.lower()
-        _wait_after(h, mark, "shown", match=lambda r, path=path: r["data"]["path"] == path)
+        h.wait_for_report_after(mark, "shown", match=lambda r, path=path: r["data"]["path"] == path)
         moved = [r for r in h.site.reports("shown")[mark:] if r["data"]["path"] in ("/", "/b")]
         h.expect(not moved, f"the main window moved too: {moved}")
         h.expect(h.window_name(window) == "B", f"the main window shows {h.window_name(window)!r}")

@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <variant>
 #include <webkit2/webkit2.h>
 
@@ -167,17 +168,27 @@ void connect(GtkWidget* item, ItemCommand command)
         [](gpointer data, GClosure*) { delete static_cast<ItemCommand*>(data); }, GConnectFlags {});
 }
 
-// A shortcut text that does not parse leaves the item without a shortcut.
-void add_shortcut(GtkWidget* item, std::string_view accelerator, ShortcutUse use, GtkAccelGroup* accel_group)
+// The key and modifiers of a shortcut text; none when it does not parse.
+std::optional<std::pair<guint, GdkModifierType>> parse_shortcut(std::string_view accelerator)
 {
     auto text = to_gtk_accelerator(accelerator);
     if (!text)
-        return;
+        return std::nullopt;
     guint key = 0;
     GdkModifierType modifiers {};
     gtk_accelerator_parse(text->c_str(), &key, &modifiers);
     if (key == 0)
+        return std::nullopt;
+    return std::pair { key, modifiers };
+}
+
+// A shortcut text that does not parse leaves the item without a shortcut.
+void add_shortcut(GtkWidget* item, std::string_view accelerator, ShortcutUse use, GtkAccelGroup* accel_group)
+{
+    auto shortcut = parse_shortcut(accelerator);
+    if (!shortcut)
         return;
+    auto [key, modifiers] = *shortcut;
     if (use == ShortcutUse::Activates) {
         gtk_widget_add_accelerator(item, "activate", accel_group, key, modifiers, GTK_ACCEL_VISIBLE);
         // GTK refuses the shortcut of an item whose bar is hidden; the bar is hidden in full screen,
@@ -195,14 +206,10 @@ void add_shortcut(GtkWidget* item, std::string_view accelerator, ShortcutUse use
 void add_key_binding(const menu::KeyBinding& binding, GtkAccelGroup* accel_group,
                      const std::shared_ptr<const MenuActions>& actions)
 {
-    auto text = to_gtk_accelerator(binding.accelerator);
-    if (!text)
+    auto shortcut = parse_shortcut(binding.accelerator);
+    if (!shortcut)
         return;
-    guint key = 0;
-    GdkModifierType modifiers {};
-    gtk_accelerator_parse(text->c_str(), &key, &modifiers);
-    if (key == 0)
-        return;
+    auto [key, modifiers] = *shortcut;
     struct Raise {
         std::shared_ptr<const MenuActions> actions;
         menu::Command command;

@@ -138,37 +138,31 @@ class Desktop:
             raise E2EFailure("the session bus did not start")
         self.env["DBUS_SESSION_BUS_ADDRESS"] = address
 
-    def _start_file_manager(self):
-        script = os.path.join(os.path.dirname(__file__), "fake_file_manager.py")
-        manager = _start([sys.executable, script, "--bus", self.env["DBUS_SESSION_BUS_ADDRESS"],
-                          "--record", self.file_manager_record],
-                         stdout=subprocess.PIPE, stderr=open(os.path.join(self.directory, "fm.log"), "w"),
+    def _start_bus_service(self, script, arguments, what, log):
+        """Starts one of the fake services beside this module on the session bus and waits until it owns
+        its name; its standard error goes to `log` in the desktop's folder."""
+        service = _start([sys.executable, os.path.join(os.path.dirname(__file__), script), "--bus",
+                          self.env["DBUS_SESSION_BUS_ADDRESS"], *arguments],
+                         stdout=subprocess.PIPE, stderr=open(os.path.join(self.directory, log), "w"),
                          text=True, env=self.env)
-        self.processes.append(manager)
-        if manager.stdout.readline().strip() != "ready":
-            raise E2EFailure("the fake file manager did not take its bus name; see fm.log")
+        self.processes.append(service)
+        if service.stdout.readline().strip() != "ready":
+            raise E2EFailure(f"the fake {what} did not take its bus name; see {log}")
+        return service
+
+    def _start_file_manager(self):
+        self._start_bus_service("fake_file_manager.py", ["--record", self.file_manager_record], "file manager",
+                                "fm.log")
 
     def _start_notifications(self):
-        script = os.path.join(os.path.dirname(__file__), "fake_notifications.py")
-        server = _start([sys.executable, script, "--bus", self.env["DBUS_SESSION_BUS_ADDRESS"],
-                         "--record", self.notifications_record],
-                        stdout=subprocess.PIPE, stderr=open(os.path.join(self.directory, "notify.log"), "w"),
-                        text=True, env=self.env)
-        self.processes.append(server)
-        if server.stdout.readline().strip() != "ready":
-            raise E2EFailure("the fake notification server did not take its bus name; see notify.log")
+        self._start_bus_service("fake_notifications.py", ["--record", self.notifications_record],
+                                "notification server", "notify.log")
 
     def start_settings_portal(self, scheme):
         """Starts a settings portal that tells the colour scheme `scheme` (0 none, 1 dark, 2 light); it runs
         until the desktop is shut down or the returned process is stopped."""
-        script = os.path.join(os.path.dirname(__file__), "fake_settings_portal.py")
-        portal = _start([sys.executable, script, "--bus", self.env["DBUS_SESSION_BUS_ADDRESS"],
-                         "--scheme", str(scheme)], stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True,
-                        env=self.env)
-        self.processes.append(portal)
-        if portal.stdout.readline().strip() != "ready":
-            raise E2EFailure("the fake settings portal did not take its bus name")
-        return portal
+        return self._start_bus_service("fake_settings_portal.py", ["--scheme", str(scheme)], "settings portal",
+                                       "portal.log")
 
     def click_notification(self, notification_id):
         """Clicks a notification the fake server was sent, as a user would on the desktop."""

@@ -10,8 +10,9 @@ import sys
 
 import dbus
 import dbus.service
-from dbus.mainloop.glib import DBusGMainLoop
 from gi.repository import GLib
+
+from bus_service import serve
 
 NAME = "org.freedesktop.FileManager1"
 PATH = "/org/freedesktop/FileManager1"
@@ -57,13 +58,7 @@ def main():
     parser.add_argument("--bus", required=True)
     parser.add_argument("--record", required=True)
     options = parser.parse_args()
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.bus.BusConnection(options.bus)
-    name = dbus.service.BusName(NAME, bus, do_not_queue=True)
-    manager = FileManager(bus, options.record)
-    print("ready", flush=True)
-    GLib.MainLoop().run()
-    del name, manager
+    serve(options.bus, NAME, lambda bus: FileManager(bus, options.record))
 
 
 if __name__ == "__main__":

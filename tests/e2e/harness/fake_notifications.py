@@ -10,8 +10,8 @@ import sys
 
 import dbus
 import dbus.service
-from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
+
+from bus_service import serve
 
 NAME = "org.freedesktop.Notifications"
 PATH = "/org/freedesktop/Notifications"
@@ -67,13 +67,7 @@ def main():
     parser.add_argument("--bus", required=True)
     parser.add_argument("--record", required=True)
     options = parser.parse_args()
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.bus.BusConnection(options.bus)
-    name = dbus.service.BusName(NAME, bus, do_not_queue=True)
-    server = Notifications(bus, options.record)
-    print("ready", flush=True)
-    GLib.MainLoop().run()
-    del name, server
+    serve(options.bus, NAME, lambda bus: Notifications(bus, options.record))
 
 
 if __name__ == "__main__":

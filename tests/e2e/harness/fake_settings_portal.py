@@ -8,8 +8,8 @@ import sys
 
 import dbus
 import dbus.service
-from dbus.mainloop.glib import DBusGMainLoop
-from gi.repository import GLib
+
+from bus_service import serve
 
 NAME = "org.freedesktop.portal.Desktop"
 PATH = "/org/freedesktop/portal/desktop"
@@ -42,13 +42,7 @@ def main():
     parser.add_argument("--bus", required=True)
     parser.add_argument("--scheme", type=int, required=True)
     options = parser.parse_args()
-    DBusGMainLoop(set_as_default=True)
-    bus = dbus.bus.BusConnection(options.bus)
-    name = dbus.service.BusName(NAME, bus, do_not_queue=True)
-    settings = Settings(bus, options.scheme)
-    print("ready", flush=True)
-    GLib.MainLoop().run()
-    del name, settings
+    serve(options.bus, NAME, lambda bus: Settings(bus, options.scheme))
 
 
 if __name__ == "__main__":

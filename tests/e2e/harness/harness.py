@@ -245,6 +245,12 @@ class Harness:
     def wait_for_report(self, kind, match=None, timeout=DEFAULT_TIMEOUT):
         return self.site.wait_for_report(kind, match, timeout)
 
+    def report_mark(self):
+        return self.site.report_mark()
+
+    def wait_for_report_after(self, mark, kind, match=None, timeout=DEFAULT_TIMEOUT):
+        return self.site.wait_for_report_after(mark, kind, match, timeout)
+
     @staticmethod
     def _json_lines(path):
         if not os.path.exists(path):

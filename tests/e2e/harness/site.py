@@ -316,10 +316,17 @@ document.getElementById('e2e-link').addEventListener('click', function (event) {
         return [r for r in found if (host is None or r.host == host) and (path is None or r.path == path)
                 and (match is None or match(r))]
 
-    def reports(self, kind=None, match=None):
+    def reports(self, kind=None, match=None, after=0):
+        """The reports of `kind` (None: any) that `match` accepts, of those that came after `after` (a
+        place in the log that `report_mark` gave)."""
         with self._lock:
-            found = list(self._reports)
+            found = self._reports[after:]
         return [r for r in found if (kind is None or r.get("kind") == kind) and (match is None or match(r))]
+
+    def report_mark(self):
+        """A place in the report log: reports after it are those the site is sent from now on."""
+        with self._lock:
+            return len(self._reports)
 
     def wait_for_request(self, host=None, path=None, match=None, timeout=DEFAULT_TIMEOUT):
         """The first request to `host` and `path` (either None: any) that `match` accepts."""
@@ -329,7 +336,12 @@ document.getElementById('e2e-link').addEventListener('click', function (event) {
     def wait_for_report(self, kind, match=None, timeout=DEFAULT_TIMEOUT):
         """The first report of `kind` that `match` accepts; a report is a dict with kind, data, href, top
         (true in the top frame), host and port."""
-        return wait_until(f"a {kind!r} report", lambda: next(iter(self.reports(kind, match)), None), timeout)
+        return self.wait_for_report_after(0, kind, match, timeout)
+
+    def wait_for_report_after(self, mark, kind, match=None, timeout=DEFAULT_TIMEOUT):
+        """As wait_for_report, among the reports that came after `mark` (see report_mark)."""
+        what = f"a {kind!r} report" + (f" after report {mark}" if mark else "")
+        return wait_until(what, lambda: next(iter(self.reports(kind, match, mark)), None), timeout)
 
     def expect_no_request(self, host=None, path=None, match=None, settle=2.0):
         """Gives the app a moment, then fails if a matching request arrived. Only ever used after the
