@@ -160,7 +160,8 @@ def test_the_pages_zoom_and_the_keys_act_on_one_level_within_the_keys_range(h):
 
 # Five matches of "apple" in three spellings, each in an element of its own, and a report of the element
 # the selection is in whenever it moves: the web view selects the match it shows. Keys the page itself
-# gets are reported too.
+# gets are reported too. The page is slow to answer the Control key, as a busy page is: the find bar
+# then has the focus by the time the web view hands the unhandled Control key back to the window.
 FIND_BODY = ('<p style="font-size: 40px"><span id="m1">apple</span> pear <span id="m2">Apple</span> plum '
              '<span id="m3">APPLE</span></p><p style="font-size: 40px">fig <span id="m4">apple</span> '
              '<span id="m5">aPPle</span> <span id="k1">kiwi</span></p>')
@@ -170,7 +171,10 @@ document.addEventListener('selectionchange', function () {
   var element = node && (node.nodeType === 1 ? node : node.parentElement);
   if (element && element.id) e2eReport('match', element.id);
 });
-document.addEventListener('keydown', function (event) { e2eReport('page key', event.key); });
+document.addEventListener('keydown', function (event) {
+  e2eReport('page key', event.key);
+  if (event.key === 'Control') for (var end = Date.now() + 400; Date.now() < end;) {}
+});
 addEventListener('focus', function () { e2eReport('page focus'); });
 """
 

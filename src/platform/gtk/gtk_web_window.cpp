@@ -90,6 +90,10 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, O
     // A page learns of the user's activation from the presses that reach it; these handlers run before
     // the view's own.
     g_signal_connect(m_view, "button-press-event", G_CALLBACK(on_user_press), this);
+    for (const char* signal : { "key-press-event", "key-release-event" }) {
+        g_signal_connect(m_view, signal, G_CALLBACK(on_view_key), this);
+        g_signal_connect(m_window, signal, G_CALLBACK(on_returned_key), this);
+    }
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(on_user_press), this);
     g_signal_connect(m_view, "context-menu", G_CALLBACK(on_context_menu), this);
     g_signal_connect(m_view, "show-notification", G_CALLBACK(on_show_notification), this);

@@ -81,6 +81,13 @@ public:
     static DownloadIndication::Action download_row_action(GtkWidget* row);
 
 private:
+    // What tells one key event from another: the same event delivered twice has the same identity.
+    struct KeyEventIdentity {
+        GdkEventType type;
+        guint32 time;
+        guint16 keycode;
+        bool operator==(const KeyEventIdentity&) const = default;
+    };
     // The view's note of the window it is in, for what may call back after the window has ended.
     static constexpr const char* window_key = "kavetta-window";
 
@@ -102,6 +109,10 @@ private:
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, WebWindow*);
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, WebWindow*);
     static gboolean on_key_press(GtkWidget*, GdkEventKey*, WebWindow*);
+    static gboolean on_view_key(GtkWidget*, GdkEventKey*, WebWindow*);
+    static gboolean on_returned_key(GtkWidget*, GdkEventKey*, WebWindow*);
+    // Whether the window has this key event a second time, handed back by the web view unhandled.
+    bool is_returned_key(const GdkEventKey* event) const;
     static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, WebWindow*);
     static gboolean on_show_notification(WebKitWebView*, WebKitNotification*, WebWindow*);
     static gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest*, WebWindow*);
@@ -196,6 +207,8 @@ private:
     std::optional<gint64> m_new_window_chosen_at;
     // While a page shows one of its elements full screen; Escape is then the page's to end it.
     bool m_page_full_screen = false;
+    // The last key event the web view was given: the view hands an unhandled key back to the window.
+    std::optional<KeyEventIdentity> m_view_key;
 };
 
 } // namespace kavetta::platform::gtk

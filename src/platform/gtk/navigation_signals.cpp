@@ -51,8 +51,11 @@ NavigationStart WebWindow::navigation_start(WebKitNavigationAction* action)
     return webkit_navigation_action_is_user_gesture(action) ? NavigationStart::User : NavigationStart::Page;
 }
 
-gboolean WebWindow::on_user_press(GtkWidget*, GdkEvent*, WebWindow* self)
+gboolean WebWindow::on_user_press(GtkWidget*, GdkEvent* event, WebWindow* self)
 {
+    // A key the web view hands back unhandled is the same press again.
+    if (event->type == GDK_KEY_PRESS && self->is_returned_key(&event->key))
+        return FALSE;
     self->m_shell.note_user_action();
     return FALSE;
 }
