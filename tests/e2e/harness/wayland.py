@@ -138,7 +138,9 @@ class WaylandDesktop(Desktop):
                 window=target, client_type=connection.intern_atom("WM_PROTOCOLS"),
                 data=(32, [connection.intern_atom("WM_DELETE_WINDOW"), X.CurrentTime, 0, 0, 0]))
             target.send_event(message, event_mask=0)
-            connection.flush()
+            # A round trip, not a flush: Xwayland drops requests still unread when the connection closes,
+            # and the message was then lost now and then.
+            connection.sync()
         finally:
             connection.close()
 
