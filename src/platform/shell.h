@@ -85,8 +85,11 @@ enum class LoadFailureCause {
     ConnectionRefused, // nothing listens there
     ConnectionLost,    // the connection was reset or closed before the answer
     TimedOut,
-    Certificate,  // the server's certificate failed the check
-    Cancelled,    // another load took over, or the load was stopped
+    Certificate, // the server's certificate failed the check
+    Cancelled,   // another load took over, or the load was stopped
+    // The network gave the load up unasked and without a reason, as it does now and then when a request
+    // beside it to the same host met a certificate it refused: a second try meets the reason itself.
+    Interrupted,
     PolicyChange, // the view itself ended it: it became a download, or its response was refused
     Other,
 };
@@ -107,6 +110,10 @@ struct LoadFailure {
     std::string shown_address; // the page still shown; empty when the window has shown none yet
     LoadFailureCause cause = LoadFailureCause::Other;
     CertificateProblem certificate = CertificateProblem::Other; // for Certificate
+    // Whether the load asked for the address alone (a GET), so that loading the address again repeats it.
+    bool repeatable = false;
+    // Whether the load was the window's second try of an interrupted one.
+    bool second_try = false;
 };
 
 // A word shown above a window's page: a message, a button that repeats a load, and a close button. It
@@ -123,6 +130,8 @@ struct LoadFailureAnswer {
     std::optional<Notice> notice;
     // A script for the page shown, which tells the failure itself (the loader page); empty for none.
     std::string page_script;
+    // An address the window loads again at once, as its second try of an interrupted load.
+    std::optional<std::string> load_again;
 };
 
 // The response to a navigation, as the web view has it before it does anything with it.

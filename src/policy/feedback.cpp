@@ -29,7 +29,8 @@ bool is_failure_to_tell(LoadFailureCause cause)
     case LoadFailureCause::ConnectionRefused:
     case LoadFailureCause::ConnectionLost:
     case LoadFailureCause::TimedOut:
-    case LoadFailureCause::Certificate: return true;
+    case LoadFailureCause::Certificate:
+    case LoadFailureCause::Interrupted: return true;
     case LoadFailureCause::Cancelled:
     case LoadFailureCause::PolicyChange:
     case LoadFailureCause::Other: return false;
@@ -101,12 +102,16 @@ platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& fai
 {
     if (!is_failure_to_tell(failure.cause))
         return {};
+    // Tried once more, the load meets the reason the network kept to itself; a load that sent more than
+    // its address is not sent again unasked, and a second interruption is told as the site not answering.
+    if (failure.cause == LoadFailureCause::Interrupted && failure.repeatable && !failure.second_try)
+        return { .notice = std::nullopt, .page_script = {}, .load_again = failure.address };
     if (is_local_address(failure.shown_address)) {
         // Only the page's own listener reads the event; a page that does not listen ignores it.
         std::string script = "window.dispatchEvent(new CustomEvent(\"";
         script.append(loader_failure_event).append("\", { detail: \"");
         script.append(loader_reason_name(loader_reason(failure))).append("\" }));");
-        return { .notice = std::nullopt, .page_script = std::move(script) };
+        return { .notice = std::nullopt, .page_script = std::move(script), .load_again = std::nullopt };
     }
     auto url = Url::parse(failure.address);
     auto host = url ? url->host() : std::nullopt;
@@ -116,7 +121,8 @@ platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& fai
                                           .retry_label = std::string(program_texts.try_again),
                                           .retry_address = failure.address,
                                           .close_label = std::string(program_texts.close) },
-             .page_script = {} };
+             .page_script = {},
+             .load_again = std::nullopt };
 }
 
 platform::DownloadIndication describe_download(const platform::DownloadProgress& progress)

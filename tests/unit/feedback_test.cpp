@@ -61,6 +61,7 @@ TEST_P(FeedbackLoadFailure, TellsTheFailuresAUserCanActOnInTheWordsOfTheirCause)
     } else {
         EXPECT_EQ(answer.page_script, "");
     }
+    EXPECT_FALSE(answer.load_again) << *answer.load_again;
 }
 
 constexpr auto no_problem = CertificateProblem::Other;
@@ -156,6 +157,60 @@ INSTANTIATE_TEST_SUITE_P(
                       nullptr },
         FailureCase { "unparsable_address", LoadFailureCause::ConnectionRefused, no_problem, site_page, "not a url",
                       nullptr, nullptr }),
+    fake::CaseName {});
+
+// A load the network gave up without a reason is tried once more at once, so that the second try meets
+// the reason; only a load that asked for its address alone is sent again unasked.
+struct InterruptedCase {
+    const char* name;
+    std::string_view shown;
+    bool repeatable;
+    bool second_try;
+    bool loads_again;
+    // The notice's message, or nullptr for none.
+    const char* notice;
+    // The reason the loader page is told, or nullptr for none.
+    const char* loader_reason;
+
+    friend void PrintTo(const InterruptedCase& c, std::ostream* os)
+    {
+        *os << "shown " << c.shown << ", repeatable " << c.repeatable << ", second try " << c.second_try;
+    }
+};
+
+class FeedbackInterruptedLoad : public testing::TestWithParam<InterruptedCase> { };
+
+TEST_P(FeedbackInterruptedLoad, IsTriedOnceMoreAndThenToldAsTheSiteNotAnswering)
+{
+    const auto& c = GetParam();
+    auto answer = answer_load_failure({ .address = next_page,
+                                        .shown_address = std::string(c.shown),
+                                        .cause = LoadFailureCause::Interrupted,
+                                        .certificate = no_problem,
+                                        .repeatable = c.repeatable,
+                                        .second_try = c.second_try });
+    EXPECT_EQ(answer.load_again, c.loads_again ? std::optional<std::string>(next_page) : std::nullopt);
+    if (c.notice) {
+        ASSERT_TRUE(answer.notice);
+        EXPECT_EQ(answer.notice->message, c.notice);
+    } else {
+        EXPECT_FALSE(answer.notice) << answer.notice->message;
+    }
+    if (c.loader_reason)
+        EXPECT_NE(answer.page_script.find(std::string("detail: \"") + c.loader_reason + "\""), std::string::npos)
+            << answer.page_script;
+    else
+        EXPECT_EQ(answer.page_script, "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FeedbackInterruptedLoad,
+    testing::Values(
+        InterruptedCase { "first_try", site_page, true, false, true, nullptr, nullptr },
+        InterruptedCase { "first_try_from_the_loader", loader_page, true, false, true, nullptr, nullptr },
+        InterruptedCase { "second_try", site_page, true, true, false, "staff.example cannot be reached.", nullptr },
+        InterruptedCase { "second_try_from_the_loader", loader_page, true, true, false, nullptr, "unreachable" },
+        InterruptedCase { "a_form_sent", site_page, false, false, false, "staff.example cannot be reached.", nullptr }),
     fake::CaseName {});
 
 struct ProgressCase {

@@ -192,6 +192,10 @@ private:
     GtkWidget* m_notice_retry = nullptr;
     GtkWidget* m_notice_close = nullptr;
     std::string m_notice_retry_address;
+    // The address of the last navigation the web view asked about when it was a GET, else empty; and the
+    // address the window is trying a second time after an interruption, until that try ends.
+    std::string m_last_get_navigation;
+    std::string m_second_try_address;
     GtkWidget* m_downloads = nullptr;
     GtkWidget* m_menu_bar = nullptr;
     GtkWidget* m_find_bar = nullptr;

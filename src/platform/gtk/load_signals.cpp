@@ -36,6 +36,7 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, WebW
         self->paint_background(self->m_on_local_page);
         self->stop_loader_pictures();
         self->hide_notice();
+        self->m_second_try_address.clear();
         if (uri && !self->m_options.on_page_shown(uri) && webkit_web_view_can_go_back(view))
             webkit_web_view_go_back(view);
         break;
@@ -64,9 +65,12 @@ LoadFailureCause failure_cause(const GError* error)
         return LoadFailureCause::Other;
     if (error->domain == WEBKIT_POLICY_ERROR)
         return LoadFailureCause::PolicyChange;
-    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)
-        || g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+    // The web view tells its own cancellations in its own terms; GLib's word for one comes from the network
+    // giving a load up by itself.
+    if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED))
         return LoadFailureCause::Cancelled;
+    if (g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+        return LoadFailureCause::Interrupted;
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT)
         || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED))
         return LoadFailureCause::ConnectionLost;
@@ -114,8 +118,13 @@ gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* 
 {
     // A failed load keeps the page that was shown, with its timers running, and shows no error page:
     // the loader's retry block depends on it.
-    self->carry_out(self->m_options.on_load_failed(
-        { .address = uri ? uri : "", .shown_address = self->m_shown_address, .cause = failure_cause(error) }));
+    const std::string address = uri ? uri : "";
+    self->carry_out(self->m_options.on_load_failed({ .address = address,
+                                                     .shown_address = self->m_shown_address,
+                                                     .cause = failure_cause(error),
+                                                     .certificate = CertificateProblem::Other,
+                                                     .repeatable = address == self->m_last_get_navigation,
+                                                     .second_try = address == self->m_second_try_address }));
     return TRUE;
 }
 
@@ -127,7 +136,9 @@ gboolean WebWindow::on_load_failed_with_tls_errors(WebKitWebView*, const char* u
     self->carry_out(self->m_options.on_load_failed({ .address = uri ? uri : "",
                                                      .shown_address = self->m_shown_address,
                                                      .cause = LoadFailureCause::Certificate,
-                                                     .certificate = certificate_problem(flags) }));
+                                                     .certificate = certificate_problem(flags),
+                                                     .repeatable = false,
+                                                     .second_try = false }));
     return TRUE;
 }
 
@@ -137,6 +148,11 @@ void WebWindow::carry_out(const LoadFailureAnswer& answer)
         (void)evaluate_script(answer.page_script);
     if (answer.notice)
         show_notice(*answer.notice);
+    m_second_try_address.clear();
+    if (answer.load_again) {
+        m_second_try_address = *answer.load_again;
+        (void)load(*answer.load_again);
+    }
 }
 
 } // namespace kavetta::platform::gtk

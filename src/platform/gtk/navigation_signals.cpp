@@ -34,6 +34,9 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    // Only a navigation that asked for its address alone is repeated by loading the address again.
+    const char* method = webkit_uri_request_get_http_method(webkit_navigation_action_get_request(action));
+    self->m_last_get_navigation = uri && (!method || g_str_equal(method, "GET")) ? uri : "";
     NavigationStart start = self->navigation_start(action);
     UserAction user_action = start == NavigationStart::User ? self->m_shell.last_user_action() : 0;
     if (uri && self->m_options.on_navigation(uri, start, user_action))
