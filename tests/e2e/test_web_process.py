@@ -8,6 +8,7 @@ import signal
 import time
 
 from harness import Response, page_html, wait_until
+from test_everyday import HEIGHT_WATCH
 from test_local_content import LOADER_TITLE, _loader_look, _shows_loader, _shows_retry_block
 
 OPEN_POPUP = "window.open('/popup', '', 'width=500,height=400');"
@@ -106,6 +107,46 @@ def test_killed_under_a_site_page_the_windows_show_their_pages_again_and_nothing
     known = h.desktop.windows(app.pid, visible=True)
     h.click_page(main)
     h.wait_for_new_window(app, known)
+
+
+def _page_height_after(h, mark):
+    """The page's viewport height as it last told it after `mark`, by its load or a change."""
+    heights = [r["data"]["innerHeight"] if r["kind"] == "load" else r["data"] for r in h.site.reports(after=mark)
+               if r["kind"] in ("load", "height") and r["top"]]
+    return heights[-1] if heights else None
+
+
+def test_killed_under_a_page_shown_full_screen_the_window_leaves_full_screen_and_escape_works_again(h):
+    h.site.page("/", title="Full", host=h.primary_host, script=HEIGHT_WATCH,
+                on_click="document.documentElement.requestFullscreen();")
+    app, window = h.start_on_page("Full")
+    windowed = h.wait_for_report("load")["data"]["innerHeight"]
+    screen_height = 1080
+
+    def shows_height(mark, height):
+        wait_until(f"the page to be {height} high", lambda: _page_height_after(h, mark) == height)
+
+    h.step("showing the page full screen from its own click")
+    mark = h.report_mark()
+    h.click_page(window)
+    shows_height(mark, screen_height)
+
+    h.step("killing the web process: the page comes back in the window with its menu bar")
+    mark = h.report_mark()
+    _kill_web_process(h, app)
+    h.wait_for_report_after(mark, "load")
+    wait_until("the window to leave full screen", lambda: "FULLSCREEN" not in h.wm_state(window))
+    shows_height(mark, windowed)
+
+    # The page's own requestFullscreen() is not tried again: WebKitGTK never settles it in a view whose
+    # process ended in full screen, with or without the program.
+    h.step("entering full screen by F11 and leaving it by Escape")
+    mark = h.report_mark()
+    h.key(window, "F11")
+    shows_height(mark, screen_height)
+    mark = h.report_mark()
+    h.key(window, "Escape")
+    shows_height(mark, windowed)
 
 
 # The keys that try the site again from the retry block the main window was left on: the block's own

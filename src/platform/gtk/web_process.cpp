@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_web_window.h"
 
+#include <utility>
+
 namespace kavetta::platform::gtk {
 
 void WebWindow::on_responsiveness(WebKitWebView* view, GParamSpec*, WebWindow* self)
@@ -16,6 +18,9 @@ void WebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermin
 {
     self->stop_loader_pictures();
     self->stop_load_progress();
+    // A page's element full screen ends with its process, and the view never says it has left it.
+    if (std::exchange(self->m_page_full_screen, false))
+        gtk_window_unfullscreen(self->m_window);
     // The program ends a web process only for a page that stopped answering.
     self->m_options.on_web_process_ended(
         *self, reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? WebProcessEnd::ByProgram : WebProcessEnd::Unexpected);
