@@ -565,6 +565,20 @@ def test_another_sites_page_in_a_popup_is_refused_notifications(h):
     h.expect(not h.notifications(), f"the desktop was sent {h.notifications()}")
 
 
+def _find_bar_shows(h, app, match, what):
+    """Waits until the labels the app shows, read as assistive technology reads them, `match`."""
+    seen = []
+
+    def shown():
+        seen[:] = [node["name"] for node in accessible_tree(h.desktop, app.pid)
+                   if node["role"] == "label" and node["showing"]]
+        return match(seen)
+    try:
+        wait_until(what, shown)
+    except E2EFailure as failure:
+        raise E2EFailure(f"{failure}; the labels shown: {seen}") from failure
+
+
 # Last in the module: the accessibility bus it starts stays for the tests after it, and a page's keys are
 # not to be judged with it.
 def test_the_find_bar_counts_the_matches_and_says_when_there_is_none(h):
@@ -574,16 +588,7 @@ def test_the_find_bar_counts_the_matches_and_says_when_there_is_none(h):
     app, window = h.start_on_page("Find")
 
     def shows_status(text):
-        seen = []
-
-        def shown():
-            seen[:] = [node["name"] for node in accessible_tree(h.desktop, app.pid)
-                       if node["role"] == "label" and node["showing"]]
-            return text in seen
-        try:
-            wait_until(f"the find bar to show {text!r}", shown)
-        except E2EFailure as failure:
-            raise E2EFailure(f"{failure}; the labels shown: {seen}") from failure
+        _find_bar_shows(h, app, lambda labels: text in labels, f"the find bar to show {text!r}")
 
     h.step("searching for the five matches")
     h.key(window, "ctrl+f")
@@ -600,3 +605,27 @@ def test_the_find_bar_counts_the_matches_and_says_when_there_is_none(h):
     shows_status("1 of 1")
     h.type_text(window, "s")
     shows_status("No matches")
+
+
+def test_the_find_bar_open_across_a_new_page_shows_no_count_of_the_page_before(h):
+    h.site.page("/", title="One", body='<p style="font-size: 40px">one apple</p>', on_click="location.href = '/find';")
+    h.site.page("/find", title="Find", body=FIND_BODY, script=FIND_WATCH)
+    start_accessibility_bus(h.desktop)
+    app, window = h.start_on_page("One")
+    h.click_page(window)
+    h.wait_for_title(window, "Find")
+
+    h.step("searching the page's five matches")
+    h.key(window, "ctrl+f")
+    h.type_text(window, "apple")
+    _find_bar_shows(h, app, lambda labels: "1 of 5" in labels, "the find bar to show '1 of 5'")
+
+    h.step("going back to the page before with the bar open")
+    h.key(window, "alt+Left")
+    h.wait_for_title(window, "One")
+    _find_bar_shows(h, app, lambda labels: not any(label.endswith(" of 5") for label in labels),
+                    "the find bar to forget the count of the page it left")
+
+    h.step("searching again: the page shown is counted")
+    h.key(window, "Return")
+    _find_bar_shows(h, app, lambda labels: "1 of 1" in labels, "the find bar to show '1 of 1'")

@@ -108,6 +108,13 @@ void WebWindow::show_find_status(FindStep step, std::optional<unsigned> count)
     gtk_label_set_text(GTK_LABEL(m_find_label), status.text.c_str());
 }
 
+void WebWindow::forget_find_count()
+{
+    // The count is of the document searched: a new one is counted at the next step, from its start.
+    m_find_count.reset();
+    show_find_status(FindStep::Start, std::nullopt);
+}
+
 void WebWindow::close_find_bar()
 {
     webkit_find_controller_search_finish(webkit_web_view_get_find_controller(m_view));

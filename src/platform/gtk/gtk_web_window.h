@@ -128,6 +128,8 @@ private:
     // previous match; the bar's status follows once the web view has counted the matches.
     void search(FindStep step);
     void close_find_bar();
+    // After a new document has replaced the one the bar searched.
+    void forget_find_count();
     void show_find_status(FindStep step, std::optional<unsigned> count);
     // The web view is drawn over the window's background colour only on the application's own pages.
     void paint_background(bool local_page);

@@ -36,6 +36,7 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, WebW
         self->paint_background(self->m_on_local_page);
         self->stop_loader_pictures();
         self->hide_notice();
+        self->forget_find_count();
         self->m_second_try_address.clear();
         if (uri && !self->m_options.on_page_shown(uri) && webkit_web_view_can_go_back(view))
             webkit_web_view_go_back(view);
