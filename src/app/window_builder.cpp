@@ -78,6 +78,9 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         on_download_finished(*book, app.file_viewer, url, path, success);
     };
     options.downloads.progress = describe_download;
+    options.downloads.shown_in = [label](const std::vector<std::string>& open_windows) {
+        return download_window(label, open_windows);
+    };
     options.on_load_started = decide_load_progress;
     options.on_load_failed = answer_load_failure;
     options.on_page_command = [&app, label](const platform::PageCommand& command) {

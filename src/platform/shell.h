@@ -76,6 +76,9 @@ struct DownloadHandlers {
     // Asked when a download starts, as it moves on and when it fails; the indication goes when it ends
     // otherwise (done, or cancelled from the indication).
     std::function<DownloadIndication(const DownloadProgress& progress)> progress;
+    // Which of the open windows, by their labels, shows the download when it is first shown; none when
+    // none may.
+    std::function<std::optional<std::string>(const std::vector<std::string>& open_windows)> shown_in;
 };
 
 // Why a load of a window's top frame failed, in the web view's terms.

@@ -3,7 +3,9 @@
 #include "base/url.h"
 #include "policy/navigation.h"
 #include "policy/texts.h"
+#include "policy/window_labels.h"
 
+#include <algorithm>
 #include <glib.h>
 
 namespace kavetta {
@@ -156,6 +158,17 @@ platform::DownloadIndication describe_download(const platform::DownloadProgress&
              .fraction = fraction,
              .action = Indication::Action::Cancel,
              .action_label = std::string(program_texts.cancel) };
+}
+
+std::optional<std::string> download_window(const std::string& started_in, const std::vector<std::string>& open_windows)
+{
+    if (std::ranges::find(open_windows, started_in) != open_windows.end())
+        return started_in;
+    if (std::ranges::find_if(open_windows, is_main_window_label) != open_windows.end())
+        return std::string(main_window_label);
+    if (open_windows.empty())
+        return std::nullopt;
+    return open_windows.front();
 }
 
 std::string_view loader_reason_name(LoaderReason reason)

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kavetta {
 
@@ -29,6 +30,11 @@ platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& fai
 // and how much has arrived, with a button that cancels it; a failed one says so, with a button that
 // closes the word.
 platform::DownloadIndication describe_download(const platform::DownloadProgress& progress);
+
+// The window, of those open (by their labels), that shows a download of the window `started_in`: that
+// window while it is open, else the main window, else the first other one, so that a failure is told
+// after a pop-up that started it has closed. None when no window is open.
+std::optional<std::string> download_window(const std::string& started_in, const std::vector<std::string>& open_windows);
 
 // The reasons the loader page's retry block tells, and the event that gives it one: the loader page
 // listens for it, so both sides name it alike.

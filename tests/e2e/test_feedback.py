@@ -191,3 +191,30 @@ def test_a_download_that_breaks_off_says_so(h):
     h.step("closing the word")
     press(h.desktop, app.pid, "push button", "Close")
     wait_until("the word to go", lambda: not _showing(h, app, "label", "report.pdf could not be downloaded."))
+
+
+def test_a_download_whose_pop_up_has_closed_tells_its_failure_in_the_main_window(h):
+    hold = threading.Event()
+    h.site.route("/files/big", _attachment(b"x" * 8 * 1024 * 1024, "archive.zip", cut_after=1024 * 1024,
+                                           cut_hold=hold))
+    h.site.page("/", title="Opener", on_click="window.open('/popup', 'downloads', 'width=600,height=400');")
+    h.site.link_page("/popup", [h.url("/files/big")], title="Pop-up")
+    app, window = h.start_on_page("Opener")
+    h.click_page(window)
+    popup = h.wait_for_new_window(app, [window])
+    h.wait_for_title(popup, "Pop-up")
+
+    h.step("starting from the pop-up a download that stalls a megabyte in, and closing the pop-up")
+    h.click_page(popup)
+    wait_until("the download's indication",
+               lambda: [n for n in _showing(h, app, "label") if n["name"].startswith("archive.zip — ")])
+    h.close(popup)
+    wait_until("the pop-up to close", lambda: h.desktop.windows(app.pid) == [window])
+
+    h.step("breaking the download off")
+    hold.set()
+    wait_until("the failure's word", lambda: _showing(h, app, "label", "archive.zip could not be downloaded."))
+    _keep_screen(h, "download-failed-after-its-window")
+    press(h.desktop, app.pid, "push button", "Close")
+    wait_until("the word to go", lambda: not _showing(h, app, "label", "archive.zip could not be downloaded."))
+    h.expect(not os.listdir(h.downloads), f"the failed download left {os.listdir(h.downloads)}")

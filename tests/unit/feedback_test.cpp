@@ -5,6 +5,8 @@
 #include <fstream>
 #include <gtest/gtest.h>
 #include <sstream>
+#include <string>
+#include <vector>
 
 namespace kavetta {
 namespace {
@@ -348,6 +350,39 @@ INSTANTIATE_TEST_SUITE_P(
                        std::nullopt,
                        Action::Close,
                        "Close" }),
+    fake::CaseName {});
+
+// Which open window shows a download, by the window that started it.
+struct DownloadWindowCase {
+    const char* name;
+    const char* started_in;
+    std::vector<std::string> open_windows;
+    std::optional<std::string> shown_in;
+
+    friend void PrintTo(const DownloadWindowCase& c, std::ostream* os)
+    {
+        *os << "started in " << c.started_in << ", " << c.open_windows.size() << " windows open";
+    }
+};
+
+class FeedbackDownloadWindow : public testing::TestWithParam<DownloadWindowCase> { };
+
+TEST_P(FeedbackDownloadWindow, IsTheWindowThatStartedItWhileItIsOpenElseTheMainWindow)
+{
+    const auto& c = GetParam();
+    EXPECT_EQ(download_window(c.started_in, c.open_windows), c.shown_in);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FeedbackDownloadWindow,
+    testing::Values(
+        DownloadWindowCase { "the_pop_up_that_started_it", "page-2", { "main", "page-1", "page-2" }, "page-2" },
+        DownloadWindowCase { "the_main_window_that_started_it", "main", { "main", "page-1" }, "main" },
+        DownloadWindowCase { "the_main_window_after_its_pop_up_closed", "page-2", { "page-1", "main" }, "main" },
+        // The main window closes last but may be gone while a pop-up is still closing.
+        DownloadWindowCase {
+            "another_pop_up_once_the_main_window_is_gone", "page-2", { "page-3", "page-1" }, "page-3" },
+        DownloadWindowCase { "none_once_every_window_is_gone", "page-2", {}, std::nullopt }),
     fake::CaseName {});
 
 std::string loader_file(std::string_view name)

@@ -273,11 +273,10 @@ namespace {
 
 // What the program keeps of one download, owned by the download until it is finalised.
 struct DownloadTracking {
+    // The handlers of the window that started it, which the download may outlive.
     DownloadHandlers handlers;
     std::string url;
     Shell* shell = nullptr;
-    // The window that started it, by label: the download may outlive it.
-    std::string window_label;
     bool failed = false;
     bool cancelled_by_user = false;
     guint ask_again_source = 0;
@@ -285,11 +284,10 @@ struct DownloadTracking {
     // The row that shows it, while there is one; cleared when the row is destroyed.
     GtkWidget* row = nullptr;
 
-    DownloadTracking(DownloadHandlers handlers, std::string url, Shell* shell, std::string window_label)
+    DownloadTracking(DownloadHandlers handlers, std::string url, Shell* shell)
         : handlers(std::move(handlers))
         , url(std::move(url))
         , shell(shell)
-        , window_label(std::move(window_label))
     {
     }
     DownloadTracking(const DownloadTracking&) = delete;
@@ -346,9 +344,13 @@ void show_download(WebKitDownload* download, DownloadTracking* tracking)
         return;
     }
     if (!tracking->row) {
+        std::vector<std::string> open_windows;
+        for (const auto& candidate : tracking->shell->web_windows())
+            open_windows.push_back(candidate->label());
+        const std::optional<std::string> label = tracking->handlers.shown_in(open_windows);
         WebWindow* window = nullptr;
         for (const auto& candidate : tracking->shell->web_windows())
-            if (candidate->label() == tracking->window_label)
+            if (label && candidate->label() == *label)
                 window = candidate.get();
         if (!window)
             return;
@@ -391,8 +393,7 @@ void Shell::on_download_started(WebKitWebContext*, WebKitDownload* download, She
     DownloadTracking* tracking = attach_data(
         download, "kavetta-tracking",
         std::make_unique<DownloadTracking>(window->options().downloads,
-                                           webkit_uri_request_get_uri(webkit_download_get_request(download)), shell,
-                                           window->label()));
+                                           webkit_uri_request_get_uri(webkit_download_get_request(download)), shell));
 
     g_signal_connect(
         download, "decide-destination",
