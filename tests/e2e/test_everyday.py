@@ -222,6 +222,42 @@ def test_find_in_page_goes_through_the_matches_both_ways_and_escape_gives_the_pa
     h.expect(not typed, f"the page got the keys typed into the find bar: {typed}")
 
 
+# A page slow to answer the keys it leaves unhandled: "k" and Alt keep it busy. The web view hands such
+# keys back to the window in order, after the find bar or a menu may have taken the keyboard.
+SLOW_KEYS = """
+document.addEventListener('keydown', function (event) {
+  if (event.key !== 'k' && event.key !== 'Alt') return;
+  for (var end = Date.now() + 400; Date.now() < end;) {}
+  e2eReport('answered', event.key);
+});
+"""
+
+
+def test_keys_a_busy_page_hands_back_late_reach_neither_the_find_bar_nor_a_menu_and_the_next_key_is_the_pages(h):
+    h.site.page("/", title="Find", body=FIND_BODY, script=FIND_WATCH + SLOW_KEYS)
+    app, window = h.start_on_page("Find")
+
+    h.step("typing k, then Ctrl+F and the search text, before the page has answered the k")
+    mark = h.report_mark()
+    h.key(window, "k", "ctrl+f")
+    h.type_text(window, "apple")
+    h.wait_for_report_after(mark, "answered", match=lambda r: r["data"] == "k")
+    h.step("the bar searches for what was typed into it alone: Return shows the next apple")
+    h.key(window, "Return")
+    h.wait_for_report_after(mark, "match", match=lambda r: r["data"] == "m2")
+    h.key(window, "Escape")
+    h.wait_for_report_after(mark, "page focus")
+
+    h.step("opening the Edit menu with Alt+E before the page has answered the Alt, and closing it")
+    mark = h.report_mark()
+    h.key(window, "alt+e")
+    h.wait_for_report_after(mark, "answered", match=lambda r: r["data"] == "Alt")
+    h.key(window, "Escape")
+    h.step("the next key is the page's")
+    h.key(window, "x")
+    h.wait_for_report_after(mark, "page key", match=lambda r: r["data"] == "x")
+
+
 SHOWN = ("addEventListener('pageshow', function (e) {"
          " e2eReport('shown', {path: location.pathname,"
          " navigation: (performance.getEntriesByType('navigation')[0] || {}).type}); });")

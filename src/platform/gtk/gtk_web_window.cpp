@@ -93,6 +93,13 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, O
     for (const char* signal : { "key-press-event", "key-release-event" }) {
         g_signal_connect(m_view, signal, G_CALLBACK(on_view_key), this);
         g_signal_connect(m_window, signal, G_CALLBACK(on_returned_key), this);
+        if (m_menu_bar) {
+            g_signal_connect(m_menu_bar, signal, G_CALLBACK(on_returned_key_in_menu), this);
+            g_autoptr(GList) titles = gtk_container_get_children(GTK_CONTAINER(m_menu_bar));
+            for (GList* title = titles; title; title = title->next)
+                if (GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title->data)))
+                    g_signal_connect(menu, signal, G_CALLBACK(on_returned_key_in_menu), this);
+        }
     }
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(on_user_press), this);
     g_signal_connect(m_view, "context-menu", G_CALLBACK(on_context_menu), this);

@@ -3,6 +3,7 @@
 #include "platform/gtk/gref_ptr.h"
 #include "platform/shell.h"
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -111,7 +112,8 @@ private:
     static gboolean on_key_press(GtkWidget*, GdkEventKey*, WebWindow*);
     static gboolean on_view_key(GtkWidget*, GdkEventKey*, WebWindow*);
     static gboolean on_returned_key(GtkWidget*, GdkEventKey*, WebWindow*);
-    // Whether the window has this key event a second time, handed back by the web view unhandled.
+    static gboolean on_returned_key_in_menu(GtkWidget*, GdkEventKey*, WebWindow*);
+    // Whether this key event comes a second time, handed back by the web view unhandled.
     bool is_returned_key(const GdkEventKey* event) const;
     static gboolean on_context_menu(WebKitWebView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, WebWindow*);
     static gboolean on_show_notification(WebKitWebView*, WebKitNotification*, WebWindow*);
@@ -213,8 +215,9 @@ private:
     std::optional<gint64> m_new_window_chosen_at;
     // While a page shows one of its elements full screen; Escape is then the page's to end it.
     bool m_page_full_screen = false;
-    // The last key event the web view was given: the view hands an unhandled key back to the window.
-    std::optional<KeyEventIdentity> m_view_key;
+    // The key events the web view was given and has not handed back, oldest first: the view answers them
+    // in order, and hands an unhandled one back to the window.
+    std::deque<KeyEventIdentity> m_view_keys;
 };
 
 } // namespace kavetta::platform::gtk

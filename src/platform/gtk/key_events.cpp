@@ -1,26 +1,54 @@
 #include "platform/gtk/gtk_web_window.h"
 
+#include <algorithm>
+
 namespace kavetta::platform::gtk {
+
+namespace {
+
+// Keys a page handles never come back, so the oldest are let go; a page busy for seconds under a held key
+// has fewer than this many unanswered.
+constexpr std::size_t unanswered_keys_kept = 256;
+
+} // namespace
 
 gboolean WebWindow::on_view_key(GtkWidget*, GdkEventKey* event, WebWindow* self)
 {
-    self->m_view_key = KeyEventIdentity { event->type, event->time, event->hardware_keycode };
+    const KeyEventIdentity identity { event->type, event->time, event->hardware_keycode };
+    auto& keys = self->m_view_keys;
+    // The view answers its keys in order: a key coming back is answered, and so is every key before it.
+    if (auto returned = std::ranges::find(keys, identity); returned != keys.end()) {
+        keys.erase(keys.begin(), returned + 1);
+        return FALSE;
+    }
+    keys.push_back(identity);
+    if (keys.size() > unanswered_keys_kept)
+        keys.pop_front();
     return FALSE;
 }
 
 bool WebWindow::is_returned_key(const GdkEventKey* event) const
 {
-    return m_view_key && *m_view_key == KeyEventIdentity { event->type, event->time, event->hardware_keycode };
+    const KeyEventIdentity identity { event->type, event->time, event->hardware_keycode };
+    return std::ranges::find(m_view_keys, identity) != m_view_keys.end();
 }
 
-gboolean WebWindow::on_returned_key(GtkWidget*, GdkEventKey* event, WebWindow* self)
+gboolean WebWindow::on_returned_key(GtkWidget* widget, GdkEventKey* event, WebWindow* self)
 {
     // The web view hands a key its page left unhandled back to the window, and lets the next key it gets
     // pass by unseen as that key's return. When the focus has left the view in the meantime (Ctrl+F
     // opened the find bar before a busy page answered the Control key), the returned key would reach
     // another widget, and the view would drop the first key the user gives it afterwards: the key goes
     // back to the view instead, which takes it as returned and gives it to no one.
-    if (!self->is_returned_key(event) || gtk_window_get_focus(self->m_window) == GTK_WIDGET(self->m_view))
+    if (gtk_window_get_focus(self->m_window) == GTK_WIDGET(self->m_view))
+        return FALSE;
+    return on_returned_key_in_menu(widget, event, self);
+}
+
+gboolean WebWindow::on_returned_key_in_menu(GtkWidget*, GdkEventKey* event, WebWindow* self)
+{
+    // An open menu holds the keyboard: a key handed back meanwhile goes to it, not to the window.
+    if (!self->is_returned_key(event))
         return FALSE;
     gtk_widget_event(GTK_WIDGET(self->m_view), reinterpret_cast<GdkEvent*>(event));
     return TRUE;
