@@ -223,11 +223,10 @@ def test_find_in_page_goes_through_the_matches_both_ways_and_escape_gives_the_pa
 
 
 # A page slow to answer the keys it leaves unhandled: "k" and Alt keep it busy. The web view hands such
-# keys back to the window in order, after the find bar or a menu may have taken the keyboard.
+# keys back to the window in order, after the find bar, a menu or a dialog may have taken the keyboard.
 SLOW_KEYS = """
 document.addEventListener('keydown', function (event) {
-  if (event.key !== 'k' && event.key !== 'Alt') return;
-  for (var end = Date.now() + 400; Date.now() < end;) {}
+  if (event.key === 'k' || event.key === 'Alt') for (var end = Date.now() + 400; Date.now() < end;) {}
   e2eReport('answered', event.key);
 });
 """
@@ -256,6 +255,18 @@ def test_keys_a_busy_page_hands_back_late_reach_neither_the_find_bar_nor_a_menu_
     h.step("the next key is the page's")
     h.key(window, "x")
     h.wait_for_report_after(mark, "page key", match=lambda r: r["data"] == "x")
+
+    h.step("opening the print dialog with Ctrl+P, which takes the keyboard before the page answers the Control")
+    mark = h.report_mark()
+    h.key(window, "ctrl+p")
+    dialog = h.wait_for_new_window(app, [window])
+    h.wait_for_report_after(mark, "answered", match=lambda r: r["data"] == "Control")
+    h.key(dialog, "Escape")
+    wait_until("the dialog to close", lambda: dialog not in h.windows(pid=app.pid, visible=True))
+    h.step("after the dialog, the next key is the page's")
+    mark = h.report_mark()
+    h.key(window, "y")
+    h.wait_for_report_after(mark, "page key", match=lambda r: r["data"] == "y")
 
 
 SHOWN = ("addEventListener('pageshow', function (e) {"

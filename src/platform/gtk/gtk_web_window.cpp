@@ -101,6 +101,7 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, O
                     g_signal_connect(menu, signal, G_CALLBACK(on_returned_key_in_menu), this);
         }
     }
+    g_signal_connect(m_view, "grab-notify", G_CALLBACK(on_view_grab_notify), this);
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(on_user_press), this);
     g_signal_connect(m_view, "context-menu", G_CALLBACK(on_context_menu), this);
     g_signal_connect(m_view, "show-notification", G_CALLBACK(on_show_notification), this);

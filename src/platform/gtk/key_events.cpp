@@ -47,11 +47,32 @@ gboolean WebWindow::on_returned_key(GtkWidget* widget, GdkEventKey* event, WebWi
 
 gboolean WebWindow::on_returned_key_in_menu(GtkWidget*, GdkEventKey* event, WebWindow* self)
 {
-    // An open menu holds the keyboard: a key handed back meanwhile goes to it, not to the window.
+    // An open menu or a modal dialog holds the keyboard: a key handed back meanwhile goes to it, not to the
+    // window.
     if (!self->is_returned_key(event))
         return FALSE;
     gtk_widget_event(GTK_WIDGET(self->m_view), reinterpret_cast<GdkEvent*>(event));
     return TRUE;
+}
+
+gboolean WebWindow::on_key_in_grab(GtkWidget*, GdkEventKey* event, GObject* view)
+{
+    auto* self = static_cast<WebWindow*>(g_object_get_data(view, window_key));
+    return self ? on_returned_key_in_menu(nullptr, event, self) : FALSE;
+}
+
+void WebWindow::on_view_grab_notify(GtkWidget* view, gboolean was_grabbed, WebWindow* self)
+{
+    // A modal dialog (the print dialog, opened by Ctrl+P before the page answered the Control key) holds
+    // the keyboard as a menu does. It holds it for every window, and it may outlive this one, so it finds
+    // the window through the view.
+    GtkWidget* grab = gtk_window_group_get_current_grab(gtk_window_get_group(self->m_window));
+    const auto match = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA);
+    if (was_grabbed || !grab
+        || g_signal_handler_find(grab, match, 0, 0, nullptr, reinterpret_cast<gpointer>(on_key_in_grab), view))
+        return;
+    for (const char* signal : { "key-press-event", "key-release-event" })
+        g_signal_connect_object(grab, signal, G_CALLBACK(on_key_in_grab), view, G_CONNECT_DEFAULT);
 }
 
 } // namespace kavetta::platform::gtk
