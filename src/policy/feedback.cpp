@@ -164,8 +164,8 @@ std::optional<std::string> download_window(const std::string& started_in, const 
 {
     if (std::ranges::find(open_windows, started_in) != open_windows.end())
         return started_in;
-    if (std::ranges::find_if(open_windows, is_main_window_label) != open_windows.end())
-        return std::string(main_window_label);
+    if (auto main = std::ranges::find_if(open_windows, is_main_window_label); main != open_windows.end())
+        return *main;
     if (open_windows.empty())
         return std::nullopt;
     return open_windows.front();

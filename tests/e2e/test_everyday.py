@@ -626,8 +626,8 @@ def _find_bar_shows(h, app, match, what):
         raise E2EFailure(f"{failure}; the labels shown: {seen}") from failure
 
 
-# Last in the module: the accessibility bus it starts stays for the tests after it, and a page's keys are
-# not to be judged with it.
+# The last two in the module: the accessibility bus they start stays for the tests after them, and a page's
+# keys are not to be judged with it.
 def test_the_find_bar_counts_the_matches_and_says_when_there_is_none(h):
     h.site.page("/", title="Find", body=FIND_BODY, script=FIND_WATCH)
     # The bar's count is read as assistive technology reads it.

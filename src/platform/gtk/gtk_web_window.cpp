@@ -94,11 +94,11 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, O
         g_signal_connect(m_view, signal, G_CALLBACK(on_view_key), this);
         g_signal_connect(m_window, signal, G_CALLBACK(on_returned_key), this);
         if (m_menu_bar) {
-            g_signal_connect(m_menu_bar, signal, G_CALLBACK(on_returned_key_in_menu), this);
+            g_signal_connect(m_menu_bar, signal, G_CALLBACK(hand_returned_key_to_view), this);
             g_autoptr(GList) titles = gtk_container_get_children(GTK_CONTAINER(m_menu_bar));
             for (GList* title = titles; title; title = title->next)
                 if (GtkWidget* menu = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title->data)))
-                    g_signal_connect(menu, signal, G_CALLBACK(on_returned_key_in_menu), this);
+                    g_signal_connect(menu, signal, G_CALLBACK(hand_returned_key_to_view), this);
         }
     }
     g_signal_connect(m_view, "grab-notify", G_CALLBACK(on_view_grab_notify), this);

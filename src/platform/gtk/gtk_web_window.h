@@ -112,7 +112,7 @@ private:
     static gboolean on_key_press(GtkWidget*, GdkEventKey*, WebWindow*);
     static gboolean on_view_key(GtkWidget*, GdkEventKey*, WebWindow*);
     static gboolean on_returned_key(GtkWidget*, GdkEventKey*, WebWindow*);
-    static gboolean on_returned_key_in_menu(GtkWidget*, GdkEventKey*, WebWindow*);
+    static gboolean hand_returned_key_to_view(GtkWidget*, GdkEventKey*, WebWindow*);
     static void on_view_grab_notify(GtkWidget*, gboolean was_grabbed, WebWindow*);
     static gboolean on_key_in_grab(GtkWidget*, GdkEventKey*, GObject* view);
     // Whether this key event comes a second time, handed back by the web view unhandled.

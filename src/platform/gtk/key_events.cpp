@@ -42,10 +42,10 @@ gboolean WebWindow::on_returned_key(GtkWidget* widget, GdkEventKey* event, WebWi
     // back to the view instead, which takes it as returned and gives it to no one.
     if (gtk_window_get_focus(self->m_window) == GTK_WIDGET(self->m_view))
         return FALSE;
-    return on_returned_key_in_menu(widget, event, self);
+    return hand_returned_key_to_view(widget, event, self);
 }
 
-gboolean WebWindow::on_returned_key_in_menu(GtkWidget*, GdkEventKey* event, WebWindow* self)
+gboolean WebWindow::hand_returned_key_to_view(GtkWidget*, GdkEventKey* event, WebWindow* self)
 {
     // An open menu or a modal dialog holds the keyboard: a key handed back meanwhile goes to it, not to the
     // window.
@@ -58,7 +58,7 @@ gboolean WebWindow::on_returned_key_in_menu(GtkWidget*, GdkEventKey* event, WebW
 gboolean WebWindow::on_key_in_grab(GtkWidget*, GdkEventKey* event, GObject* view)
 {
     auto* self = static_cast<WebWindow*>(g_object_get_data(view, window_key));
-    return self ? on_returned_key_in_menu(nullptr, event, self) : FALSE;
+    return self ? hand_returned_key_to_view(nullptr, event, self) : FALSE;
 }
 
 void WebWindow::on_view_grab_notify(GtkWidget* view, gboolean was_grabbed, WebWindow* self)
