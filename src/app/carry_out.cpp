@@ -58,7 +58,7 @@ void hand_off(App& app, const Url& address)
     argv.emplace_back("--");
     argv.push_back(address.href());
     // The hand-off is best effort: a launcher that is missing or fails changes nothing for the caller.
-    (void)app.launcher.run_and_wait(argv);
+    app.launcher.start(argv, [](const Result<void>&) {});
 }
 
 void record_move(const App& app)

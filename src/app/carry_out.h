@@ -11,8 +11,8 @@
 
 namespace kavetta {
 
-// Gives a web, mail or telephone address to the system's default handler and waits for the launcher to
-// exit; any other address is dropped. Never fails towards its caller: every outcome of the launch is
+// Gives a web, mail or telephone address to the system's default handler without waiting for the
+// launcher to exit; any other address is dropped. Never fails towards its caller: every outcome of the launch is
 // discarded.
 void hand_off(App& app, const Url& address);
 

@@ -2,22 +2,27 @@
 
 #include "base/result.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace kavetta::platform {
 
-// Starts a program directly (not through a shell) with its standard streams on the null device and
-// waits for it. Every outcome is the caller's to ignore.
+// Starts a program directly (not through a shell) with its standard streams on the null device, and
+// tells how it ended without waiting for it. Every outcome is the caller's to ignore.
 class Launcher {
 public:
+    // Called once with how the program ended: fails when it could not be started or exited with anything
+    // but status 0.
+    using Ended = std::function<void(const Result<void>& outcome)>;
+
     virtual ~Launcher() = default;
     // The desktop's command that opens an address with the user's default handler for its scheme: the
     // program followed by any fixed arguments it needs before the end-of-options marker.
     virtual std::vector<std::string> launcher_command() const = 0;
-    // Runs argv[0] with the arguments argv and waits for it to exit. Fails when the program cannot be
-    // started or exits with anything but status 0.
-    virtual Result<void> run_and_wait(const std::vector<std::string>& argv) = 0;
+    // Starts argv[0] with the arguments argv and returns at once. `ended` is called from the main loop
+    // once the program has exited, or before the call returns when the program cannot be started.
+    virtual void start(const std::vector<std::string>& argv, Ended ended) = 0;
 };
 
 // Sets a variable in this process's environment, for itself and the helper processes its libraries

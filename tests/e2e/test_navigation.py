@@ -2,6 +2,9 @@
 page stays where it is, and the primary site's "moved" signal moves the installation for good."""
 
 import os
+import time
+
+from harness import wait_until
 
 
 # (link as the page writes it, the launcher's arguments, or None when nothing may be launched). The
@@ -47,6 +50,34 @@ def test_links_that_leave_the_site_go_to_the_launcher_and_the_page_stays(h):
     h.expect(len(loads) == 1, f"another page loaded: {loads}")
     others = h.site.requests(match=lambda r: r.host != h.primary_host or r.path != "/")
     h.expect(not others, f"a followed link reached the site: {others}")
+
+
+def test_the_window_answers_keys_while_a_handed_off_address_is_still_being_opened(h):
+    # The launcher takes five seconds to exit, as "gio open" does while the handler it starts registers
+    # with the session bus; the window must not wait for it.
+    target = "https://other.example/slow"
+    h.site.link_page("/", [target], host=h.primary_host,
+                     script="document.addEventListener('keydown', function (event) { e2eReport('key', event.key); });")
+    app, window = h.start_on_page("Links", h.primary_host)
+    h.set_launcher_delay(5)
+
+    h.step("clicking a link that leaves the site")
+    h.click_page(window)
+    h.wait_for_launch(match=lambda args: args == ["open", "--", target])
+
+    for key in "abc":
+        h.step(f"pressing {key} while the launcher has not exited")
+        mark = h.report_mark()
+        h.key(window, key)
+        h.wait_for_report_after(mark, "key", match=lambda r, key=key: r["data"] == key, timeout=3)
+        h.expect(not h.ended_launches(), f"the launcher had exited before the page got {key}")
+        time.sleep(1)
+
+    h.step("waiting for the launcher to exit; the page is still the one that was shown")
+    wait_until("the launcher's exit", h.ended_launches, timeout=10)
+    h.click_page(window)
+    alive = h.wait_for_report("alive")
+    h.expect(alive["data"]["clicks"] == 1, f"the page counted {alive['data']} clicks")
 
 
 def test_moved_signal_on_the_primary_site_moves_the_next_start_to_it(h):

@@ -10,6 +10,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -24,13 +25,24 @@ struct EndCase {
     friend void PrintTo(const EndCase& c, std::ostream* os) { *os << testing::PrintToString(c.argv); }
 };
 
+// Starts the program and runs the main loop until the launcher tells how it ended, which it does from
+// the loop once the program has exited.
+Result<void> run(const std::vector<std::string>& argv)
+{
+    ProcessLauncher launcher;
+    std::optional<Result<void>> outcome;
+    launcher.start(argv, [&outcome](const Result<void>& ended) { outcome = ended; });
+    while (!outcome)
+        g_main_context_iteration(nullptr, TRUE);
+    return *outcome;
+}
+
 class ProcessLauncherEnd : public testing::TestWithParam<EndCase> { };
 
 TEST_P(ProcessLauncherEnd, ReportsHowTheProgramEnded)
 {
     const auto& c = GetParam();
-    ProcessLauncher launcher;
-    auto result = launcher.run_and_wait(c.argv);
+    auto result = run(c.argv);
     if (c.error) {
         ASSERT_FALSE(result) << c.argv.size();
         EXPECT_EQ(result.error().description, *c.error);
@@ -71,8 +83,7 @@ TEST(ProcessLauncher, StartsTheProgramWithNullStreamsAndNoInheritedDescriptors)
     std::string script = "for fd in 0 1 2; do [ \"$(readlink /proc/$$/fd/$fd)\" = /dev/null ] || exit 3; done; "
                          "[ -e /proc/$$/fd/"
         + std::to_string(leaked) + " ] && exit 4; exit 0";
-    ProcessLauncher launcher;
-    auto result = launcher.run_and_wait({ "/bin/sh", "-c", script });
+    auto result = run({ "/bin/sh", "-c", script });
     ::close(leaked);
     EXPECT_TRUE(result) << result.error().description;
 }
@@ -82,13 +93,33 @@ TEST(ProcessLauncher, PassesTheAddressAsOneArgument)
     fake::TemporaryDirectory dir;
     std::string out = dir / "argv";
     std::string address = "https://elsewhere.example/a%20b?x=1&y=$(touch /tmp/never)#z";
-    ProcessLauncher launcher;
-    auto result = launcher.run_and_wait(
-        { "/bin/sh", "-c", "[ $# -eq 2 ] && printf %s \"$2\" > \"$1\"", "sh", out, address });
+    auto result = run({ "/bin/sh", "-c", "[ $# -eq 2 ] && printf %s \"$2\" > \"$1\"", "sh", out, address });
     ASSERT_TRUE(result) << result.error().description;
     g_autofree char* written = nullptr;
     ASSERT_TRUE(g_file_get_contents(out.c_str(), &written, nullptr, nullptr));
     EXPECT_EQ(std::string(written), address);
+}
+
+TEST(ProcessLauncher, ReturnsBeforeTheProgramEnds)
+{
+    // The program waits for a writer on the pipe, which comes only after the start has returned: a
+    // launcher that waited for the exit would never return.
+    fake::TemporaryDirectory dir;
+    std::string pipe = dir / "pipe";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    ProcessLauncher launcher;
+    std::optional<Result<void>> outcome;
+    launcher.start({ "/bin/sh", "-c", "read line < \"$1\" && [ \"$line\" = go ]", "sh", pipe },
+                   [&outcome](const Result<void>& ended) { outcome = ended; });
+    ASSERT_FALSE(outcome);
+
+    int writer = ::open(pipe.c_str(), O_WRONLY);
+    ASSERT_GE(writer, 0);
+    ASSERT_EQ(::write(writer, "go\n", 3), 3);
+    ::close(writer);
+    while (!outcome)
+        g_main_context_iteration(nullptr, TRUE);
+    EXPECT_TRUE(*outcome) << outcome->error().description;
 }
 
 TEST(ProcessLauncher, LaunchedProgramsSeeNoVariableTheProgramSetForItself)
@@ -102,11 +133,10 @@ TEST(ProcessLauncher, LaunchedProgramsSeeNoVariableTheProgramSetForItself)
     EXPECT_STREQ(::getenv("KAVETTA_TEST_USERS_OWN"), "user");
     EXPECT_STREQ(::getenv("KAVETTA_TEST_TUNING"), "1") << "the program itself runs with its variable";
 
-    ProcessLauncher launcher;
-    auto result = launcher.run_and_wait({ "/bin/sh", "-c",
-                                          "[ \"${KAVETTA_TEST_TUNING-unset}\" = unset ] || exit 3; "
-                                          "[ \"$KAVETTA_TEST_USERS_OWN\" = user ] || exit 4; "
-                                          "[ \"$KAVETTA_TEST_TUNING_MORE\" = kept ] || exit 5; exit 0" });
+    auto result = run({ "/bin/sh", "-c",
+                        "[ \"${KAVETTA_TEST_TUNING-unset}\" = unset ] || exit 3; "
+                        "[ \"$KAVETTA_TEST_USERS_OWN\" = user ] || exit 4; "
+                        "[ \"$KAVETTA_TEST_TUNING_MORE\" = kept ] || exit 5; exit 0" });
     EXPECT_TRUE(result) << result.error().description;
     ::unsetenv("KAVETTA_TEST_USERS_OWN");
     ::unsetenv("KAVETTA_TEST_TUNING_MORE");

@@ -69,7 +69,7 @@ void FreedesktopFileViewer::open_folder(const std::string& absolute_path)
     argv.emplace_back("--");
     argv.push_back(*folder_uri);
     // Best effort like the rest of revealing a download: a failure shows nothing.
-    (void)m_launcher.run_and_wait(argv);
+    m_launcher.start(argv, [](const Result<void>&) {});
 }
 
 } // namespace kavetta

@@ -1,10 +1,11 @@
 #include "platform/linux/process_launcher.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <glib.h>
+#include <memory>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -12,6 +13,8 @@
 extern char** environ;
 
 namespace kavetta {
+
+using platform::Launcher;
 
 namespace {
 
@@ -81,6 +84,21 @@ private:
     bool m_ready = false;
 };
 
+// A started program's command line, for its outcome's text, and whom to tell how it ended.
+struct Watch {
+    std::string command_line;
+    Launcher::Ended ended;
+};
+
+Result<void> outcome_of(const std::string& command_line, int status)
+{
+    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        return {};
+    if (WIFSIGNALED(status))
+        return Error { "Launcher " + command_line + " failed with signal " + std::to_string(WTERMSIG(status)) };
+    return Error { "Launcher " + command_line + " failed with " + std::to_string(WEXITSTATUS(status)) };
+}
+
 } // namespace
 
 void platform::set_own_environment_variable(const std::string& name, const std::string& value)
@@ -91,10 +109,12 @@ void platform::set_own_environment_variable(const std::string& name, const std::
         own_variables().push_back(name);
 }
 
-Result<void> ProcessLauncher::run_and_wait(const std::vector<std::string>& argv)
+void ProcessLauncher::start(const std::vector<std::string>& argv, Ended ended)
 {
-    if (argv.empty())
-        return Error { "Launcher has no program to start" };
+    if (argv.empty()) {
+        ended(Error { "Launcher has no program to start" });
+        return;
+    }
 
     std::vector<char*> arguments;
     for (const auto& argument : argv)
@@ -102,25 +122,30 @@ Result<void> ProcessLauncher::run_and_wait(const std::vector<std::string>& argv)
     arguments.push_back(nullptr);
 
     FileActions actions;
-    if (int error = actions.prepare())
-        return Error { "Launcher " + command_line(argv) + " could not start: " + std::strerror(error) };
+    if (int error = actions.prepare()) {
+        ended(Error { "Launcher " + command_line(argv) + " could not start: " + std::strerror(error) });
+        return;
+    }
 
     pid_t child = 0;
     // posix_spawn, not posix_spawnp: the program is named by its absolute path and never looked up.
     std::vector<char*> environment = environment_for_launched_programs();
-    if (int error = posix_spawn(&child, arguments[0], actions.get(), nullptr, arguments.data(), environment.data()))
-        return Error { "Launcher " + command_line(argv) + " could not start: " + std::strerror(error) };
-
-    int status = 0;
-    while (::waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR)
-            return Error { "Launcher " + command_line(argv) + " could not be waited for: " + std::strerror(errno) };
+    if (int error = posix_spawn(&child, arguments[0], actions.get(), nullptr, arguments.data(), environment.data())) {
+        ended(Error { "Launcher " + command_line(argv) + " could not start: " + std::strerror(error) });
+        return;
     }
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
-        return {};
-    if (WIFSIGNALED(status))
-        return Error { "Launcher " + command_line(argv) + " failed with signal " + std::to_string(WTERMSIG(status)) };
-    return Error { "Launcher " + command_line(argv) + " failed with " + std::to_string(WEXITSTATUS(status)) };
+
+    // The main loop reaps the program when it exits, so the window goes on answering while a launcher
+    // takes its time (gio waits for the handler it starts to register with the session bus).
+    auto watch = std::make_unique<Watch>(Watch { command_line(argv), std::move(ended) });
+    g_child_watch_add_full(
+        G_PRIORITY_DEFAULT, child,
+        [](GPid pid, gint status, gpointer data) {
+            g_spawn_close_pid(pid);
+            const auto& watch = *static_cast<Watch*>(data);
+            watch.ended(outcome_of(watch.command_line, status));
+        },
+        watch.release(), [](gpointer data) { delete static_cast<Watch*>(data); });
 }
 
 } // namespace kavetta

@@ -71,8 +71,9 @@ class Harness:
         sandbox.bind_over(pki.ca_cert, sandbox.CA_BUNDLE_PATH)
         self.launcher_record = os.path.join(WORLD, "launcher.jsonl")
         self._launcher_status = os.path.join(WORLD, "launcher-status")
+        self._launcher_delay = os.path.join(WORLD, "launcher-delay")
         sandbox.install_launcher_recorder(os.path.join(WORLD, "gio"), self.launcher_record,
-                                          self._launcher_status)
+                                          self._launcher_status, self._launcher_delay)
         self.site = Site(pki.server_cert, pki.server_key, self.hosts)
         self.desktop = self._desktop_class(os.path.join(WORLD, "desktop"))
 
@@ -91,7 +92,8 @@ class Harness:
         self.site.reset()
         if self.desktop.titles:
             self.desktop.titles.reset()
-        for record in (self.launcher_record, self.launcher_record + ".env", self.desktop.file_manager_record,
+        for record in (self.launcher_record, self.launcher_record + ".env", self.launcher_record + ".ended",
+                       self._launcher_delay, self.desktop.file_manager_record,
                        self.desktop.file_manager_record + ".delay", self.desktop.notifications_record,
                        self._launcher_status):
             if os.path.exists(record):
@@ -269,6 +271,15 @@ class Harness:
     def wait_for_launch(self, match=None, timeout=DEFAULT_TIMEOUT):
         return wait_until("a launcher run",
                           lambda: next((a for a in self.launches() if match is None or match(a)), None), timeout)
+
+    def ended_launches(self):
+        """Each launcher run that has exited, as its argument list without the program."""
+        return self._json_lines(self.launcher_record + ".ended")
+
+    def set_launcher_delay(self, seconds):
+        """Makes the launcher stand-in take `seconds` to exit from now on in this test."""
+        with open(self._launcher_delay, "w") as handle:
+            handle.write(str(seconds))
 
     def set_launcher_status(self, status):
         """Makes the launcher stand-in exit with `status` from now on in this test."""

@@ -96,13 +96,21 @@ def write_hosts(path, names):
 
 
 LAUNCHER_RECORDER = '''#!/usr/bin/python3
-# Stands in for the desktop launcher: records its arguments as one JSON line and exits with the status
-# that the test asked for (0 unless told otherwise).
-import json, os, sys
+# Stands in for the desktop launcher: records its arguments as one JSON line, takes as long as the test
+# asked for (no time unless told otherwise), records that it ended, and exits with the status that the
+# test asked for (0 unless told otherwise).
+import json, os, sys, time
 with open({record!r}, "a") as record:
     record.write(json.dumps(sys.argv[1:]) + "\\n")
 with open({record!r} + ".env", "a") as record:
     record.write(json.dumps(dict(os.environ)) + "\\n")
+try:
+    with open({delay!r}) as delay:
+        time.sleep(float(delay.read().strip() or 0))
+except FileNotFoundError:
+    pass
+with open({record!r} + ".ended", "a") as record:
+    record.write(json.dumps(sys.argv[1:]) + "\\n")
 try:
     with open({status!r}) as status:
         sys.exit(int(status.read().strip() or 0))
@@ -111,8 +119,8 @@ except FileNotFoundError:
 '''
 
 
-def install_launcher_recorder(script_path, record_path, status_path):
+def install_launcher_recorder(script_path, record_path, status_path, delay_path):
     with open(script_path, "w") as script:
-        script.write(LAUNCHER_RECORDER.format(record=record_path, status=status_path))
+        script.write(LAUNCHER_RECORDER.format(record=record_path, status=status_path, delay=delay_path))
     os.chmod(script_path, 0o755)
     bind_over(script_path, LAUNCHER_PATH)

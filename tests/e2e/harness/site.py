@@ -252,12 +252,12 @@ class Site:
         self.route(path, Response(status=status, body=page_html(title, body, script, head),
                                   headers=list(headers)), host)
 
-    def link_page(self, path, hrefs, title="Links", host=None):
+    def link_page(self, path, hrefs, title="Links", host=None, script=""):
         """A page that is one link over the whole window. Each real click (Desktop.click) first points
         the link at the next address of `hrefs` and reports "clicked" with its index and href, so the web
         view follows that address as a link the user clicked. A click after the last address reports
         "alive" with the number of clicks the document counted, which only the same document, never left
-        or reloaded, can know."""
+        or reloaded, can know. `script` runs after the link's own."""
         script = f"""
 var hrefs = {json.dumps(hrefs)};
 var clicks = 0;
@@ -271,6 +271,7 @@ document.getElementById('e2e-link').addEventListener('click', function (event) {
   e2eReport('clicked', {{index: clicks, href: this.getAttribute('href')}});
   clicks += 1;
 }});
+{script}
 """
         body = ('<a id="e2e-link" href="#" style="position: fixed; left: 0; top: 0; '
                 'width: 100%; height: 100%; display: block">link</a>')

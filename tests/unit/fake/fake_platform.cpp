@@ -304,12 +304,10 @@ void FakeShell::exit()
         handler();
 }
 
-Result<void> FakeLauncher::run_and_wait(const std::vector<std::string>& argv)
+void FakeLauncher::start(const std::vector<std::string>& argv, Ended ended)
 {
     runs.push_back(argv);
-    if (failure)
-        return *failure;
-    return {};
+    ended(failure ? Result<void>(*failure) : Result<void>());
 }
 
 std::shared_ptr<platform::WebViewConfiguration> fake_web_view_configuration(const std::shared_ptr<int>& owner)

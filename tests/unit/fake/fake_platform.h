@@ -154,7 +154,8 @@ private:
 class FakeLauncher final : public platform::Launcher {
 public:
     std::vector<std::string> launcher_command() const override { return command; }
-    Result<void> run_and_wait(const std::vector<std::string>& argv) override;
+    // Records the run and tells its outcome at once.
+    void start(const std::vector<std::string>& argv, Ended ended) override;
 
     std::vector<std::string> command { "/usr/bin/gio", "open" };
     // The outcome of every run; an Error stands for a program that failed to start or exited non-zero.
