@@ -9,12 +9,12 @@
 #include "app/single_instance.h"
 #include "app/site.h"
 #include "app/window_builder.h"
+#include "app/window_state_persistence.h"
 #include "base/fatal.h"
 #include "content/assets.h"
 #include "content/responder.h"
 #include "menu/menu_builder.h"
 #include "menu/menu_commands.h"
-#include "persistence/window_state.h"
 #include "platform/application_shell.h"
 #include "platform/linux/freedesktop_file_viewer.h"
 #include "platform/linux/process_launcher.h"
@@ -66,8 +66,7 @@ int main(int argc, char** argv)
         return 0;
 
     // 3. Window-state persistence: size, position and maximised state of the window "main" only.
-    WindowStatePersistence window_state(
-        { .file_name = std::string(window_state_file_name), .is_tracked = is_main_window_label });
+    WindowStatePersistence window_state({ .is_tracked = is_main_window_label });
 
     // 4. The set-up step, and 5. the menu builder and the menu-event handler, are wired below once the
     //    application exists: setup, build_app_menu, handle_menu_event.

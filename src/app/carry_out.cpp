@@ -110,11 +110,8 @@ platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowReque
 
 const Url& choose_site(const App& app, const Url& primary, const Url& alternate)
 {
-    const std::optional<std::string> window_state = app.dirs.config_dir
-        ? std::optional(*app.dirs.config_dir + "/" + std::string(window_state_file_name))
-        : std::nullopt;
     SiteTraces traces { .moved_marker = exists(moved_marker_path(app.dirs)),
-                        .used_before = exists(window_state) || exists(app.dirs.website_data_dir) };
+                        .used_before = exists(window_state_path(app.dirs)) || exists(app.dirs.website_data_dir) };
     ChosenSite choice = site_choice(primary, alternate, traces);
     if (choice.record_move)
         record_move(app);

@@ -2,10 +2,10 @@
 
 #include "app/bridge_script.h"
 #include "app/carry_out.h"
+#include "app/download_files.h"
 #include "app/site.h"
 #include "menu/find_status.h"
 #include "platform/local_content.h"
-#include "policy/downloads.h"
 #include "policy/feedback.h"
 #include "policy/hand_off.h"
 #include "policy/link_menu.h"
@@ -75,7 +75,7 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     };
     options.downloads.finished = [book, &app](const std::string& url, const std::optional<std::string>& path,
                                               bool success) {
-        on_download_finished(*book, app.file_viewer, url, path, success);
+        reveal_finished_download(*book, app.file_viewer, url, path, success);
     };
     options.downloads.progress = describe_download;
     options.downloads.shown_in = [label](const std::vector<std::string>& open_windows) {

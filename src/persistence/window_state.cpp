@@ -1,10 +1,8 @@
 #include "persistence/window_state.h"
 
-#include <glib.h>
 #include <nlohmann/json.hpp>
 
 #include <array>
-#include <fstream>
 #include <limits>
 #include <set>
 #include <vector>
@@ -169,60 +167,6 @@ PhysicalPosition first_position_for_unobserved(const Result<std::vector<Monitor>
              centred(first.position.y, first.size.height, size.height) };
 }
 
-Result<SavedWindowRecord> record_from_window(App& app, const Window& window)
-{
-    auto size = measure_content_size(window);
-    if (!size)
-        return size.error();
-    PhysicalPosition position;
-    if (window.reports_position()) {
-        auto observed = window.outer_position();
-        if (!observed)
-            return observed.error();
-        position = *observed;
-    } else {
-        position = first_position_for_unobserved(app.shell.monitors(), *size);
-    }
-    auto maximized = window.is_maximized();
-    if (!maximized)
-        return maximized.error();
-    SavedWindowRecord record;
-    record.width = size->width;
-    record.height = size->height;
-    record.x = position.x;
-    record.y = position.y;
-    if (!window.reports_position()) {
-        // A window saved maximised comes back at the previous position: it is the same chosen place.
-        record.prev_x = position.x;
-        record.prev_y = position.y;
-    }
-    record.maximized = *maximized;
-    return record;
-}
-
-// A query whose failure counts as "no".
-bool answers_yes(const Result<bool>& answer)
-{
-    return answer.has_value() && answer.value();
-}
-
-std::optional<std::string> read_state_file(const std::string& path)
-{
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return std::nullopt;
-    std::string text;
-    std::array<char, read_buffer_bytes> buffer;
-    while (file.read(buffer.data(), buffer.size()) || file.gcount() > 0) {
-        text.append(buffer.data(), static_cast<std::size_t>(file.gcount()));
-        if (text.size() > max_state_file_bytes)
-            return std::nullopt;
-    }
-    if (file.bad())
-        return std::nullopt;
-    return text;
-}
-
 } // namespace
 
 std::optional<WindowStateMap> parse_window_states(std::string_view text)
@@ -314,59 +258,35 @@ Result<void> refresh_window_state(const Window& window, SavedWindowRecord& recor
     return {};
 }
 
-void RestoreLock::lock()
+Result<SavedWindowRecord> record_from_window(const Window& window, const Result<std::vector<Monitor>>& monitors)
 {
-    while (m_held.exchange(true, std::memory_order_acquire))
-        m_held.wait(true, std::memory_order_relaxed);
-}
-
-bool RestoreLock::try_lock()
-{
-    return !m_held.exchange(true, std::memory_order_acquire);
-}
-
-void RestoreLock::unlock()
-{
-    m_held.store(false, std::memory_order_release);
-    m_held.notify_one();
-}
-
-WindowStatePersistence::WindowStatePersistence(WindowStateRegistration registration)
-    : m_registration(std::move(registration))
-{
-}
-
-void WindowStatePersistence::install(App& app)
-{
-    load_window_states(app);
-    app.shell.on_window_created([this, &app](Window& window) { restore_window_state(app, window); });
-    app.shell.on_exit([this, &app] { save_window_states(app); });
-}
-
-std::optional<std::string> WindowStatePersistence::state_file_path(const App& app) const
-{
-    if (!app.dirs.config_dir || app.dirs.config_dir->empty())
-        return std::nullopt;
-    return *app.dirs.config_dir + "/" + m_registration.file_name;
-}
-
-WindowStateMap WindowStatePersistence::window_states() const
-{
-    std::lock_guard cache(m_cache_mutex);
-    return m_window_state_cache;
-}
-
-void WindowStatePersistence::load_window_states(const App& app)
-{
-    WindowStateMap states;
-    if (auto path = state_file_path(app)) {
-        if (auto text = read_state_file(*path)) {
-            if (auto parsed = parse_window_states(*text))
-                states = std::move(*parsed);
-        }
+    auto size = measure_content_size(window);
+    if (!size)
+        return size.error();
+    PhysicalPosition position;
+    if (window.reports_position()) {
+        auto observed = window.outer_position();
+        if (!observed)
+            return observed.error();
+        position = *observed;
+    } else {
+        position = first_position_for_unobserved(monitors, *size);
     }
-    std::lock_guard cache(m_cache_mutex);
-    m_window_state_cache = std::move(states);
+    auto maximized = window.is_maximized();
+    if (!maximized)
+        return maximized.error();
+    SavedWindowRecord record;
+    record.width = size->width;
+    record.height = size->height;
+    record.x = position.x;
+    record.y = position.y;
+    if (!window.reports_position()) {
+        // A window saved maximised comes back at the previous position: it is the same chosen place.
+        record.prev_x = position.x;
+        record.prev_y = position.y;
+    }
+    record.maximized = *maximized;
+    return record;
 }
 
 bool RestoreRequest::explains(PhysicalPosition moved_to, bool now_maximized) const
@@ -374,146 +294,18 @@ bool RestoreRequest::explains(PhysicalPosition moved_to, bool now_maximized) con
     return (maximized && now_maximized) || (position && *position == moved_to);
 }
 
-RestoreRequest WindowStatePersistence::apply_saved_state(App& app, Window& window, const SavedWindowRecord& record)
+RestorePlan restore_plan(const SavedWindowRecord& record, const std::vector<Monitor>& monitors)
 {
-    // What was asked so far; a failed request ends the restore there and asks nothing more.
-    RestoreRequest asked;
     // A maximised window is placed where it stood before it was maximised, so that leaving the
     // maximised state later puts it back there.
     const PhysicalPosition candidate = record.maximized ? PhysicalPosition { record.prev_x, record.prev_y }
                                                         : PhysicalPosition { record.x, record.y };
     const PhysicalSize size { record.width, record.height };
-    auto monitors = app.shell.monitors();
-    if (!monitors)
-        return asked;
+    RestorePlan plan { .position = std::nullopt, .size = size, .maximize = record.maximized };
     // A position on a screen that is no longer there is left to the system; the size still applies.
-    if (any_corner_on_a_monitor(*monitors, candidate, size)) {
-        if (!window.set_outer_position(candidate))
-            return asked;
-        asked.position = candidate;
-    }
-    if (!window.set_content_size(size))
-        return asked;
-    if (record.maximized && window.maximize())
-        asked.maximized = true;
-    return asked;
-}
-
-void WindowStatePersistence::restore_window_state(App& app, Window& window)
-{
-    const std::string label = window.label();
-    if (!m_registration.is_tracked(label))
-        return;
-
-    {
-        // Always restore_lock first, then the cache: the event handler relies on that order.
-        std::lock_guard restoring(m_restore_lock);
-        std::lock_guard cache(m_cache_mutex);
-        m_pending_restores.erase(label);
-        auto saved = m_window_state_cache.find(label);
-        if (saved != m_window_state_cache.end() && saved->second != SavedWindowRecord {}) {
-            // A failed request ends the restore where it is; the window keeps what was applied.
-            const RestoreRequest asked = apply_saved_state(app, window, saved->second);
-            if (asked.position || asked.maximized)
-                m_pending_restores.emplace(label, asked);
-        } else if (auto current = record_from_window(app, window)) {
-            m_window_state_cache.insert_or_assign(label, *current);
-        }
-    }
-
-    {
-        std::lock_guard cache(m_cache_mutex);
-        m_window_state_cache.try_emplace(label);
-    }
-    // The subscription belongs to the window and ends with it, so capturing it here is safe.
-    window.subscribe([this, &window](const platform::WindowEvent& event) { on_window_state_event(window, event); });
-}
-
-void WindowStatePersistence::on_window_state_event(Window& window, const platform::WindowEvent& event)
-{
-    // Moves and resizes that a restore causes describe the restore, not the user; they are not recorded.
-    auto restoring = [this] {
-        if (!m_restore_lock.try_lock())
-            return true;
-        m_restore_lock.unlock();
-        return false;
-    };
-
-    if (std::holds_alternative<platform::WindowCloseRequested>(event)) {
-        std::lock_guard cache(m_cache_mutex);
-        auto record = m_window_state_cache.find(window.label());
-        if (record != m_window_state_cache.end())
-            (void)refresh_window_state(window, record->second);
-        return;
-    }
-
-    if (const auto* moved = std::get_if<platform::WindowMoved>(&event)) {
-        // A window system that keeps positions to itself reports a passing (0, 0) for every window.
-        if (restoring() || !window.reports_position() || answers_yes(window.is_minimized()))
-            return;
-        std::lock_guard cache(m_cache_mutex);
-        auto record = m_window_state_cache.find(window.label());
-        if (record == m_window_state_cache.end())
-            return;
-        // The window system reports the restore's own placement only after the restore is over. The
-        // first move that the restore does not explain is someone else's, and from then on every move is.
-        if (auto pending = m_pending_restores.find(window.label()); pending != m_pending_restores.end()) {
-            if (pending->second.explains(moved->position, answers_yes(window.is_maximized())))
-                return;
-            m_pending_restores.erase(pending);
-        }
-        record->second.prev_x = record->second.x;
-        record->second.prev_y = record->second.y;
-        record->second.x = moved->position.x;
-        record->second.y = moved->position.y;
-        return;
-    }
-
-    if (const auto* resized = std::get_if<platform::WindowResized>(&event)) {
-        if (restoring())
-            return;
-        // Only a window that can be maximised at all is asked whether it is.
-        const bool counts_as_maximized = answers_yes(window.is_decorated()) && answers_yes(window.is_resizable())
-            && answers_yes(window.is_maximized());
-        if (answers_yes(window.is_minimized()) || counts_as_maximized)
-            return;
-        std::lock_guard cache(m_cache_mutex);
-        auto record = m_window_state_cache.find(window.label());
-        if (record == m_window_state_cache.end())
-            return;
-        auto measured = measure_content_size(window);
-        const PhysicalSize size = measured ? *measured : resized->size;
-        record->second.width = size.width;
-        record->second.height = size.height;
-    }
-}
-
-void WindowStatePersistence::save_window_states(App& app)
-{
-    auto path = state_file_path(app);
-    if (!path)
-        return;
-    const std::vector<Window*> windows = app.shell.windows();
-
-    std::lock_guard cache(m_cache_mutex);
-    for (auto& [label, record] : m_window_state_cache) {
-        for (Window* window : windows) {
-            if (window->label() != label)
-                continue;
-            // One failed refresh abandons the save, leaving the previous file as it is.
-            if (!refresh_window_state(*window, record))
-                return;
-            break;
-        }
-    }
-
-    if (g_mkdir_with_parents(app.dirs.config_dir->c_str(), 0777) != 0)
-        return;
-    // A crash mid-write must never leave a torn file: the text goes to a temporary file in the same
-    // directory, is flushed, and is then renamed over the old one.
-    const std::string text = serialize_window_states(m_window_state_cache);
-    g_file_set_contents_full(path->c_str(), text.data(), static_cast<gssize>(text.size()),
-                             G_FILE_SET_CONTENTS_CONSISTENT, 0666, nullptr);
+    if (any_corner_on_a_monitor(monitors, candidate, size))
+        plan.position = candidate;
+    return plan;
 }
 
 } // namespace kavetta

@@ -3,16 +3,13 @@
 #include "base/geometry.h"
 #include "base/result.h"
 #include "platform/window.h"
-#include "policy/app.h"
 
-#include <atomic>
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <mutex>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavetta {
 
@@ -49,14 +46,6 @@ std::string serialize_window_states(const WindowStateMap& states);
 // window is neither maximised nor minimised, and the position only where the window system reports it.
 Result<void> refresh_window_state(const platform::Window& window, SavedWindowRecord& record);
 
-// The choices the application makes when it registers window-state persistence.
-struct WindowStateRegistration {
-    // The file's name inside the configuration directory.
-    std::string file_name;
-    // Which windows are restored and recorded, by label.
-    std::function<bool(std::string_view label)> is_tracked;
-};
-
 // What a restore asked of a window. The window system carries a restore out after the restore itself is
 // over: it places the window when it maps it, maximises it when the window manager gets to it, and the
 // toolkit reports the outcome later still. Until a report shows something the restore did not ask for,
@@ -72,50 +61,21 @@ struct RestoreRequest {
     bool explains(platform::PhysicalPosition moved_to, bool now_maximized) const;
 };
 
-// A lock that may be tested by the thread that holds it. Window events can be delivered while a restore
-// on the same thread holds the lock (a backend may emit them from inside a window request), and testing
-// a std::mutex from its owning thread is undefined; here it simply reports the lock as held.
-class RestoreLock {
-public:
-    void lock();
-    bool try_lock();
-    void unlock();
+// A window's record as it stands now, for a window that has none: what refresh_window_state reads, with
+// the content area centred on the first monitor where the window system keeps the window's place to
+// itself.
+Result<SavedWindowRecord> record_from_window(const platform::Window& window,
+                                             const Result<std::vector<platform::Monitor>>& monitors);
 
-private:
-    std::atomic<bool> m_held { false };
+// What restoring a saved record asks of its window, in this order: the outer position (none when no
+// corner of the saved place lies on one of the monitors, so that the system places it), the content size,
+// and whether to maximise it.
+struct RestorePlan {
+    std::optional<platform::PhysicalPosition> position;
+    platform::PhysicalSize size;
+    bool maximize = false;
 };
 
-// Remembers the size, position and maximised state of the tracked windows across runs. Every other
-// aspect of a window (visibility, decorations, full screen) is neither restored nor recorded. All
-// failures are silent: the application goes on without the saved state.
-class WindowStatePersistence {
-public:
-    explicit WindowStatePersistence(WindowStateRegistration registration);
-
-    // Loads the file now, restores every window the shell creates from now on, and saves at the exit event.
-    // The object must outlive the shell's event loop.
-    void install(App& app);
-
-    void load_window_states(const App& app);
-    void restore_window_state(App& app, platform::Window& window);
-    void on_window_state_event(platform::Window& window, const platform::WindowEvent& event);
-    void save_window_states(App& app);
-
-    std::optional<std::string> state_file_path(const App& app) const;
-    // A copy of the records, taken under the cache lock.
-    WindowStateMap window_states() const;
-
-private:
-    RestoreRequest apply_saved_state(App& app, platform::Window& window, const SavedWindowRecord& record);
-
-    WindowStateRegistration m_registration;
-    RestoreLock m_restore_lock;
-    // Recursive: when the display is lost, the exit event runs from inside a window call that may
-    // already hold it (a restore's request, a refresh's query), and it must still write the file.
-    mutable std::recursive_mutex m_cache_mutex;
-    WindowStateMap m_window_state_cache;
-    // The restores whose outcome the window system has not yet reported, by label; under the cache lock.
-    std::map<std::string, RestoreRequest> m_pending_restores;
-};
+RestorePlan restore_plan(const SavedWindowRecord& record, const std::vector<platform::Monitor>& monitors);
 
 } // namespace kavetta

@@ -2,7 +2,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 namespace kavetta {
 
@@ -16,7 +15,12 @@ struct UserDirs {
     std::optional<std::string> cache_dir;
 };
 
-// The name of the window-state file in the configuration directory.
-inline constexpr std::string_view window_state_file_name = ".window-state.json";
+// The window-state file, in the configuration directory; none without one.
+inline std::optional<std::string> window_state_path(const UserDirs& dirs)
+{
+    if (!dirs.config_dir || dirs.config_dir->empty())
+        return std::nullopt;
+    return *dirs.config_dir + "/.window-state.json";
+}
 
 } // namespace kavetta

@@ -1,3 +1,4 @@
+#include "app/window_state_persistence.h"
 #include "persistence/window_state.h"
 
 #include "fake/case_name.h"
@@ -194,8 +195,7 @@ protected:
 
     fake::TemporaryDirectory directory;
     FakePlatform platform;
-    WindowStatePersistence persistence { { ".window-state.json",
-                                           [](std::string_view label) { return label == "main"; } } };
+    WindowStatePersistence persistence { { [](std::string_view label) { return label == "main"; } } };
 };
 
 TEST_F(WindowStatePersistenceTest, FirstStartRecordsTheWindowAndWritesItAtExit)
@@ -370,7 +370,7 @@ TEST_P(WindowStateUnreportedFirstStart, RecordsTheWindowCentredOnTheFirstMonitor
     FakePlatform x11;
     x11.app.dirs.config_dir = platform.app.dirs.config_dir;
     x11.shell.monitor_list = c.monitors;
-    WindowStatePersistence later { { ".window-state.json", [](std::string_view label) { return label == "main"; } } };
+    WindowStatePersistence later { { [](std::string_view label) { return label == "main"; } } };
     later.install(x11.app);
     platform::WindowOptions options;
     options.label = "main";
@@ -601,8 +601,7 @@ TEST_F(WindowStatePersistenceTest, UntouchedMaximisedWindowKeepsWhereItStoodBefo
     start_with({ { "main", saved_maximised } });
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
-        WindowStatePersistence next { { ".window-state.json",
-                                        [](std::string_view label) { return label == "main"; } } };
+        WindowStatePersistence next { { [](std::string_view label) { return label == "main"; } } };
         FakePlatform platform_of_run;
         platform_of_run.app.dirs.config_dir = platform.app.dirs.config_dir;
         next.install(platform_of_run.app);
@@ -727,8 +726,8 @@ TEST_F(WindowStatePersistenceTest, CloseRequestFreezesTheRecordOfTheClosedWindow
 }
 
 // When the display is lost, the toolkit's backend runs the exit event from inside whichever window call
-// found the connection gone, and then ends the process. A restore makes its requests with the records
-// locked: the exit event must still get to write the file rather than wait for that lock for ever.
+// found the connection gone, and then ends the process. A restore is then still under way: the exit event
+// must still get to write the file, neither waiting for the restore nor losing the records.
 TEST_F(WindowStatePersistenceTest, ExitEventFromInsideARestoreRequestStillWritesTheFile)
 {
     const SavedWindowRecord saved { 1000, 700, 700, 300, 700, 300, false, true, true, false };

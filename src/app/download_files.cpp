@@ -1,0 +1,110 @@
+#include "app/download_files.h"
+
+#include "platform/shell.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fcntl.h>
+#include <glib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace kavetta {
+
+namespace {
+
+// Creates an empty file of this process's own at the path, never through a link. False with errno set
+// when it cannot.
+bool create_exclusively(const std::string& path)
+{
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0666);
+    if (fd < 0)
+        return false;
+    ::close(fd);
+    return true;
+}
+
+// Reserves the name when the web view's intermediate name beside it is free too. False with errno set
+// when either is taken (EEXIST) or cannot be had; nothing is left behind then. The web view creates the
+// intermediate file itself, exclusively when nothing is there; over an entry that is there it writes
+// through a link and keeps the entry as a backup, so the intermediate name is only checked, not taken.
+bool reserve_name(const std::string& path)
+{
+    if (!create_exclusively(path))
+        return false;
+    struct stat status { };
+    const std::string intermediate = path + std::string(platform::download_intermediate_suffix);
+    const bool taken = ::lstat(intermediate.c_str(), &status) == 0;
+    if (!taken && errno == ENOENT)
+        return true;
+    const int error = taken ? EEXIST : errno;
+    ::unlink(path.c_str());
+    errno = error;
+    return false;
+}
+
+std::optional<std::string> canonical_path(const std::string& path)
+{
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return std::nullopt;
+    std::string result = resolved;
+    std::free(resolved);
+    return result;
+}
+
+} // namespace
+
+std::string default_download_directory()
+{
+    if (const char* downloads = g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD))
+        return downloads;
+    g_autofree char* working = g_get_current_dir();
+    return working;
+}
+
+std::optional<std::string> propose_download_destination(const std::string& directory, std::string suggested_name)
+{
+    const DownloadNames names(std::move(suggested_name));
+    for (std::uint64_t number = 0;; ++number) {
+        const std::string candidate = directory + "/" + names.candidate(number);
+        // Creating the files exclusively both tests that the name is free and claims it, so no other
+        // download can be given the same name before the web view starts writing. An entry of any kind
+        // counts as taken, a dangling symbolic link included.
+        if (reserve_name(candidate))
+            return candidate;
+        // Any failure other than a taken name (no descriptors or memory left, a missing or read-only
+        // directory, a name too long) says nothing of whether the name is free, and numbering further
+        // would not help.
+        if (errno != EEXIST)
+            return std::nullopt;
+    }
+}
+
+std::optional<std::string> reserve_download_destination(DownloadBook& book, const std::string& directory,
+                                                        const std::string& url, const std::string& suggested_name)
+{
+    auto reserved = propose_download_destination(directory, suggested_name);
+    // Without a name of its own the download would write over whatever has the name.
+    if (!reserved)
+        return std::nullopt;
+    record_download(book, url, *reserved);
+    return reserved;
+}
+
+void reveal_finished_download(DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,
+                              const std::optional<std::string>& path, bool success)
+{
+    auto file = finished_download_file(book, url, path, success);
+    if (!file)
+        return;
+    // What the download wrote is a file of its own; a link in its place leads somewhere else, which is
+    // not shown.
+    struct stat status { };
+    if (::lstat(file->c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return;
+    if (auto resolved = canonical_path(*file))
+        file_viewer.reveal_in_file_viewer(*resolved);
+}
+
+} // namespace kavetta

@@ -1,0 +1,37 @@
+#pragma once
+
+// The files of a window's downloads: the step that reserves each download's name on disk and shows a
+// finished one in the file viewer, around the download book's pure records (policy/downloads.h).
+
+#include "platform/launcher.h"
+#include "policy/downloads.h"
+
+#include <optional>
+#include <string>
+
+namespace kavetta {
+
+// The user's downloads directory, or the working directory when there is none.
+std::string default_download_directory();
+
+// The destination the shell proposes for a download: the first of the suggestion's names (DownloadNames)
+// that is free inside the directory. The name is reserved by creating an empty file in its place, which
+// the web view must then be allowed to write over; the web view's intermediate name beside it must be free
+// as well, since the web view would write through whatever is there: a name counts as taken when either
+// is. Nothing when no name could be reserved for any reason but a taken name (no descriptors or memory
+// left, a missing folder): the download must then be cancelled, since the name proposed could be another
+// file's.
+std::optional<std::string> propose_download_destination(const std::string& directory, std::string suggested_name);
+
+// What a window answers when its web view starts a download: a destination reserved in the directory for
+// the suggested name (see propose_download_destination), recorded in the book. Nothing, and no file left
+// behind, when no name could be reserved.
+std::optional<std::string> reserve_download_destination(DownloadBook& book, const std::string& directory,
+                                                        const std::string& url, const std::string& suggested_name);
+
+// Forgets the download and, when it succeeded and the file it wrote (finished_download_file) is still a
+// file of its own, shows it selected in the file viewer.
+void reveal_finished_download(DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,
+                              const std::optional<std::string>& path, bool success);
+
+} // namespace kavetta

@@ -1,0 +1,52 @@
+#pragma once
+
+// The step that keeps the window-state file: reads it at start, restores each tracked window from its
+// record as the window system allows, follows the user's moves and resizes, and writes the file at the
+// exit event. The file's form and the restore's plan are the persistence layer's (persistence/window_state.h).
+
+#include "persistence/window_state.h"
+#include "policy/app.h"
+
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace kavetta {
+
+// The choices the application makes when it registers window-state persistence.
+struct WindowStateRegistration {
+    // Which windows are restored and recorded, by label.
+    std::function<bool(std::string_view label)> is_tracked;
+};
+
+// Remembers the size, position and maximised state of the tracked windows across runs. Every other
+// aspect of a window (visibility, decorations, full screen) is neither restored nor recorded. All
+// failures are silent: the application goes on without the saved state.
+class WindowStatePersistence {
+public:
+    explicit WindowStatePersistence(WindowStateRegistration registration);
+
+    // Loads the file now, restores every window the shell creates from now on, and saves at the exit event.
+    // The object must outlive the shell's event loop.
+    void install(App& app);
+
+    void load_window_states(const App& app);
+    void restore_window_state(App& app, platform::Window& window);
+    void on_window_state_event(platform::Window& window, const platform::WindowEvent& event);
+    void save_window_states(App& app);
+
+    const WindowStateMap& window_states() const { return m_window_state_cache; }
+
+private:
+    WindowStateRegistration m_registration;
+    // Set while a restore makes its requests: a backend may report their outcome from inside a request,
+    // and those moves and resizes are the restore's, not the user's.
+    bool m_restoring = false;
+    WindowStateMap m_window_state_cache;
+    // The restores whose outcome the window system has not yet reported, by label.
+    std::map<std::string, RestoreRequest> m_pending_restores;
+};
+
+} // namespace kavetta
