@@ -4,6 +4,7 @@
 
 #include "app/command_line.h"
 #include "app/instance.h"
+#include "app/menu_events.h"
 #include "app/quit_requests.h"
 #include "app/settings.h"
 #include "app/single_instance.h"
@@ -14,7 +15,6 @@
 #include "content/assets.h"
 #include "content/responder.h"
 #include "menu/menu_builder.h"
-#include "menu/menu_commands.h"
 #include "platform/application_shell.h"
 #include "platform/linux/freedesktop_file_viewer.h"
 #include "platform/linux/process_launcher.h"

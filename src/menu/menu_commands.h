@@ -1,20 +1,56 @@
 #pragma once
 
-#include "policy/app.h"
+#include "platform/window.h"
+#include "policy/zoom.h"
 
+#include <optional>
+#include <string>
 #include <string_view>
+#include <variant>
 
 namespace kavetta {
 
-// The application's menu-event handler, for items and keys alike: "print", "reload", "back", "forward",
-// and the reload past the cache, find and zoom commands, act on the web view of the window that has the
-// keyboard focus. Any other identifier, or an event while none of the application's windows has the
-// focus, does nothing. Reload on the loader's retry block is an attempt at the site. Outcomes are not
-// reported.
-void handle_menu_event(App& app, std::string_view id);
+// What a menu command asks of the window it acts on.
+namespace window_action {
+struct RunScript {
+    std::string_view script;
+    bool operator==(const RunScript&) const = default;
+};
+struct Load {
+    std::string address;
+    bool operator==(const Load&) const = default;
+};
+struct Reload {
+    bool operator==(const Reload&) const = default;
+};
+struct ReloadBypassingCache {
+    bool operator==(const ReloadBypassingCache&) const = default;
+};
+struct Print {
+    bool operator==(const Print&) const = default;
+};
+struct Find {
+    platform::FindStep step;
+    bool operator==(const Find&) const = default;
+};
+// To the next level in the direction from the window's own, which only the window can tell.
+struct StepZoom {
+    ZoomDirection direction;
+    bool operator==(const StepZoom&) const = default;
+};
+struct SetZoom {
+    double level;
+    bool operator==(const SetZoom&) const = default;
+};
+} // namespace window_action
 
-// The same commands on a given window: the pointer's bindings act on the window they were given over,
-// which the pointer reaches without giving it the focus.
-void handle_window_command(platform::Window& target, std::string_view id);
+using WindowAction = std::variant<window_action::RunScript, window_action::Load, window_action::Reload,
+                                  window_action::ReloadBypassingCache, window_action::Print, window_action::Find,
+                                  window_action::StepZoom, window_action::SetZoom>;
+
+// What the menu's command with this identifier asks of a window showing the address: "print", "reload",
+// "back", "forward", and the reload past the cache, find and zoom commands. Nothing for any other
+// identifier. Reload on the loader's retry block is an attempt at the site.
+std::optional<WindowAction> window_action_for(std::string_view id, std::string_view shown_address);
 
 } // namespace kavetta

@@ -1,5 +1,5 @@
+#include "app/menu_events.h"
 #include "menu/menu_builder.h"
-#include "menu/menu_commands.h"
 #include "platform/menu.h"
 
 #include "fake/case_name.h"

@@ -1,0 +1,56 @@
+#include "app/menu_events.h"
+
+#include "menu/menu_commands.h"
+
+namespace kavetta {
+
+namespace {
+
+// At most one window has the focus, so the first that says so is the target. A window whose focus query
+// fails is passed over as if it had said no.
+platform::Window* focused_window(platform::Shell& shell)
+{
+    for (platform::Window* window : shell.windows()) {
+        auto focused = window->is_focused();
+        if (focused && *focused)
+            return window;
+    }
+    return nullptr;
+}
+
+// Menu commands are best effort: a script that does not run, a failed reload or a web view that cannot
+// print leaves nothing to tell the user, so each outcome is dropped.
+struct CarryOut {
+    platform::Window& target;
+
+    void operator()(const window_action::RunScript& run) { (void)target.evaluate_script(std::string(run.script)); }
+    void operator()(const window_action::Load& load) { (void)target.load(load.address); }
+    void operator()(const window_action::Reload&) { (void)target.reload(); }
+    void operator()(const window_action::ReloadBypassingCache&) { (void)target.reload_bypassing_cache(); }
+    void operator()(const window_action::Print&) { (void)target.print(); }
+    void operator()(const window_action::Find& find) { (void)target.find(find.step); }
+    // A window whose level cannot be read is left as it is rather than sent to a level the user did not
+    // ask for.
+    void operator()(const window_action::StepZoom& step)
+    {
+        if (auto level = target.zoom())
+            (void)target.set_zoom(next_zoom_level(*level, step.direction));
+    }
+    void operator()(const window_action::SetZoom& zoom) { (void)target.set_zoom(zoom.level); }
+};
+
+} // namespace
+
+void handle_menu_event(App& app, std::string_view id)
+{
+    if (platform::Window* target = focused_window(app.shell))
+        handle_window_command(*target, id);
+}
+
+void handle_window_command(platform::Window& target, std::string_view id)
+{
+    if (auto action = window_action_for(id, target.address()))
+        std::visit(CarryOut { target }, *action);
+}
+
+} // namespace kavetta
