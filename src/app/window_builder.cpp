@@ -7,6 +7,7 @@
 #include "menu/find_status.h"
 #include "platform/local_content.h"
 #include "policy/feedback.h"
+#include "policy/full_screen.h"
 #include "policy/hand_off.h"
 #include "policy/link_menu.h"
 #include "policy/navigation.h"
@@ -107,6 +108,14 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     };
     options.on_web_process_unresponsive = [&app, kind](const std::string& shown_address) {
         return ends_unresponsive_web_process(app.sites, kind, shown_address);
+    };
+
+    // The page that opened a pop-up owns the empty document the pop-up starts with.
+    std::string opener_address = request ? request->opener_address : std::string();
+    auto full_screen_notices = std::make_shared<FullScreenNotices>();
+    options.on_page_full_screen = [&app, full_screen_notices, opener_address](const std::string& address) {
+        return full_screen_notices->on_enter(app.sites, { .address = address, .opener_address = opener_address },
+                                             app.settings.product_name);
     };
 
     options.on_find_status = find_status;

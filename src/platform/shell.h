@@ -33,6 +33,8 @@ struct NewWindowRequest {
     std::shared_ptr<WebViewConfiguration> configuration;
     // The press behind the page's request; 0 when it came without the user's activation.
     UserAction user_action = 0;
+    // The address of the page that asked, as its view shows it.
+    std::string opener_address {};
 };
 
 struct NewWindowResponse {
@@ -126,6 +128,12 @@ struct Notice {
     std::string retry_label;
     std::string retry_address;
     std::string close_label;
+};
+
+// A word shown over a window's page for a while, which neither moves the page nor takes its input.
+struct PassingNotice {
+    std::string message;
+    std::chrono::milliseconds shown_for {};
 };
 
 // What a window does after a load of its top frame failed; the page shown stays in every case.
@@ -256,6 +264,9 @@ struct WindowOptions {
                                                            const std::string& shown_address)>
         on_load_started;
     std::function<LoadFailureAnswer(const LoadFailure& failure)> on_load_failed;
+    // A page of the window has taken the whole screen (the page's own request for full screen), with
+    // the address the view shows: the word shown over it, if any.
+    std::function<std::optional<PassingNotice>(const std::string& address)> on_page_full_screen;
     // Whether a page's window.close() closes the window: its own page's, or the page that opened it.
     bool page_may_close = false;
     // The web process behind the window's view ended, the view shows nothing until it is given a page

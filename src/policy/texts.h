@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace kavetta {
@@ -26,6 +27,10 @@ struct ProgramTexts {
     std::string_view received_of;     // between the amount received and the whole size
     std::string_view download_failed; // after the file name
     std::string_view cancel;
+    // Over a page that has taken the whole screen: "{}" is its host, or the product's name for the
+    // program's own pages; the second for a page whose origin is not known.
+    std::string_view shown_full_screen;
+    std::string_view page_shown_full_screen;
 };
 
 inline constexpr ProgramTexts program_texts {
@@ -45,6 +50,17 @@ inline constexpr ProgramTexts program_texts {
     .received_of = " of ",
     .download_failed = " could not be downloaded.",
     .cancel = "Cancel",
+    .shown_full_screen = "{} is shown full screen. Press Escape to leave full screen.",
+    .page_shown_full_screen = "A page is shown full screen. Press Escape to leave full screen.",
 };
+
+// The sentence with its placeholder "{}" filled in with the value; a sentence without one is left as it is.
+inline std::string fill_in(std::string_view sentence, std::string_view value)
+{
+    std::string text(sentence);
+    if (auto at = text.find("{}"); at != std::string::npos)
+        text.replace(at, 2, value);
+    return text;
+}
 
 } // namespace kavetta

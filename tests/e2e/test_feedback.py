@@ -218,3 +218,61 @@ def test_a_download_whose_pop_up_has_closed_tells_its_failure_in_the_main_window
     press(h.desktop, app.pid, "push button", "Close")
     wait_until("the word to go", lambda: not _showing(h, app, "label", "archive.zip could not be downloaded."))
     h.expect(not os.listdir(h.downloads), f"the failed download left {os.listdir(h.downloads)}")
+
+
+
+# Reports the page's viewport height each time it changes; a click takes the screen or gives it back.
+FULL_SCREEN_PAGE = """
+var e2eHeight = innerHeight;
+setInterval(function () {
+  if (innerHeight !== e2eHeight) { e2eHeight = innerHeight; e2eReport('height', innerHeight); }
+}, 50);
+addEventListener('keydown', function (event) {
+  if (event.key === 'p') window.open('/hop', 'hop', 'width=600,height=400');
+});
+"""
+FULL_SCREEN_TOGGLE = ("if (document.fullscreenElement) document.exitFullscreen();"
+                      " else document.documentElement.requestFullscreen();")
+SCREEN_HEIGHT = 1080
+
+
+def _toggle_full_screen(h, window, height):
+    mark = h.report_mark()
+    h.click_page(window)
+    h.wait_for_report_after(mark, "height", match=lambda r: r["data"] == height)
+
+
+def test_a_page_taking_the_screen_is_named_for_a_few_seconds_and_another_origins_page_every_time(h):
+    h.site.page("/", title="Staff home", script=FULL_SCREEN_PAGE, on_click=FULL_SCREEN_TOGGLE)
+    h.site.page("/hop", title="Hop", script=f"location.href = 'https://{h.other_host}/foreign';")
+    h.site.page("/foreign", title="Foreign", host=h.other_host, script=FULL_SCREEN_PAGE, on_click=FULL_SCREEN_TOGGLE)
+    app, window = h.start_on_page("Staff home")
+    windowed = h.wait_for_report("load")["data"]["innerHeight"]
+    wait_until("the app's accessible tree", lambda: _showing(h, app, "frame"))
+
+    h.step("the site's page takes the screen: its host is named over the page for a few seconds")
+    site_notice = f"{h.primary_host} is shown full screen. Press Escape to leave full screen."
+    _toggle_full_screen(h, window, SCREEN_HEIGHT)
+    wait_until("the full-screen notice", lambda: _showing(h, app, "label", site_notice))
+    _keep_screen(h, "full-screen-notice")
+    wait_until("the notice to go by itself", lambda: not _showing(h, app, "label", site_notice), timeout=15)
+    h.expect(h.site.reports("height")[-1]["data"] == SCREEN_HEIGHT, "the notice changed the page's height")
+    mark = h.report_mark()
+    h.key(window, "Escape")
+    h.wait_for_report_after(mark, "height", match=lambda r: r["data"] == windowed)
+
+    h.step("the site's page takes the screen again: it has been told once in this window")
+    _toggle_full_screen(h, window, SCREEN_HEIGHT)
+    h.expect(not _showing(h, app, "label", site_notice), "the site's page was named a second time")
+    _toggle_full_screen(h, window, windowed)
+
+    h.step("a page of another origin in a pop-up is named each time it takes the screen")
+    foreign_notice = f"{h.other_host} is shown full screen. Press Escape to leave full screen."
+    h.key(window, "p")
+    popup = h.wait_for_new_window(app, [window])
+    popup_height = h.wait_for_report("load", match=lambda r: r["host"] == h.other_host)["data"]["innerHeight"]
+    for time_in in ("first", "second"):
+        h.step(f"the foreign page takes the screen the {time_in} time")
+        _toggle_full_screen(h, popup, SCREEN_HEIGHT)
+        wait_until("the full-screen notice", lambda: _showing(h, app, "label", foreign_notice))
+        _toggle_full_screen(h, popup, popup_height)

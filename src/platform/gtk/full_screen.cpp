@@ -28,4 +28,57 @@ gboolean WebWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, WebWindo
     return TRUE;
 }
 
+gboolean WebWindow::on_enter_full_screen(WebKitWebView*, WebWindow* self)
+{
+    self->m_page_full_screen = true;
+    if (auto notice = self->m_options.on_page_full_screen(self->address()))
+        self->show_passing_notice(*notice);
+    return FALSE;
+}
+
+gboolean WebWindow::on_leave_full_screen(WebKitWebView*, WebWindow* self)
+{
+    self->m_page_full_screen = false;
+    self->hide_passing_notice();
+    return FALSE;
+}
+
+void WebWindow::show_passing_notice(const PassingNotice& notice)
+{
+    if (!m_passing_notice) {
+        // Over the page's top edge, with the toolkit's on-screen-display look, so that the page under it
+        // neither moves nor loses a click.
+        m_passing_notice = gtk_label_new(nullptr);
+        gtk_label_set_line_wrap(GTK_LABEL(m_passing_notice), TRUE);
+        gtk_style_context_add_class(gtk_widget_get_style_context(m_passing_notice), "app-notification");
+        gtk_widget_set_halign(m_passing_notice, GTK_ALIGN_CENTER);
+        gtk_widget_set_valign(m_passing_notice, GTK_ALIGN_START);
+        gtk_widget_set_no_show_all(m_passing_notice, TRUE);
+        gtk_overlay_add_overlay(GTK_OVERLAY(m_page_overlay), m_passing_notice);
+        gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(m_page_overlay), m_passing_notice, TRUE);
+    }
+    gtk_label_set_text(GTK_LABEL(m_passing_notice), notice.message.c_str());
+    gtk_widget_show(m_passing_notice);
+    if (m_passing_notice_source)
+        g_source_remove(m_passing_notice_source);
+    m_passing_notice_source = g_timeout_add(static_cast<guint>(notice.shown_for.count()),
+                                            G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
+                                                auto* window = static_cast<WebWindow*>(data);
+                                                window->m_passing_notice_source = 0;
+                                                window->hide_passing_notice();
+                                                return G_SOURCE_REMOVE;
+                                            }),
+                                            this);
+}
+
+void WebWindow::hide_passing_notice()
+{
+    if (m_passing_notice_source) {
+        g_source_remove(m_passing_notice_source);
+        m_passing_notice_source = 0;
+    }
+    if (m_passing_notice)
+        gtk_widget_hide(m_passing_notice);
+}
+
 } // namespace kavetta::platform::gtk

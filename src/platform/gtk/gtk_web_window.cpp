@@ -106,16 +106,8 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, O
     g_signal_connect(m_view, "context-menu", G_CALLBACK(on_context_menu), this);
     g_signal_connect(m_view, "show-notification", G_CALLBACK(on_show_notification), this);
     g_signal_connect(m_view, "permission-request", G_CALLBACK(on_permission_request), this);
-    g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(+[](WebKitWebView*, WebWindow* self) -> gboolean {
-                         self->m_page_full_screen = true;
-                         return FALSE;
-                     }),
-                     this);
-    g_signal_connect(m_view, "leave-fullscreen", G_CALLBACK(+[](WebKitWebView*, WebWindow* self) -> gboolean {
-                         self->m_page_full_screen = false;
-                         return FALSE;
-                     }),
-                     this);
+    g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(on_enter_full_screen), this);
+    g_signal_connect(m_view, "leave-fullscreen", G_CALLBACK(on_leave_full_screen), this);
     WebKitFindController* finder = webkit_web_view_get_find_controller(m_view);
     g_signal_connect(finder, "counted-matches", G_CALLBACK(on_counted_matches), this);
     g_signal_connect(finder, "failed-to-find-text",
@@ -135,6 +127,7 @@ WebWindow::~WebWindow()
         g_source_remove(m_settle_source);
     stop_loader_pictures();
     stop_load_progress();
+    hide_passing_notice();
     g_object_set_data(G_OBJECT(m_view), window_key, nullptr);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(m_view), this);
     g_signal_handlers_disconnect_by_data(m_view, this);

@@ -110,6 +110,8 @@ private:
     static gboolean on_configure(GtkWidget*, GdkEventConfigure*, WebWindow*);
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, WebWindow*);
     static gboolean on_key_press(GtkWidget*, GdkEventKey*, WebWindow*);
+    static gboolean on_enter_full_screen(WebKitWebView*, WebWindow*);
+    static gboolean on_leave_full_screen(WebKitWebView*, WebWindow*);
     static gboolean on_view_key(GtkWidget*, GdkEventKey*, WebWindow*);
     static gboolean on_returned_key(GtkWidget*, GdkEventKey*, WebWindow*);
     static gboolean hand_returned_key_to_view(GtkWidget*, GdkEventKey*, WebWindow*);
@@ -155,6 +157,9 @@ private:
     void carry_out(const LoadFailureAnswer& answer);
     void show_notice(const Notice& notice);
     void hide_notice();
+    // A word over the page for the time it gives, or until hidden.
+    void show_passing_notice(const PassingNotice& notice);
+    void hide_passing_notice();
 
     Shell& m_shell;
     WindowOptions m_options;
@@ -217,6 +222,9 @@ private:
     std::optional<gint64> m_new_window_chosen_at;
     // While a page shows one of its elements full screen; Escape is then the page's to end it.
     bool m_page_full_screen = false;
+    // Made when first needed, over the page.
+    GtkWidget* m_passing_notice = nullptr;
+    guint m_passing_notice_source = 0;
     // The key events the web view was given and has not handed back, oldest first: the view answers them
     // in order, and hands an unhandled one back to the window.
     std::deque<KeyEventIdentity> m_view_keys;

@@ -78,6 +78,8 @@ GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* act
     const bool chosen = chosen_at && g_get_monotonic_time() - *chosen_at < choice_lifetime_us;
     if (webkit_navigation_action_is_user_gesture(action) || chosen)
         request.user_action = self->m_shell.last_user_action();
+    if (const char* opener = webkit_web_view_get_uri(view))
+        request.opener_address = opener;
     request.configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration {
         .opener = GRefPtr<WebKitWebView>::ref(view),
     });

@@ -19,8 +19,10 @@ void WebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermin
     self->stop_loader_pictures();
     self->stop_load_progress();
     // A page's element full screen ends with its process, and the view never says it has left it.
-    if (std::exchange(self->m_page_full_screen, false))
+    if (std::exchange(self->m_page_full_screen, false)) {
+        self->hide_passing_notice();
         gtk_window_unfullscreen(self->m_window);
+    }
     // The program ends a web process only for a page that stopped answering.
     self->m_options.on_web_process_ended(
         *self, reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? WebProcessEnd::ByProgram : WebProcessEnd::Unexpected);

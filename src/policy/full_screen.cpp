@@ -1,0 +1,25 @@
+#include "policy/full_screen.h"
+
+#include "policy/texts.h"
+
+namespace kavetta {
+
+std::optional<platform::PassingNotice> FullScreenNotices::on_enter(const Sites& sites, const ShownPage& page,
+                                                                   std::string_view product_name)
+{
+    if (is_site_or_local(sites, page)) {
+        if (m_own_told)
+            return std::nullopt;
+        m_own_told = true;
+    }
+    std::string message;
+    if (auto host = shown_host(page))
+        message = fill_in(program_texts.shown_full_screen, *host);
+    else if (is_site_or_local(sites, page))
+        message = fill_in(program_texts.shown_full_screen, product_name);
+    else
+        message = std::string(program_texts.page_shown_full_screen);
+    return platform::PassingNotice { .message = std::move(message), .shown_for = full_screen_notice_time };
+}
+
+} // namespace kavetta

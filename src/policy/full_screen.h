@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/shell.h"
+#include "policy/page_owner.h"
+
+#include <chrono>
+#include <optional>
+#include <string_view>
+
+namespace kavetta {
+
+// How long the word that a page has taken the screen stays over the page.
+inline constexpr std::chrono::milliseconds full_screen_notice_time { 4000 };
+
+// What one window has told of pages taking its screen. A page that takes the whole screen hides the
+// program's own menu and frame and can draw anything in their place, a sign-in form in the program's
+// look included, so the window names the host shown full screen and how to leave: a page of another
+// origin each time it enters, the site's or the application's own pages the first time in the window,
+// since their word is the program's and a video played full screen again and again needs no second one.
+class FullScreenNotices {
+public:
+    // The notice for a page of the window that has just taken the screen; none when it has been told.
+    std::optional<platform::PassingNotice> on_enter(const Sites& sites, const ShownPage& page,
+                                                    std::string_view product_name);
+
+private:
+    bool m_own_told = false;
+};
+
+} // namespace kavetta
