@@ -37,6 +37,7 @@ struct CarryOut {
             (void)target.set_zoom(next_zoom_level(*level, step.direction));
     }
     void operator()(const window_action::SetZoom& zoom) { (void)target.set_zoom(zoom.level); }
+    void operator()(const window_action::CopyToClipboard& copy) { (void)target.copy_to_clipboard(copy.text); }
 };
 
 } // namespace

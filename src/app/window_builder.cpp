@@ -7,6 +7,7 @@
 #include "menu/find_status.h"
 #include "platform/local_content.h"
 #include "policy/feedback.h"
+#include "policy/focus_order.h"
 #include "policy/full_screen.h"
 #include "policy/hand_off.h"
 #include "policy/link_menu.h"
@@ -14,6 +15,7 @@
 #include "policy/permissions.h"
 #include "policy/popup.h"
 #include "policy/spelling.h"
+#include "policy/texts.h"
 #include "policy/web_process_recovery.h"
 #include "policy/window_labels.h"
 #include "policy/window_title.h"
@@ -119,6 +121,8 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     };
 
     options.on_find_status = find_status;
+    options.find_bar_names = { std::string(program_texts.previous_match), std::string(program_texts.next_match),
+                               std::string(program_texts.close_find_bar) };
     options.on_link_menu = [&app](const std::string& link) {
         auto url = Url::parse(link);
         return url ? decide_link_menu(app.sites, *url) : platform::LinkMenu {};
@@ -127,6 +131,11 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         // Only a link the menu offered to open comes back, so it has parsed before.
         if (auto url = Url::parse(link))
             hand_off(app, *url);
+    };
+    options.on_move_focus = next_focus_region;
+    options.on_link_hovered = [&app, kind](const std::string& link) {
+        auto url = Url::parse(link);
+        return url ? link_hint(app.sites, kind, *url) : std::string {};
     };
     options.on_notification_request = [&app](const std::string& page_address) {
         auto page = Url::parse(page_address);

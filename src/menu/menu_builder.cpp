@@ -21,7 +21,7 @@ MenuEntry standard(StandardRole role)
     return StandardItem { role };
 }
 
-MenuEntry application_item(Command command, std::string label, std::string accelerator, char mnemonic)
+MenuEntry application_item(Command command, std::string label, std::optional<std::string> accelerator, char mnemonic)
 {
     return ApplicationItem {
         std::string(menu::command_id(command)), std::move(label), true, std::move(accelerator), mnemonic,
@@ -115,6 +115,8 @@ Result<menu::Menu> build_app_menu(const App& app)
             standard(StandardRole::Copy),
             standard(StandardRole::Paste),
             standard(StandardRole::SelectAll),
+            Separator {},
+            application_item(Command::CopyPageAddress, "Copy Page Address", std::nullopt, 'd'),
             Separator {},
             application_item(Command::Find, "Find\u2026", "CmdOrCtrl+F", 'F'),
         },

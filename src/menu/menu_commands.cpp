@@ -1,10 +1,26 @@
 #include "menu/menu_commands.h"
 
+#include "base/url.h"
 #include "platform/local_content.h"
 #include "platform/menu.h"
+#include "policy/navigation.h"
 #include "policy/web_process_recovery.h"
 
 namespace kavetta {
+
+namespace {
+
+// The address a colleague can open: a site's page. The program's own pages are served to this program
+// alone, so their address means nothing anywhere else, and an empty window has none.
+std::optional<WindowAction> copy_page_address(std::string_view shown_address)
+{
+    auto address = Url::parse(shown_address);
+    if (!address || is_local_page(*address))
+        return std::nullopt;
+    return window_action::CopyToClipboard { address->href() };
+}
+
+} // namespace
 
 std::optional<WindowAction> window_action_for(std::string_view id, std::string_view shown_address)
 {
@@ -28,6 +44,7 @@ std::optional<WindowAction> window_action_for(std::string_view id, std::string_v
     case menu::Command::ZoomIn: return StepZoom { ZoomDirection::In };
     case menu::Command::ZoomOut: return StepZoom { ZoomDirection::Out };
     case menu::Command::ZoomReset: return SetZoom { actual_size_zoom };
+    case menu::Command::CopyPageAddress: return copy_page_address(shown_address);
     }
     return std::nullopt;
 }

@@ -42,14 +42,18 @@ struct SetZoom {
     double level;
     bool operator==(const SetZoom&) const = default;
 };
+struct CopyToClipboard {
+    std::string text;
+    bool operator==(const CopyToClipboard&) const = default;
+};
 } // namespace window_action
 
 using WindowAction = std::variant<window_action::RunScript, window_action::Load, window_action::Reload,
                                   window_action::ReloadBypassingCache, window_action::Print, window_action::Find,
-                                  window_action::StepZoom, window_action::SetZoom>;
+                                  window_action::StepZoom, window_action::SetZoom, window_action::CopyToClipboard>;
 
 // What the menu's command with this identifier asks of a window showing the address: "print", "reload",
-// "back", "forward", and the reload past the cache, find and zoom commands. Nothing for any other
+// "back", "forward", and the reload past the cache, find, zoom and copy commands. Nothing for any other
 // identifier. Reload on the loader's retry block is an attempt at the site.
 std::optional<WindowAction> window_action_for(std::string_view id, std::string_view shown_address);
 

@@ -43,12 +43,13 @@ enum class Command {
     ZoomIn,
     ZoomOut,
     ZoomReset,
+    CopyPageAddress,
 };
 
 constexpr std::array all_commands {
-    Command::Print,    Command::Reload,   Command::Back,         Command::Forward, Command::ReloadBypassingCache,
-    Command::Find,     Command::FindNext, Command::FindPrevious, Command::ZoomIn,  Command::ZoomOut,
-    Command::ZoomReset
+    Command::Print,     Command::Reload,         Command::Back,         Command::Forward, Command::ReloadBypassingCache,
+    Command::Find,      Command::FindNext,       Command::FindPrevious, Command::ZoomIn,  Command::ZoomOut,
+    Command::ZoomReset, Command::CopyPageAddress
 };
 
 // The identifier an item or a key carries for its command in the menu model, and the one it reports back
@@ -68,6 +69,7 @@ constexpr std::string_view command_id(Command command)
     case Command::ZoomIn: return "zoom_in";
     case Command::ZoomOut: return "zoom_out";
     case Command::ZoomReset: return "zoom_reset";
+    case Command::CopyPageAddress: return "copy_page_address";
     }
     return {};
 }

@@ -197,7 +197,18 @@ struct LinkMenu {
     bool open_in_browser = false;
     // The web view's own "Open Link in New Window", kept only where a new window would be opened.
     bool open_in_new_window = false;
+    // The label of the item that puts the link's address on the clipboard, in place of the web view's.
+    std::string copy_address_label;
 };
+
+// The parts of a window that F6 moves the keyboard focus between, as GNOME programs move it between panes.
+enum class FocusRegion {
+    Page,      // the web view
+    Notice,    // the word above the page
+    FindBar,   // the find bar below it
+    Downloads, // the download rows at the bottom
+};
+enum class FocusDirection { Forward, Backward };
 
 // What the web engine is set up with once, by the first window: the same for every window.
 struct EngineSettings {
@@ -220,6 +231,14 @@ struct PageTitle {
     // Whether a load of the top frame has started that has not replaced the page shown; when the load
     // ends, whether it ended without replacing it (it failed, or became a download).
     bool page_pending = false;
+};
+
+// The names of the find bar's buttons, which show only their icons: for their tooltips and for assistive
+// technology, which would otherwise read out the icons' names ("Up", "Down").
+struct FindBarNames {
+    std::string previous_match;
+    std::string next_match;
+    std::string close;
 };
 
 struct WindowOptions {
@@ -278,9 +297,16 @@ struct WindowOptions {
     std::function<bool(const std::string& shown_address)> on_web_process_unresponsive;
     // What the find bar shows after a step of the search; see platform::FindStatus.
     std::function<FindStatus(FindStep step, unsigned current, std::optional<unsigned> count)> on_find_status;
+    FindBarNames find_bar_names;
     // The context menu's offer for a link under the pointer, and the hand-off of its "Open Link in Browser".
     std::function<LinkMenu(const std::string& link)> on_link_menu;
     std::function<void(const std::string& link)> on_open_in_browser;
+    // Where F6 (Forward) or Shift+F6 (Backward) takes the focus from the region that holds it, among the
+    // regions the window shows now.
+    std::function<FocusRegion(FocusRegion current, const std::vector<FocusRegion>& shown, FocusDirection direction)>
+        on_move_focus;
+    // What the overlay at the bottom of the page says while the pointer is over a link; empty shows none.
+    std::function<std::string(const std::string& link)> on_link_hovered;
     EngineSettings engine;
     // Whether a page that asks to show notifications may, by the address of the page the view shows.
     std::function<bool(const std::string& page_address)> on_notification_request;

@@ -76,6 +76,8 @@ public:
     // Opens the window's find bar for the search text (Start), or moves to the next or previous match,
     // opening the bar first when it is closed.
     virtual Result<void> find(FindStep step) = 0;
+    // Puts the text on the desktop's clipboard, where a paste in any program finds it.
+    virtual Result<void> copy_to_clipboard(std::string_view text) = 0;
 };
 
 } // namespace kavetta::platform

@@ -1,6 +1,8 @@
 #include "policy/link_menu.h"
 
+#include "policy/hand_off.h"
 #include "policy/popup.h"
+#include "policy/texts.h"
 
 namespace kavetta {
 
@@ -9,7 +11,16 @@ platform::LinkMenu decide_link_menu(const Sites& sites, const Url& link)
     return {
         .open_in_browser = link.scheme() == "https" || link.scheme() == "http",
         .open_in_new_window = opens_pop_up(sites, link),
+        .copy_address_label = std::string(program_texts.copy_link_address),
     };
+}
+
+std::string link_hint(const Sites& sites, WindowKind window, const Url& link)
+{
+    if (window_may_show(sites, window, link) || !can_hand_off(link))
+        return link.href();
+    const bool web = link.scheme() == "https" || link.scheme() == "http";
+    return fill_in(web ? program_texts.link_opens_in_browser : program_texts.link_opens_in_other_program, link.href());
 }
 
 } // namespace kavetta

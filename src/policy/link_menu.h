@@ -2,7 +2,10 @@
 
 #include "base/url.h"
 #include "platform/shell.h"
+#include "policy/navigation.h"
 #include "policy/sites.h"
+
+#include <string>
 
 namespace kavetta {
 
@@ -10,5 +13,9 @@ namespace kavetta {
 // browser can open; the web view's "Open Link in New Window" only where a page's request for a new
 // window would get a pop-up rather than be handed off or refused.
 platform::LinkMenu decide_link_menu(const Sites& sites, const Url& link);
+
+// What the overlay at the bottom of a window's page says of the link under the pointer: its address, and
+// where a click would not open it in the window but hand it to the desktop, which program opens it.
+std::string link_hint(const Sites& sites, WindowKind window, const Url& link);
 
 } // namespace kavetta

@@ -32,6 +32,8 @@ bool main_window_may_show_document(const Sites& sites, const Url& address)
     return address.href() == "about:srcdoc";
 }
 
+} // namespace
+
 bool window_may_show(const Sites& sites, WindowKind window, const Url& address)
 {
     // The local pages are served under the private scheme alone: an "app.localhost" address over the web
@@ -43,8 +45,6 @@ bool window_may_show(const Sites& sites, WindowKind window, const Url& address)
     // Pop-up page windows may also show any other HTTPS page; the main window stays on the sites.
     return window == WindowKind::PopUp && address.scheme() == "https";
 }
-
-} // namespace
 
 bool is_site_origin(const Sites& sites, const Url& address)
 {

@@ -41,6 +41,10 @@ struct NavigationSurroundings {
 // through window.opener, the main window shows an empty document: it goes back to the page before.
 bool top_page_may_stay(WindowKind window, const Url& address);
 
+// Whether a window may show the address itself: the sites' and the application's pages, the documents of
+// a site, and in a pop-up any other HTTPS page besides.
+bool window_may_show(const Sites& sites, WindowKind window, const Url& address);
+
 // What a window does with a navigation: go or stay, and what is carried out besides.
 struct NavigationDecision {
     bool allow = false;

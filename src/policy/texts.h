@@ -31,6 +31,16 @@ struct ProgramTexts {
     // program's own pages; the second for a page whose origin is not known.
     std::string_view shown_full_screen;
     std::string_view page_shown_full_screen;
+    // The overlay at the bottom of a page for the link under the pointer, whose address is {}: one a
+    // click hands to the desktop's browser, or to another of the desktop's programs (mail, telephone).
+    std::string_view link_opens_in_browser;
+    std::string_view link_opens_in_other_program;
+    // The link menu's item that copies the link's address, named as in GTK programs and browsers.
+    std::string_view copy_link_address;
+    // What the find bar's buttons do, for their tooltips and for assistive technology.
+    std::string_view previous_match;
+    std::string_view next_match;
+    std::string_view close_find_bar;
 };
 
 inline constexpr ProgramTexts program_texts {
@@ -52,6 +62,12 @@ inline constexpr ProgramTexts program_texts {
     .cancel = "Cancel",
     .shown_full_screen = "{} is shown full screen. Press Escape to leave full screen.",
     .page_shown_full_screen = "A page is shown full screen. Press Escape to leave full screen.",
+    .link_opens_in_browser = "{} — opens in your web browser",
+    .link_opens_in_other_program = "{} — opens in another program",
+    .copy_link_address = "Copy Link Address",
+    .previous_match = "Previous match",
+    .next_match = "Next match",
+    .close_find_bar = "Close the find bar",
 };
 
 // The sentence with its placeholder "{}" filled in with the value; a sentence without one is left as it is.

@@ -8,7 +8,7 @@ import os
 import shutil
 import threading
 
-from harness import Response, page_html, wait_until
+from harness import E2EFailure, Response, page_html, wait_until
 from harness.accessibility import accessible_tree, press, start_accessibility_bus
 from harness.pki import self_signed_certificate
 
@@ -276,3 +276,134 @@ def test_a_page_taking_the_screen_is_named_for_a_few_seconds_and_another_origins
         _toggle_full_screen(h, popup, SCREEN_HEIGHT)
         wait_until("the full-screen notice", lambda: _showing(h, app, "label", foreign_notice))
         _toggle_full_screen(h, popup, popup_height)
+
+
+# Three links and a text field, one above the other, each a band across the page.
+HOVER_PAGE = """
+<a id="site" href="/rota?week=3" style="position: fixed; left: 0; top: 100px; width: 100%; height: 100px;
+   display: block; font-size: 40px">the rota</a>
+<a id="foreign" href="https://{other}/elsewhere" style="position: fixed; left: 0; top: 250px; width: 100%;
+   height: 100px; display: block; font-size: 40px">another site</a>
+<textarea id="field" style="position: fixed; left: 0; top: 400px; width: 100%; height: 150px; margin: 0;
+   font: 20px sans-serif"></textarea>
+"""
+FIELD_WATCH = "document.getElementById('field').addEventListener('input', function () {" \
+              " e2eReport('field', this.value); });"
+
+
+def _link_hints(h, app):
+    """The names of the showing labels that name an address."""
+    return [n["name"] for n in _showing(h, app, "label") if n["name"].startswith(("https://", "mailto:"))]
+
+
+def _pasted(h, window, field_y):
+    """Empties the page's text field, pastes into it and returns what the field then holds."""
+    geometry = h.geometry(window)
+    mark = h.report_mark()
+    h.click(window, geometry.width // 2, field_y)
+    h.key(window, "ctrl+a", "BackSpace", "ctrl+v")
+    return h.wait_for_report_after(mark, "field", match=lambda r: r["data"])["data"]
+
+
+def test_the_link_under_the_pointer_is_named_over_the_page_and_the_addresses_can_be_copied(h):
+    h.site.page("/", title="Hover", body=HOVER_PAGE.format(other=h.other_host), script=FIELD_WATCH)
+    h.site.page("/rota", title="Rota")
+    app, window = h.start_on_page("Hover")
+    wait_until("the app's accessible tree", lambda: _showing(h, app, "frame"))
+    geometry = h.geometry(window)
+    page_top = geometry.height - h.wait_for_report("load")["data"]["innerHeight"]
+
+    def point_at(page_y):
+        h.desktop._x("xdotool", "mousemove", "--window", str(window), str(geometry.width // 3),
+                     str(page_top + page_y))
+
+    site_link = h.url("/rota?week=3")
+    foreign_link = f"https://{h.other_host}/elsewhere"
+    for what, page_y, hint in (("the site's link", 150, site_link),
+                               ("a link to another site", 300, f"{foreign_link} — opens in your web browser")):
+        h.step(f"pointing at {what}")
+        point_at(page_y)
+        wait_until(f"the overlay to say {hint!r}", lambda: _link_hints(h, app) == [hint])
+        _keep_screen(h, "link-hint-" + what.replace(" ", "-").replace("'", ""))
+    h.step("pointing at the text field, which is no link")
+    point_at(475)
+    wait_until("the overlay to go", lambda: not _link_hints(h, app))
+
+    h.step("copying the page's address from the Edit menu and pasting it into the field")
+    h.key(window, "alt+e", "d")
+    pasted = _pasted(h, window, page_top + 475)
+    h.expect(pasted == h.url("/"), f"the field got {pasted!r}")
+
+    h.step("copying the site link's address from its context menu")
+    h.click(window, geometry.width // 3, page_top + 150, button=3)
+    wait_until("the link's context menu", lambda: _showing(h, app, "menu item", "Copy Link Address"))
+    press(h.desktop, app.pid, "menu item", "Copy Link Address")
+    pasted = _pasted(h, window, page_top + 475)
+    h.expect(pasted == site_link, f"the field got {pasted!r}")
+    h.expect(h.window_name(window) == "Hover", f"the page was left: {h.window_name(window)!r}")
+
+
+def _focused(h, app):
+    """The (role, name) of each object of the window's own parts that has the keyboard focus: the page's
+    objects are left out, since the page's focused element keeps its state while the focus is elsewhere."""
+    focused = []
+    page_depth = None
+    for node in _tree(h, app):
+        if page_depth is not None and node["depth"] > page_depth:
+            continue
+        page_depth = node["depth"] if node["role"] == "document web" else None
+        if node.get("focused") and page_depth is None:
+            focused.append((node["role"], node["name"]))
+    return focused
+
+
+def _wait_for_focus(h, app, expected, what):
+    seen = []
+
+    def on_expected():
+        seen[:] = _focused(h, app)
+        return seen == expected
+    try:
+        wait_until(f"the focus on {what}", on_expected)
+    except E2EFailure as failure:
+        raise E2EFailure(f"{failure}; focused: {seen}") from failure
+
+
+def test_f6_moves_the_focus_between_the_page_the_notice_the_find_bar_and_the_download_rows(h):
+    hold = threading.Event()
+    h.site.route("/files/big", _attachment(b"x" * 8 * 1024 * 1024, "archive.zip", cut_after=1024 * 1024,
+                                           cut_hold=hold))
+    h.site.route("/next", Response(drop=True))
+    app, window = _start_on_links(h, [h.url("/files/big"), h.url("/next")])
+
+    h.step("starting a download that stalls, following a link that fails, and opening the find bar")
+    h.click_page(window)
+    wait_until("the download's row",
+               lambda: [n for n in _showing(h, app, "label") if n["name"].startswith("archive.zip — ")])
+    h.click_page(window)
+    message = f"{h.primary_host} cannot be reached."
+    wait_until("the notice", lambda: _showing(h, app, "label", message))
+    h.key(window, "ctrl+f")
+    h.expect(_showing(h, app, "push button", "Next match") and _showing(h, app, "push button", "Previous match"),
+             f"the find bar's buttons are not named for what they do: "
+             f"{[n['name'] for n in _showing(h, app, 'push button')]}")
+    mark = h.report_mark()
+    h.click_page(window)
+    h.wait_for_report_after(mark, "alive")
+    # The web view itself is a scroll pane to assistive technology.
+    page = [("scroll pane", "")]
+    _wait_for_focus(h, app, page, "the page")
+
+    notice = [("label", message)]
+    find_bar = [("text", "Search")]
+    rows = [("push button", "Cancel")]
+    for keys, expected, what in ((["F6"], notice, "the notice"), (["F6"], find_bar, "the find bar"),
+                                 (["F6"], rows, "the download rows"), (["F6"], page, "the page"),
+                                 (["shift+F6"], rows, "the download rows, backwards"),
+                                 (["shift+F6"], find_bar, "the find bar, backwards")):
+        h.step(f"pressing {'+'.join(keys)}: the focus goes to {what}")
+        h.key(window, *keys)
+        _wait_for_focus(h, app, expected, what)
+        if what == "the notice":
+            _keep_screen(h, "notice-focused")
+    hold.set()

@@ -4,7 +4,9 @@
 #include "fake/case_name.h"
 #include "fake/fake_platform.h"
 #include "fake/site_hosts.h"
+#include "policy/navigation.h"
 #include "policy/popup.h"
+#include "policy/user_actions.h"
 
 #include <gtest/gtest.h>
 
@@ -64,6 +66,63 @@ INSTANTIATE_TEST_SUITE_P(
                     LinkMenuCase { "file", "file:///etc/passwd", false, false },
                     LinkMenuCase { "javascript", "javascript:alert(1)", false, false },
                     LinkMenuCase { "blank", "about:blank", false, true }),
+    fake::CaseName {});
+
+struct LinkHintCase {
+    std::string_view name;
+    WindowKind window;
+    std::string_view link;
+    // What the overlay says, with {href} for the link's address as the parser writes it.
+    std::string_view hint;
+
+    friend void PrintTo(const LinkHintCase& c, std::ostream* os)
+    {
+        *os << c.link << (c.window == WindowKind::Main ? " in the main window" : " in a pop-up");
+    }
+};
+
+class LinkHint : public testing::TestWithParam<LinkHintCase> { };
+
+TEST_P(LinkHint, SaysTheAddressAndWhichProgramOpensWhatTheWindowHandsOff)
+{
+    auto link = Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
+    ASSERT_TRUE(link);
+    std::string expected(GetParam().hint);
+    expected.replace(expected.find("{href}"), 6, link->href());
+    EXPECT_EQ(link_hint(site_addresses(), GetParam().window, *link), expected);
+}
+
+// The overlay tells of a hand-off exactly where a click on the link, the user's fresh press, is handed off.
+TEST_P(LinkHint, AgreesWithTheNavigationDecisionForAClick)
+{
+    auto link = Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
+    ASSERT_TRUE(link);
+    const Sites& sites = site_addresses();
+    const UserActions presses;
+    auto decision = navigation_decision({ sites, presses, true }, GetParam().window, platform::NavigationStart::User,
+                                        /*action=*/1, *link);
+    EXPECT_EQ(link_hint(sites, GetParam().window, *link) != link->href(), decision.hand_off.has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkHint,
+    testing::Values(
+        LinkHintCase { "site_page", WindowKind::Main, "https://{primary}/admin/?q=ab%20c", "{href}" },
+        LinkHintCase { "alternate_site_page", WindowKind::Main, "https://{alternate}/news#top", "{href}" },
+        LinkHintCase { "other_website", WindowKind::Main, "https://other.example/",
+                       "{href} — opens in your web browser" },
+        LinkHintCase { "plain_http_site_host", WindowKind::Main, "http://{primary}/",
+                       "{href} — opens in your web browser" },
+        // A pop-up shows any HTTPS page itself, but not a plain HTTP one.
+        LinkHintCase { "other_website_in_a_pop_up", WindowKind::PopUp, "https://other.example/", "{href}" },
+        LinkHintCase { "plain_http_in_a_pop_up", WindowKind::PopUp, "http://other.example/",
+                       "{href} — opens in your web browser" },
+        LinkHintCase { "mail", WindowKind::Main, "mailto:staff@example.org", "{href} — opens in another program" },
+        LinkHintCase { "telephone", WindowKind::PopUp, "tel:+441234567890", "{href} — opens in another program" },
+        // What neither the window nor the desktop opens is only named.
+        LinkHintCase { "file", WindowKind::Main, "file:///etc/passwd", "{href}" },
+        LinkHintCase { "javascript", WindowKind::Main, "javascript:void(0)", "{href}" },
+        LinkHintCase { "local_page", WindowKind::Main, "app://localhost/index.html", "{href}" }),
     fake::CaseName {});
 
 } // namespace

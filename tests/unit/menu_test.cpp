@@ -73,7 +73,7 @@ struct ExpectedSubmenu {
 };
 
 // The application's menu, top to bottom, as the product describes it: every specified entry in its place,
-// with Find and the zoom items after them.
+// with Copy Page Address, Find and the zoom items after them.
 const std::vector<ExpectedSubmenu> expected_menu {
     { "Kavetta",
       { "standard: About", "separator", "standard: Services", "separator", "standard: Hide", "standard: Hide Others",
@@ -85,7 +85,8 @@ const std::vector<ExpectedSubmenu> expected_menu {
       'F' },
     { "Edit",
       { "standard: Undo", "standard: Redo", "separator", "standard: Cut", "standard: Copy", "standard: Paste",
-        "standard: Select All", "separator", "item find | Find\xE2\x80\xA6 | CmdOrCtrl+F | enabled | F" },
+        "standard: Select All", "separator", "item copy_page_address | Copy Page Address | (no shortcut) | enabled | d",
+        "separator", "item find | Find\xE2\x80\xA6 | CmdOrCtrl+F | enabled | F" },
       'E' },
     { "View",
       { "item reload | Reload | CmdOrCtrl+R | enabled | R", "item back | Back | CmdOrCtrl+[ | enabled | B",
@@ -132,9 +133,9 @@ TEST(AppMenu, EachApplicationItemNamesOneCommandAndEachCommandHasOneItem)
         }
     }
     EXPECT_EQ(commands,
-              (std::vector { menu::Command::Print, menu::Command::Find, menu::Command::Reload, menu::Command::Back,
-                             menu::Command::Forward, menu::Command::ZoomIn, menu::Command::ZoomOut,
-                             menu::Command::ZoomReset }));
+              (std::vector { menu::Command::Print, menu::Command::CopyPageAddress, menu::Command::Find,
+                             menu::Command::Reload, menu::Command::Back, menu::Command::Forward, menu::Command::ZoomIn,
+                             menu::Command::ZoomOut, menu::Command::ZoomReset }));
 }
 
 // Every command's identifier reads back as that command, so no key or item raises an event that does
@@ -328,6 +329,47 @@ INSTANTIATE_TEST_SUITE_P(
         MenuEventCase { "none_focused_find", Focus::None, "find", {}, none, none, none, none },
         // A window whose level cannot be read is not zoomed to a level the user did not ask for.
         MenuEventCase { "unreadable_zoom_is_left", Focus::Main, "zoom_in", { "zoom" }, none, none, none, none }),
+    fake::CaseName {});
+
+// What Copy Page Address puts on the clipboard for the page the focused window shows.
+struct CopyPageAddressCase {
+    std::string_view name;
+    std::string shown_address;
+    std::optional<std::string> copied;
+
+    friend void PrintTo(const CopyPageAddressCase& c, std::ostream* os)
+    {
+        *os << "showing " << testing::PrintToString(c.shown_address);
+    }
+};
+
+class MenuEventCopyPageAddress : public testing::TestWithParam<CopyPageAddressCase> { };
+
+TEST_P(MenuEventCopyPageAddress, CopiesTheAddressOfASitesPageOnly)
+{
+    const auto& test = GetParam();
+    fake::FakePlatform platform;
+    auto& main = open_window(platform.shell, "main");
+    auto& popup = open_window(platform.shell, "page-1");
+    main.shown_address = "https://main.example/other";
+    popup.shown_address = test.shown_address;
+    popup.focused = true;
+
+    handle_menu_event(platform.app, "copy_page_address");
+
+    EXPECT_EQ(popup.clipboard, test.copied);
+    EXPECT_FALSE(main.clipboard);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuEventCopyPageAddress,
+    testing::Values(CopyPageAddressCase { "site_page_with_query_and_fragment", "https://at.kavetta.com/admin/?q=1#row",
+                                          "https://at.kavetta.com/admin/?q=1#row" },
+                    CopyPageAddressCase { "other_https_page_of_a_pop_up", "https://other.example/x",
+                                          "https://other.example/x" },
+                    // The program's own pages exist for this program alone: an address nobody else could open.
+                    CopyPageAddressCase { "loader_page", "app://localhost/index.html", std::nullopt },
+                    CopyPageAddressCase { "empty_window", "", std::nullopt }),
     fake::CaseName {});
 
 TEST(MenuEventFind, TellsTheWindowWhichStep)

@@ -31,6 +31,24 @@ gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, Gdk
                              self);
             break;
         case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK: open_link_position = position; break;
+        case WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD:
+            if (link && !offer.copy_address_label.empty()) {
+                // The web view's own item is labelled "Copy Link Location"; the same copy, under the name
+                // GTK programs give it.
+                GRefPtr<GSimpleAction> copy(g_simple_action_new("copy-link-address", G_VARIANT_TYPE_STRING));
+                g_signal_connect(copy.get(), "activate",
+                                 G_CALLBACK(+[](GSimpleAction*, GVariant* target, WebWindow* self) {
+                                     (void)self->copy_to_clipboard(g_variant_get_string(target, nullptr));
+                                 }),
+                                 self);
+                webkit_context_menu_insert(menu,
+                                           webkit_context_menu_item_new_from_gaction(G_ACTION(copy.get()),
+                                                                                     offer.copy_address_label.c_str(),
+                                                                                     g_variant_new_string(link)),
+                                           static_cast<gint>(position));
+                webkit_context_menu_remove(menu, item);
+            }
+            break;
         default: break;
         }
         items = webkit_context_menu_get_items(menu);

@@ -6,6 +6,7 @@ GtkWidget* WebWindow::add_download_row()
 {
     if (!m_downloads) {
         m_downloads = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+        gtk_style_context_add_class(gtk_widget_get_style_context(m_downloads), "kavetta-part");
         gtk_box_pack_end(GTK_BOX(m_box), m_downloads, FALSE, FALSE, 0);
         gtk_widget_show(m_downloads);
     }

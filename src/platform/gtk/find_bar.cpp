@@ -9,12 +9,17 @@ GtkWidget* WebWindow::build_find_bar()
     m_find_entry = gtk_search_entry_new();
     gtk_entry_set_width_chars(GTK_ENTRY(m_find_entry), 30);
     m_find_label = gtk_label_new("");
-    GtkWidget* previous = gtk_button_new_from_icon_name("go-up-symbolic", GTK_ICON_SIZE_BUTTON);
-    gtk_widget_set_tooltip_text(previous, "Previous match");
-    GtkWidget* next = gtk_button_new_from_icon_name("go-down-symbolic", GTK_ICON_SIZE_BUTTON);
-    gtk_widget_set_tooltip_text(next, "Next match");
-    GtkWidget* close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
-    gtk_widget_set_tooltip_text(close, "Close the find bar");
+    gtk_style_context_add_class(gtk_widget_get_style_context(m_find_bar), "kavetta-part");
+    auto icon_button = [](const char* icon, const std::string& name) {
+        GtkWidget* button = gtk_button_new_from_icon_name(icon, GTK_ICON_SIZE_BUTTON);
+        gtk_widget_set_tooltip_text(button, name.c_str());
+        atk_object_set_name(gtk_widget_get_accessible(button), name.c_str());
+        return button;
+    };
+    const FindBarNames& names = m_options.find_bar_names;
+    GtkWidget* previous = icon_button("go-up-symbolic", names.previous_match);
+    GtkWidget* next = icon_button("go-down-symbolic", names.next_match);
+    GtkWidget* close = icon_button("window-close-symbolic", names.close);
     gtk_button_set_relief(GTK_BUTTON(close), GTK_RELIEF_NONE);
     gtk_box_pack_start(GTK_BOX(m_find_bar), m_find_entry, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(m_find_bar), previous, FALSE, FALSE, 0);

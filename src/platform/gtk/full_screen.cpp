@@ -12,10 +12,13 @@ gboolean WebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, WebW
 
 gboolean WebWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, WebWindow* self)
 {
-    // Escape leaves the window's full screen, unless a page shows an element full screen: the web view
-    // ends that itself; nor while the find bar has the keys: Escape closes the bar first. The modifiers
-    // that never change a key's meaning are let through.
+    // The modifiers that never change a key's meaning are let through. F6 moves between the window's
+    // parts before the page sees it, as in GNOME programs.
     const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
+    if (event->keyval == GDK_KEY_F6 && (modifiers & ~GDK_SHIFT_MASK) == 0)
+        return self->move_focus(modifiers ? FocusDirection::Backward : FocusDirection::Forward);
+    // Escape leaves the window's full screen, unless a page shows an element full screen: the web view
+    // ends that itself; nor while the find bar has the keys: Escape closes the bar first.
     if (event->keyval != GDK_KEY_Escape || modifiers != 0 || self->m_page_full_screen)
         return FALSE;
     if (GtkWidget* focus = gtk_window_get_focus(self->m_window);

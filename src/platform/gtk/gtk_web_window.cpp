@@ -46,6 +46,7 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, O
     if (m_options.position)
         gtk_window_move(m_window, static_cast<int>(m_options.position->x), static_cast<int>(m_options.position->y));
 
+    style_focus_rings();
     GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     m_box = box;
     gtk_container_add(GTK_CONTAINER(m_window), box);
@@ -104,6 +105,13 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, O
     g_signal_connect(m_view, "grab-notify", G_CALLBACK(on_view_grab_notify), this);
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(on_user_press), this);
     g_signal_connect(m_view, "context-menu", G_CALLBACK(on_context_menu), this);
+    g_signal_connect(m_view, "mouse-target-changed", G_CALLBACK(on_mouse_target), this);
+    // WebKit tells of no target when the pointer leaves the view, over the menu bar or out of the window.
+    g_signal_connect(m_view, "leave-notify-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, WebWindow* self) -> gboolean {
+                         self->show_link_hint({});
+                         return FALSE;
+                     }),
+                     this);
     g_signal_connect(m_view, "show-notification", G_CALLBACK(on_show_notification), this);
     g_signal_connect(m_view, "permission-request", G_CALLBACK(on_permission_request), this);
     g_signal_connect(m_view, "enter-fullscreen", G_CALLBACK(on_enter_full_screen), this);

@@ -64,6 +64,7 @@ public:
     Result<void> reload_bypassing_cache() override;
     Result<double> zoom() const override;
     Result<void> find(FindStep step) override;
+    Result<void> copy_to_clipboard(std::string_view text) override;
 
     GtkWindow* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_view; }
@@ -160,6 +161,12 @@ private:
     // A word over the page for the time it gives, or until hidden.
     void show_passing_notice(const PassingNotice& notice);
     void hide_passing_notice();
+    // F6 and Shift+F6: the focus to the next region of the window, the ring shown where it lands.
+    bool move_focus(FocusDirection direction);
+    static void style_focus_rings();
+    // The overlay at the bottom of the page that names the link under the pointer; an empty text hides it.
+    void show_link_hint(const std::string& text);
+    static void on_mouse_target(WebKitWebView*, WebKitHitTestResult*, guint modifiers, WebWindow*);
 
     Shell& m_shell;
     WindowOptions m_options;
@@ -198,6 +205,7 @@ private:
     // Made when first needed, so that a window whose loads are all quick makes none of them.
     GtkWidget* m_load_progress = nullptr;
     guint m_load_progress_source = 0;
+    GtkWidget* m_link_hint = nullptr;
     GtkWidget* m_notice = nullptr;
     GtkWidget* m_notice_label = nullptr;
     GtkWidget* m_notice_retry = nullptr;

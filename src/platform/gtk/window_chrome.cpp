@@ -7,6 +7,7 @@ void WebWindow::show_notice(const Notice& notice)
     if (!m_notice) {
         m_notice = gtk_info_bar_new();
         gtk_info_bar_set_message_type(GTK_INFO_BAR(m_notice), GTK_MESSAGE_WARNING);
+        gtk_style_context_add_class(gtk_widget_get_style_context(m_notice), "kavetta-part");
         // Shown only when there is something to tell, not with the rest of the window.
         gtk_widget_set_no_show_all(m_notice, TRUE);
         m_notice_label = gtk_label_new(nullptr);
@@ -48,6 +49,52 @@ void WebWindow::on_notice_response(GtkInfoBar*, int response, WebWindow* self)
     self->hide_notice();
     if (response == GTK_RESPONSE_ACCEPT)
         (void)self->load(self->m_notice_retry_address);
+}
+
+void WebWindow::on_mouse_target(WebKitWebView*, WebKitHitTestResult* hit, guint, WebWindow* self)
+{
+    const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
+    self->show_link_hint(link && self->m_options.on_link_hovered ? self->m_options.on_link_hovered(link)
+                                                                 : std::string {});
+}
+
+void WebWindow::show_link_hint(const std::string& text)
+{
+    if (text.empty()) {
+        if (m_link_hint)
+            gtk_widget_hide(m_link_hint);
+        return;
+    }
+    if (!m_link_hint) {
+        // A small label over the page's bottom left corner in the theme's own colours, as browsers show a
+        // link's address; the pointer passes through it to the page.
+        static const bool styled = [] {
+            GRefPtr<GtkCssProvider> css(gtk_css_provider_new());
+            gtk_css_provider_load_from_data(
+                css.get(),
+                "label.kavetta-link { background-color: @theme_base_color; color: @theme_text_color;"
+                " border: 1px solid @borders; border-left: none; border-bottom: none;"
+                " border-radius: 0 4px 0 0; padding: 3px 8px; }",
+                -1, nullptr);
+            gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
+                                                      GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
+            return true;
+        }();
+        (void)styled;
+        m_link_hint = gtk_label_new(nullptr);
+        gtk_style_context_add_class(gtk_widget_get_style_context(m_link_hint), "kavetta-link");
+        gtk_label_set_ellipsize(GTK_LABEL(m_link_hint), PANGO_ELLIPSIZE_MIDDLE);
+        gtk_label_set_single_line_mode(GTK_LABEL(m_link_hint), TRUE);
+        // At most about two thirds of a wide window; a long address gives up its middle.
+        gtk_label_set_max_width_chars(GTK_LABEL(m_link_hint), 90);
+        gtk_widget_set_halign(m_link_hint, GTK_ALIGN_START);
+        gtk_widget_set_valign(m_link_hint, GTK_ALIGN_END);
+        gtk_widget_set_no_show_all(m_link_hint, TRUE);
+        gtk_overlay_add_overlay(GTK_OVERLAY(m_page_overlay), m_link_hint);
+        gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(m_page_overlay), m_link_hint, TRUE);
+    }
+    gtk_label_set_text(GTK_LABEL(m_link_hint), text.c_str());
+    gtk_widget_show(m_link_hint);
 }
 
 void WebWindow::start_load_progress(const std::string& address)

@@ -138,4 +138,11 @@ Result<void> WebWindow::reload_bypassing_cache()
     return {};
 }
 
+Result<void> WebWindow::copy_to_clipboard(std::string_view text)
+{
+    gtk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(m_window), GDK_SELECTION_CLIPBOARD), text.data(),
+                           static_cast<gint>(text.size()));
+    return {};
+}
+
 } // namespace kavetta::platform::gtk

@@ -15,7 +15,7 @@ from .util import DEFAULT_TIMEOUT, E2EFailure, run, wait_until
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 # Run as a script: prints the accessible tree of the application with the process id given, one JSON
-# object a line: role, name, depth, whether it is showing, its text and its current value where it has
+# object a line: role, name, depth, whether it is showing and whether it has the keyboard focus, its text and its current value where it has
 # them (a page's paragraph has its words as text, not as a name). With a
 # role and a name besides, it carries out the first action of the first showing object of that role and
 # name instead, and prints whether there was one.
@@ -44,7 +44,8 @@ def walk(node, depth):
         states = node.get_state_set()
         entry = {"role": node.get_role_name(), "name": node.get_name() or "", "depth": depth,
                  "showing": states.contains(Atspi.StateType.SHOWING),
-                 "visible": states.contains(Atspi.StateType.VISIBLE)}
+                 "visible": states.contains(Atspi.StateType.VISIBLE),
+                 "focused": states.contains(Atspi.StateType.FOCUSED)}
         text = node.get_text_iface()
         if text is not None:
             entry["text"] = Atspi.Text.get_text(text, 0, Atspi.Text.get_character_count(text))
@@ -94,7 +95,7 @@ def start_accessibility_bus(desktop):
 
 def accessible_tree(desktop, pid):
     """The accessible objects of the program with `pid`, each a dict (role, name, depth, showing,
-    visible; text where the object has one, value and maximum where it has a value); empty when it has not
+    visible, focused; text where the object has one, value and maximum where it has a value); empty when it has not
     joined the bus."""
     try:
         completed = subprocess.run([sys.executable, "-c", _READER, str(pid)], env=desktop.env, capture_output=True,

@@ -223,6 +223,14 @@ Result<void> FakeWindow::find(platform::FindStep step)
     return result;
 }
 
+Result<void> FakeWindow::copy_to_clipboard(std::string_view text)
+{
+    auto result = request("copy_to_clipboard");
+    if (result)
+        clipboard = std::string(text);
+    return result;
+}
+
 Result<platform::Window*> FakeShell::create_window(platform::WindowOptions options)
 {
     m_requested_labels.push_back(options.label);

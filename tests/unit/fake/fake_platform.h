@@ -58,6 +58,7 @@ public:
     Result<double> zoom() const override;
     Result<void> reload_bypassing_cache() override;
     Result<void> find(platform::FindStep step) override;
+    Result<void> copy_to_clipboard(std::string_view text) override;
 
     // What the window was created with, handlers included, so a test can drive them.
     const platform::WindowOptions& options() const { return m_options; }
@@ -76,6 +77,8 @@ public:
     // Set by set_zoom; zoom() reads 1 before.
     std::optional<double> zoom_level;
     std::vector<platform::FindStep> find_steps;
+    // What copy_to_clipboard put on the clipboard, last of all; none before.
+    std::optional<std::string> clipboard;
     platform::PhysicalPosition position;
     platform::PhysicalSize size;
     bool focused = false;
