@@ -116,9 +116,9 @@ Result<menu::Menu> build_app_menu(const App& app)
             standard(StandardRole::Paste),
             standard(StandardRole::SelectAll),
             Separator {},
-            application_item(Command::CopyPageAddress, "Copy Page Address", std::nullopt, 'd'),
-            Separator {},
             application_item(Command::Find, "Find\u2026", "CmdOrCtrl+F", 'F'),
+            Separator {},
+            application_item(Command::CopyPageAddress, "Copy Page Address", std::nullopt, 'd'),
         },
         'E',
     });

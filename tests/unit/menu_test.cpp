@@ -73,7 +73,7 @@ struct ExpectedSubmenu {
 };
 
 // The application's menu, top to bottom, as the product describes it: every specified entry in its place,
-// with Copy Page Address, Find and the zoom items after them.
+// with Find, Copy Page Address and the zoom items after them.
 const std::vector<ExpectedSubmenu> expected_menu {
     { "Kavetta",
       { "standard: About", "separator", "standard: Services", "separator", "standard: Hide", "standard: Hide Others",
@@ -85,8 +85,8 @@ const std::vector<ExpectedSubmenu> expected_menu {
       'F' },
     { "Edit",
       { "standard: Undo", "standard: Redo", "separator", "standard: Cut", "standard: Copy", "standard: Paste",
-        "standard: Select All", "separator", "item copy_page_address | Copy Page Address | (no shortcut) | enabled | d",
-        "separator", "item find | Find\xE2\x80\xA6 | CmdOrCtrl+F | enabled | F" },
+        "standard: Select All", "separator", "item find | Find\xE2\x80\xA6 | CmdOrCtrl+F | enabled | F", "separator",
+        "item copy_page_address | Copy Page Address | (no shortcut) | enabled | d" },
       'E' },
     { "View",
       { "item reload | Reload | CmdOrCtrl+R | enabled | R", "item back | Back | CmdOrCtrl+[ | enabled | B",
@@ -133,7 +133,7 @@ TEST(AppMenu, EachApplicationItemNamesOneCommandAndEachCommandHasOneItem)
         }
     }
     EXPECT_EQ(commands,
-              (std::vector { menu::Command::Print, menu::Command::CopyPageAddress, menu::Command::Find,
+              (std::vector { menu::Command::Print, menu::Command::Find, menu::Command::CopyPageAddress,
                              menu::Command::Reload, menu::Command::Back, menu::Command::Forward, menu::Command::ZoomIn,
                              menu::Command::ZoomOut, menu::Command::ZoomReset }));
 }
