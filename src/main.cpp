@@ -88,13 +88,13 @@ int main(int argc, char** argv)
     quit_requests.deliver_to([&shell] { (*shell)->quit(); });
     ProcessLauncher launcher;
     FreedesktopFileViewer file_viewer(launcher);
-    App app { settings, site_addresses(), **shell, launcher, file_viewer, dirs, build_window };
+    App app { settings, site_addresses(), **shell, launcher, file_viewer, dirs };
 
     window_state.install(app);
     // The instance lock goes at the exit event, after the window state is saved and while the
     // application its callback reaches still exists; releasing it removes the socket file.
     (*shell)->on_exit([&guard] { guard.release(); });
-    auto menu = build_app_menu(app);
+    auto menu = build_app_menu(settings.product_name);
     if (!menu)
         fail_fatally("Kavetta could not start: " + menu.error().description);
     (*shell)->set_menu(

@@ -1,5 +1,6 @@
 #include "app/carry_out.h"
 
+#include "app/window_builder.h"
 #include "policy/hand_off.h"
 #include "policy/popup.h"
 #include "policy/site_choice.h"
@@ -101,8 +102,8 @@ platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowReque
         return refuse();
     }
 
-    std::uint64_t number = page_counter.fetch_add(1, std::memory_order_seq_cst);
-    auto window = app.build_window(app, page_window_label(number), decision.site_text, std::move(request));
+    const std::uint64_t number = app.next_page_number++;
+    auto window = build_window(app, page_window_label(number), decision.site_text, std::move(request));
     if (!window)
         return refuse();
     return { platform::NewWindowResponse::Kind::Create, *window };

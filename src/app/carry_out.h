@@ -6,7 +6,7 @@
 
 #include "base/url.h"
 #include "platform/shell.h"
-#include "policy/app.h"
+#include "app/app.h"
 #include "policy/navigation.h"
 
 namespace kavetta {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "policy/app.h"
+#include "app/app.h"
 
 #include <string>
 #include <vector>

@@ -2,7 +2,7 @@
 
 // The steps that carry out the menu's commands (menu/menu_commands.h) on the application's windows.
 
-#include "policy/app.h"
+#include "app/app.h"
 
 #include <string_view>
 

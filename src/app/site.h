@@ -1,8 +1,8 @@
 #pragma once
 
+#include "app/app.h"
 #include "app/carry_out.h"
 #include "base/url.h"
-#include "policy/app.h"
 
 namespace kavetta {
 

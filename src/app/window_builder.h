@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/app.h"
 #include "platform/shell.h"
-#include "policy/app.h"
 
 #include <optional>
 #include <string>

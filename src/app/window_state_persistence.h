@@ -4,8 +4,8 @@
 // record as the window system allows, follows the user's moves and resizes, and writes the file at the
 // exit event. The file's form and the restore's plan are the persistence layer's (persistence/window_state.h).
 
+#include "app/app.h"
 #include "persistence/window_state.h"
-#include "policy/app.h"
 
 #include <functional>
 #include <map>

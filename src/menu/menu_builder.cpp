@@ -72,12 +72,12 @@ std::vector<menu::PointerBinding> pointer_bindings()
 
 // The menu is plain data, so building it cannot fail; the result type is the shell's contract for a menu
 // builder, whose failure would stop the start-up.
-Result<menu::Menu> build_app_menu(const App& app)
+Result<menu::Menu> build_app_menu(std::string_view product_name)
 {
     menu::Menu built;
 
     built.submenus.push_back(Submenu {
-        std::string(app.settings.product_name),
+        std::string(product_name),
         true,
         {
             standard(StandardRole::About),
@@ -90,7 +90,7 @@ Result<menu::Menu> build_app_menu(const App& app)
             Separator {},
             standard(StandardRole::Quit),
         },
-        title_mnemonic(app.settings.product_name),
+        title_mnemonic(product_name),
     });
 
     built.submenus.push_back(Submenu {

@@ -148,11 +148,7 @@ struct LoadFailureAnswer {
 // The response to a navigation, as the web view has it before it does anything with it.
 struct Response {
     std::string address;
-    // The type the response declares, as the web view reads it; empty when it declares none.
-    std::string mime_type;
     unsigned status = 0; // its HTTP status; 0 for none
-    // Whether it answers the top frame's navigation rather than a frame's.
-    bool main_frame = true;
     // Whether the web view can show its type.
     bool view_can_show = false;
 };

@@ -10,8 +10,6 @@
 
 namespace kavetta {
 
-std::atomic<std::uint64_t> page_counter { 1 };
-
 namespace {
 
 constexpr double smallest_window_side = 100;

@@ -4,17 +4,12 @@
 #include "policy/sites.h"
 #include "policy/user_actions.h"
 
-#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace kavetta {
-
-// The number of the next pop-up page window, shared by every window of the process. Numbers are taken
-// with a fetch-and-add and never given back, so a label is never reused within a run.
-extern std::atomic<std::uint64_t> page_counter;
 
 // The site text of every pop-up page window's bridge object: the primary site address, whatever the
 // opener's window uses.

@@ -126,7 +126,7 @@ TEST(CarryOutNewWindow, BuildsAWindowWithTheNextNumberAndTheOpenersConfiguration
 {
     fake::FakePlatform platform;
     auto opener = std::make_shared<int>();
-    std::string label = page_window_label(page_counter.load());
+    std::string label = page_window_label(platform.app.next_page_number);
 
     auto response = handle_new_window(platform.app, request_for(primary_site().href() + "rota", opener, 1));
 
@@ -153,14 +153,14 @@ TEST_P(CarryOutRefusedWindow, TakesNoNumberAndReleasesTheOpener)
     const auto& c = GetParam();
     fake::FakePlatform platform;
     auto opener = std::make_shared<int>();
-    const std::uint64_t next = page_counter.load();
+    const std::uint64_t next = platform.app.next_page_number;
 
     auto response = handle_new_window(platform.app, request_for(c.target, opener, 1));
 
     EXPECT_EQ(response.kind, Kind::Refuse);
     EXPECT_EQ(platform.launcher.runs, c.runs);
     EXPECT_TRUE(platform.shell.requested_labels().empty());
-    EXPECT_EQ(page_counter.load(), next) << "a refused target takes no number";
+    EXPECT_EQ(platform.app.next_page_number, next) << "a refused target takes no number";
     EXPECT_EQ(opener.use_count(), 1) << "the opener was not released";
 }
 

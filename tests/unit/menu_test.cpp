@@ -100,7 +100,7 @@ const std::vector<ExpectedSubmenu> expected_menu {
 TEST(AppMenu, HoldsExactlyTheFiveMenusWithEveryEntryInOrder)
 {
     fake::FakePlatform platform;
-    auto built = build_app_menu(platform.app);
+    auto built = build_app_menu(platform.app.settings.product_name);
     ASSERT_TRUE(built) << built.error().description;
 
     ASSERT_EQ(built->submenus.size(), expected_menu.size());
@@ -118,7 +118,7 @@ TEST(AppMenu, HoldsExactlyTheFiveMenusWithEveryEntryInOrder)
 TEST(AppMenu, EachApplicationItemNamesOneCommandAndEachCommandHasOneItem)
 {
     fake::FakePlatform platform;
-    auto built = build_app_menu(platform.app);
+    auto built = build_app_menu(platform.app.settings.product_name);
     ASSERT_TRUE(built);
     std::vector<menu::Command> commands;
     for (const auto& submenu : built->submenus) {
@@ -150,7 +150,7 @@ TEST(AppMenu, EveryCommandIdentifierReadsBackAsItsCommand)
 TEST(AppMenu, FurtherKeysAndPointerInputsRaiseTheBrowsersCommands)
 {
     fake::FakePlatform platform;
-    auto built = build_app_menu(platform.app);
+    auto built = build_app_menu(platform.app.settings.product_name);
     ASSERT_TRUE(built);
     std::vector<std::string> keys;
     for (const auto& binding : built->keys)
@@ -177,7 +177,7 @@ TEST(AppMenu, FurtherKeysAndPointerInputsRaiseTheBrowsersCommands)
 TEST(AppMenu, MnemonicsAreInTheirLabelsAndUniqueWithinAMenu)
 {
     fake::FakePlatform platform;
-    auto built = build_app_menu(platform.app);
+    auto built = build_app_menu(platform.app.settings.product_name);
     ASSERT_TRUE(built);
     std::set<char> titles;
     for (const auto& submenu : built->submenus) {
@@ -207,11 +207,7 @@ class AppMenuProductName : public testing::TestWithParam<ProductNameCase> { };
 TEST_P(AppMenuProductName, ApplicationMenuIsTitledWithTheProductNameAsItIs)
 {
     const std::string_view name = GetParam().product_name;
-    AppSettings settings = app_settings;
-    settings.product_name = name;
-    fake::FakePlatform platform;
-    App app { settings, site_addresses(), platform.shell, platform.launcher, platform.file_viewer, {}, build_window };
-    auto built = build_app_menu(app);
+    auto built = build_app_menu(name);
     ASSERT_TRUE(built);
     EXPECT_EQ(built->submenus.at(0).title, name);
     // Only a first letter a key can type marks the title.
@@ -512,7 +508,7 @@ bool available_on_gtk(StandardRole role)
 TEST(ShownEntries, ApplicationMenuWithoutTheMissingRolesKeepsOneSeparator)
 {
     fake::FakePlatform platform;
-    auto built = build_app_menu(platform.app);
+    auto built = build_app_menu(platform.app.settings.product_name);
     ASSERT_TRUE(built);
     EXPECT_EQ(describe(menu::shown_entries(built->submenus.at(0).entries, available_on_gtk)),
               (std::vector<std::string> { "standard: About", "separator", "standard: Quit" }));

@@ -18,9 +18,9 @@ namespace {
 using Runs = std::vector<std::vector<std::string>>;
 using Kind = platform::NewWindowResponse::Kind;
 
-std::string next_label()
+std::string next_label(const App& app)
 {
-    return "page-" + std::to_string(page_counter.load());
+    return "page-" + std::to_string(app.next_page_number);
 }
 
 // A request from a page, each with a press of its own.
@@ -124,7 +124,7 @@ TEST(PopUp, NumbersWindowsFromTheSharedCounterAndSpendsANumberOnAFailedBuild)
 {
     fake::FakePlatform platform;
     auto opener = std::make_shared<int>();
-    std::uint64_t first = page_counter.load();
+    std::uint64_t first = platform.app.next_page_number;
     auto label = [first](std::uint64_t offset) { return "page-" + std::to_string(first + offset); };
 
     EXPECT_EQ(handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Create);
@@ -169,7 +169,7 @@ TEST(PopUp, BuildsTheWindowWithThePrimarySiteAndTheRequestedGeometry)
 {
     fake::FakePlatform platform;
     auto opener = std::make_shared<int>();
-    std::string label = next_label();
+    std::string label = next_label(platform.app);
     platform::NewWindowRequest request = request_for(alternate_site().href() + "print", opener);
     request.features = "width=500,height=400,left=120,top=80";
 
@@ -289,7 +289,7 @@ TEST_P(PopUpTitle, AnUntitledPageGivesTheWindowTheProductName)
     const auto& c = GetParam();
     fake::FakePlatform platform;
     auto opener = std::make_shared<int>();
-    std::string label = next_label();
+    std::string label = next_label(platform.app);
     ASSERT_EQ(handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Create);
     auto* window = platform.shell.find_fake_window(label);
     ASSERT_NE(window, nullptr);
@@ -309,7 +309,7 @@ TEST(PopUp, MayBeClosedByAPageWhereTheMainWindowNeverIs)
     fake::FakePlatform platform;
     platform.app.dirs.config_dir = home / "config";
     ASSERT_TRUE(setup(platform.app));
-    std::string label = next_label();
+    std::string label = next_label(platform.app);
     ASSERT_EQ(handle_new_window(platform.app, request_for(primary_site().href(), std::make_shared<int>())).kind,
               Kind::Create);
 
@@ -330,7 +330,7 @@ TEST(PopUp, EveryWindowKnowsTheScriptOfThePopUpsItsPagesOpen)
     ASSERT_EQ(::mkdir(platform.app.dirs.config_dir->c_str(), 0777), 0);
     std::ofstream(*platform.app.dirs.config_dir + "/.window-state.json") << "{}";
     ASSERT_TRUE(setup(platform.app));
-    std::string label = next_label();
+    std::string label = next_label(platform.app);
     ASSERT_EQ(handle_new_window(platform.app, request_for("about:blank", std::make_shared<int>())).kind, Kind::Create);
 
     const auto& main = platform.shell.find_fake_window("main")->options();

@@ -12,13 +12,10 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
         auto* response_decision = WEBKIT_RESPONSE_POLICY_DECISION(decision);
         const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response_decision));
         WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
-        const char* mime_type = webkit_uri_response_get_mime_type(response);
         // WebKit's own handling drops a response it cannot show unless it declares itself an attachment.
         switch (self->m_options.on_response({
             .address = uri ? uri : "",
-            .mime_type = mime_type ? mime_type : "",
             .status = webkit_uri_response_get_status_code(response),
-            .main_frame = webkit_response_policy_decision_is_main_frame_main_resource(response_decision) != FALSE,
             .view_can_show = webkit_response_policy_decision_is_mime_type_supported(response_decision) != FALSE,
         })) {
         case ResponseHandling::Open: return FALSE;

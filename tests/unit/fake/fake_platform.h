@@ -3,13 +3,13 @@
 // A fake platform for the unit tests: each fake implements one interface of src/platform/ in memory and
 // records what the logic asked of it, so a test can state the expected requests afterwards.
 
+#include "app/app.h"
 #include "app/settings.h"
 #include "app/site.h"
 #include "app/window_builder.h"
 #include "platform/launcher.h"
 #include "platform/shell.h"
 #include "platform/window.h"
-#include "policy/app.h"
 
 #include <deque>
 #include <functional>
@@ -183,7 +183,7 @@ struct FakePlatform {
     FakeShell shell;
     FakeLauncher launcher;
     FakeFileViewer file_viewer;
-    App app { app_settings, site_addresses(), shell, launcher, file_viewer, {}, build_window };
+    App app { app_settings, site_addresses(), shell, launcher, file_viewer, {} };
 };
 
 } // namespace kavetta::fake

@@ -7,19 +7,9 @@
 #include "policy/sites.h"
 #include "policy/user_actions.h"
 
-#include <functional>
-#include <optional>
-#include <string>
+#include <cstdint>
 
 namespace kavetta {
-
-struct App;
-
-// Builds a window of the application, labelled, with the site text of its bridge object; the assembly's
-// window builder, which the pop-up handler calls for each page window.
-using WindowBuilder =
-    std::function<Result<platform::Window*>(App& app, const std::string& label, const std::string& site_text,
-                                            std::optional<platform::NewWindowRequest> request)>;
 
 // The application handle that every handler receives: everything the logic needs that is not its own.
 struct App {
@@ -29,9 +19,10 @@ struct App {
     platform::Launcher& launcher;
     platform::FileViewer& file_viewer;
     UserDirs dirs;
-    WindowBuilder build_window;
     // The presses spent on new windows and hand-offs, shared by every window.
     UserActions user_actions {};
+    // The number of the next pop-up page window, "page-N"; numbers are never reused within a run.
+    std::uint64_t next_page_number = 1;
 };
 
 } // namespace kavetta
