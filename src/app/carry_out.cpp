@@ -32,7 +32,7 @@ bool only_site_pages_in_pop_ups(App& app)
     });
 }
 
-bool carry_out(App& app, platform::UserAction action, const NavigationDecision& decision)
+bool carry_out_navigation_decision(App& app, platform::UserAction action, const NavigationDecision& decision)
 {
     if (decision.record_move)
         record_move(app);
@@ -74,18 +74,20 @@ void record_move(const App& app)
         ::close(fd);
 }
 
-bool decide_navigation(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
-                       const Url& address)
+bool carry_out_navigation(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
+                          const Url& address)
 {
     NavigationSurroundings surroundings { app.sites, app.user_actions, only_site_pages_in_pop_ups(app) };
-    return carry_out(app, action, navigation_decision(surroundings, window, start, action, address));
+    return carry_out_navigation_decision(app, action,
+                                         navigation_decision(surroundings, window, start, action, address));
 }
 
-bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
-                             const Url& address)
+bool carry_out_navigation_start(App& app, WindowKind window, platform::NavigationStart start,
+                                platform::UserAction action, const Url& address)
 {
     NavigationSurroundings surroundings { app.sites, app.user_actions, only_site_pages_in_pop_ups(app) };
-    return carry_out(app, action, navigation_start_decision(surroundings, window, start, action, address));
+    return carry_out_navigation_decision(app, action,
+                                         navigation_start_decision(surroundings, window, start, action, address));
 }
 
 platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowRequest request)

@@ -4,9 +4,9 @@
 // the disk and the application's state, asks the decision, and does what the record it returns says:
 // the decisions themselves only ever return values.
 
+#include "app/app.h"
 #include "base/url.h"
 #include "platform/shell.h"
-#include "app/app.h"
 #include "policy/navigation.h"
 
 namespace kavetta {
@@ -22,13 +22,13 @@ void record_move(const App& app);
 // Whether a web view may go to the address (true) or must stay where it is (false), as
 // navigation_decision decides it against the windows that are open; hands the address off and writes the
 // moved marker when the decision says so.
-bool decide_navigation(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
-                       const Url& address);
+bool carry_out_navigation(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
+                          const Url& address);
 
 // The same for a navigation about to start in a web view that does not say whether it asks to be
 // downloaded (navigation_start_decision).
-bool decide_navigation_start(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
-                             const Url& address);
+bool carry_out_navigation_start(App& app, WindowKind window, platform::NavigationStart start,
+                                platform::UserAction action, const Url& address);
 
 // Answers a page's request for a new window as new_window_decision decides it: builds the pop-up page
 // window "page-N" with the next number of the shared counter, or hands the target off, and refuses

@@ -57,7 +57,7 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         // The web view hands over addresses it has already parsed; one that does not read as an
         // absolute URL is refused.
         auto url = Url::parse(address);
-        return url && decide_navigation_start(app, kind, start, action, *url);
+        return url && carry_out_navigation_start(app, kind, start, action, *url);
     };
     options.on_response = [](const platform::Response& response) {
         // A response comes only for a navigation that was allowed, so its address has parsed before.

@@ -35,10 +35,10 @@ TEST(CarryOutNavigation, AllowsThePrimarySiteWhenTheMarkerCannotBeWritten)
     platform.app.dirs.config_dir = blocker + "/config";
     auto address = Url::parse(fake::with_site_hosts("https://{primary}/?moved=1"));
     ASSERT_TRUE(address);
-    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
+    EXPECT_TRUE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
 
     platform.app.dirs.config_dir.reset();
-    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
+    EXPECT_TRUE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
 }
 
 TEST(CarryOutNavigation, RecordsTheMoveOnlyWhileNoPopUpShowsAPageOfAnotherOrigin)
@@ -55,11 +55,11 @@ TEST(CarryOutNavigation, RecordsTheMoveOnlyWhileNoPopUpShowsAPageOfAnotherOrigin
     ASSERT_TRUE(address);
 
     platform.shell.find_fake_window("page-1")->shown_address = "https://elsewhere.example/";
-    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::Page, 0, *address));
+    EXPECT_TRUE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::Page, 0, *address));
     EXPECT_FALSE(exists(*moved_marker_path(platform.app.dirs)));
 
     platform.shell.find_fake_window("page-1")->shown_address = fake::with_site_hosts("https://{alternate}/rota");
-    EXPECT_TRUE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::Page, 0, *address));
+    EXPECT_TRUE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::Page, 0, *address));
     EXPECT_TRUE(exists(*moved_marker_path(platform.app.dirs)));
 }
 
@@ -69,7 +69,7 @@ TEST(CarryOutNavigation, RefusesAllTheSameWhenTheLauncherFails)
     platform.launcher.failure = Error { "Launcher /usr/bin/gio open -- https://elsewhere.example/ failed with 1" };
     auto address = Url::parse("https://elsewhere.example/");
     ASSERT_TRUE(address);
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
+    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
     // One attempt, not retried.
     EXPECT_EQ(platform.launcher.runs, (Runs { { "/usr/bin/gio", "open", "--", "https://elsewhere.example/" } }));
 }
@@ -81,12 +81,12 @@ TEST(CarryOutNavigation, HandsOffOnceForEachPressOfTheUser)
     auto web = Url::parse("https://elsewhere.example/");
     ASSERT_TRUE(mail && web);
 
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 7, *mail));
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 7, *web));
+    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 7, *mail));
+    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 7, *web));
     // A request of an earlier press that comes late is not a new press.
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 6, *web));
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::Page, 0, *web));
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::PopUp, NavigationStart::User, 8, *mail));
+    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 6, *web));
+    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::Page, 0, *web));
+    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::PopUp, NavigationStart::User, 8, *mail));
 
     EXPECT_EQ(platform.launcher.runs,
               (Runs { { "/usr/bin/gio", "open", "--", "mailto:helpdesk@example.org" },
@@ -100,8 +100,8 @@ TEST(CarryOutNavigation, SpendsNoPressOnAnAddressTheSystemIsNotGiven)
     auto mail = Url::parse("mailto:helpdesk@example.org");
     ASSERT_TRUE(file && mail);
 
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 3, *file));
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 3, *mail));
+    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 3, *file));
+    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 3, *mail));
     EXPECT_EQ(platform.launcher.runs.size(), 1U);
 }
 
@@ -110,8 +110,8 @@ TEST(CarryOutNavigation, AllowsADataAddressToStartWithNothingHandedOff)
     fake::FakePlatform platform;
     auto data = Url::parse("data:text/csv,a%2Cb");
     ASSERT_TRUE(data);
-    EXPECT_TRUE(decide_navigation_start(platform.app, WindowKind::Main, NavigationStart::User, 1, *data));
-    EXPECT_FALSE(decide_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *data));
+    EXPECT_TRUE(carry_out_navigation_start(platform.app, WindowKind::Main, NavigationStart::User, 1, *data));
+    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *data));
     EXPECT_TRUE(platform.launcher.runs.empty());
 }
 

@@ -70,7 +70,7 @@ public:
     WebKitWebView* web_view() const { return m_view; }
     const WindowOptions& options() const { return m_options; }
     // Carries out the logic's answer to a page's command or print: refused with its text, or done.
-    Result<void> carry_out(const PageCommandAnswer& answer);
+    Result<void> answer_page_request(const PageCommandAnswer& answer);
     // Reports a move or resize still settling, so that what comes next sees the window where it is.
     void flush_geometry();
     // Shows a pop-up once its view is ready, with the geometry the opening page asked for.
@@ -155,7 +155,7 @@ private:
     void show_load_progress();
     void stop_load_progress();
     // Carries out the logic's answer to a failed load of the top frame.
-    void carry_out(const LoadFailureAnswer& answer);
+    void show_load_failure(const LoadFailureAnswer& answer);
     void show_notice(const Notice& notice);
     void hide_notice();
     // A word over the page for the time it gives, or until hidden.

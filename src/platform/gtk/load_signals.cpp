@@ -120,12 +120,12 @@ gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* 
     // A failed load keeps the page that was shown, with its timers running, and shows no error page:
     // the loader's retry block depends on it.
     const std::string address = uri ? uri : "";
-    self->carry_out(self->m_options.on_load_failed({ .address = address,
-                                                     .shown_address = self->m_shown_address,
-                                                     .cause = failure_cause(error),
-                                                     .certificate = CertificateProblem::Other,
-                                                     .repeatable = address == self->m_last_get_navigation,
-                                                     .second_try = address == self->m_second_try_address }));
+    self->show_load_failure(self->m_options.on_load_failed({ .address = address,
+                                                             .shown_address = self->m_shown_address,
+                                                             .cause = failure_cause(error),
+                                                             .certificate = CertificateProblem::Other,
+                                                             .repeatable = address == self->m_last_get_navigation,
+                                                             .second_try = address == self->m_second_try_address }));
     return TRUE;
 }
 
@@ -134,16 +134,16 @@ gboolean WebWindow::on_load_failed_with_tls_errors(WebKitWebView*, const char* u
 {
     // The load ends here without a word from the server; the certificate is never accepted, whatever it
     // is, so the page shown stays as for any failed load.
-    self->carry_out(self->m_options.on_load_failed({ .address = uri ? uri : "",
-                                                     .shown_address = self->m_shown_address,
-                                                     .cause = LoadFailureCause::Certificate,
-                                                     .certificate = certificate_problem(flags),
-                                                     .repeatable = false,
-                                                     .second_try = false }));
+    self->show_load_failure(self->m_options.on_load_failed({ .address = uri ? uri : "",
+                                                             .shown_address = self->m_shown_address,
+                                                             .cause = LoadFailureCause::Certificate,
+                                                             .certificate = certificate_problem(flags),
+                                                             .repeatable = false,
+                                                             .second_try = false }));
     return TRUE;
 }
 
-void WebWindow::carry_out(const LoadFailureAnswer& answer)
+void WebWindow::show_load_failure(const LoadFailureAnswer& answer)
 {
     if (!answer.page_script.empty())
         (void)evaluate_script(answer.page_script);

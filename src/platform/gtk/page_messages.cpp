@@ -45,7 +45,7 @@ gboolean WebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, 
         // operation is the menu's, with zero margins. A refused print is dropped: window.print() has no
         // failure to report to the page.
         const char* caller = text_parameter(parameters);
-        (void)self->carry_out(
+        (void)self->answer_page_request(
             self->m_options.on_page_print(*caller ? std::optional<std::string>(caller) : std::nullopt));
         return TRUE;
     }
@@ -63,7 +63,8 @@ gboolean WebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, 
         const auto* bytes = static_cast<const char*>(g_variant_get_fixed_array(name, &length, 1));
         command.assign(bytes ? bytes : "", length);
     }
-    auto outcome = self->carry_out(self->m_options.on_page_command({ std::move(command), argument, page_address }));
+    auto outcome = self->answer_page_request(
+        self->m_options.on_page_command({ std::move(command), argument, page_address }));
     const std::string refusal = outcome ? std::string() : outcome.error().description;
     webkit_user_message_send_reply(
         message,
@@ -74,7 +75,7 @@ gboolean WebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, 
     return TRUE;
 }
 
-Result<void> WebWindow::carry_out(const PageCommandAnswer& answer)
+Result<void> WebWindow::answer_page_request(const PageCommandAnswer& answer)
 {
     switch (answer.action) {
     case PageCommandAnswer::Action::Print: return print();
