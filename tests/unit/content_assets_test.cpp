@@ -3,10 +3,13 @@
 #include "content/assets.h"
 #include "content/responder.h"
 
+#include "fake/case_name.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -47,32 +50,64 @@ struct HandTable {
     }
 };
 
-TEST(ContentAssets, LookupIsExactAndCaseSensitive)
+TEST(ContentAssets, FindsAndReadsTheKeyAsWritten)
 {
     HandTable hand({ { "/ok.html", ok_page, {} } });
-    for (std::string_view absent :
-         { "/OK.html"sv, "ok.html"sv, "/ok.html/"sv, "/ok.htm"sv, "/ok.html\0"sv, ""sv, "/"sv }) {
-        SCOPED_TRACE(std::string(absent));
-        EXPECT_EQ(hand.table.find(absent), nullptr);
-        EXPECT_FALSE(hand.table.read(absent).has_value());
-    }
     ASSERT_NE(hand.table.find("/ok.html"), nullptr);
     EXPECT_EQ(hand.table.read("/ok.html"), "<p>ok</p>");
 }
 
-TEST(ContentAssets, CorruptOrTruncatedDataCountsAsMissing)
+struct AbsentKeyCase {
+    std::string_view name;
+    std::string_view key;
+
+    friend void PrintTo(const AbsentKeyCase& c, std::ostream* os) { *os << testing::PrintToString(std::string(c.key)); }
+};
+
+class ContentAssetsAbsentKey : public testing::TestWithParam<AbsentKeyCase> { };
+
+// The table holds "/ok.html" alone.
+TEST_P(ContentAssetsAbsentKey, LookupIsExactAndCaseSensitive)
+{
+    HandTable hand({ { "/ok.html", ok_page, {} } });
+    EXPECT_EQ(hand.table.find(GetParam().key), nullptr);
+    EXPECT_FALSE(hand.table.read(GetParam().key).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContentAssetsAbsentKey,
+                         testing::Values(AbsentKeyCase { "in_capitals", "/OK.html"sv },
+                                         AbsentKeyCase { "without_the_slash", "ok.html"sv },
+                                         AbsentKeyCase { "with_a_trailing_slash", "/ok.html/"sv },
+                                         AbsentKeyCase { "a_prefix", "/ok.htm"sv },
+                                         AbsentKeyCase { "with_a_trailing_nul", "/ok.html\0"sv },
+                                         AbsentKeyCase { "empty", ""sv }, AbsentKeyCase { "the_root", "/"sv }),
+                         fake::CaseName {});
+
+struct CorruptEntryCase {
+    std::string_view name;
+    std::string_view key;
+
+    friend void PrintTo(const CorruptEntryCase& c, std::ostream* os) { *os << c.key; }
+};
+
+class ContentAssetsCorruptEntry : public testing::TestWithParam<CorruptEntryCase> { };
+
+TEST_P(ContentAssetsCorruptEntry, CorruptOrTruncatedDataCountsAsMissing)
 {
     HandTable hand({
         { "/garbage.css", not_brotli, {} },
         { "/truncated.html", std::span(ok_page).first(ok_page.size() - 3), {} },
         { "/empty.js", {}, {} },
     });
-    for (std::string_view key : { "/garbage.css", "/truncated.html", "/empty.js" }) {
-        SCOPED_TRACE(std::string(key));
-        EXPECT_NE(hand.table.find(key), nullptr);
-        EXPECT_FALSE(hand.table.read(key).has_value());
-    }
+    EXPECT_NE(hand.table.find(GetParam().key), nullptr);
+    EXPECT_FALSE(hand.table.read(GetParam().key).has_value());
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContentAssetsCorruptEntry,
+                         testing::Values(CorruptEntryCase { "not_brotli", "/garbage.css" },
+                                         CorruptEntryCase { "truncated", "/truncated.html" },
+                                         CorruptEntryCase { "empty", "/empty.js" }),
+                         fake::CaseName {});
 
 TEST(ContentAssets, ACorruptEntryFallsThroughToTheLoaderPage)
 {

@@ -150,53 +150,73 @@ INSTANTIATE_TEST_SUITE_P(
         RequestCase { "empty_address", "", "/index.html", "text/html" }),
     fake::CaseName {});
 
-TEST(ContentResponder, NamesTheCreatingViewsOriginOnEveryResponse)
+struct AllowedOriginCase {
+    std::string_view name;
+    std::string_view creation_url;
+    std::string_view allowed_origin;
+
+    friend void PrintTo(const AllowedOriginCase& c, std::ostream* os) { *os << '"' << c.creation_url << '"'; }
+};
+
+class ContentResponderAllowedOrigin : public testing::TestWithParam<AllowedOriginCase> { };
+
+TEST_P(ContentResponderAllowedOrigin, NamesTheCreatingViewsOriginOnEveryResponse)
 {
-    struct Case {
-        std::string_view creation_url;
-        std::string_view allowed_origin;
-    };
-    constexpr std::array cases {
-        Case { "app://localhost/index.html", "app://localhost" },
-        Case { "https://staff.kavetta.com/", "https://staff.kavetta.com" },
-        Case { "https://staff.kavetta.net/a/b?c=d#e", "https://staff.kavetta.net" },
-        Case { "https://staff.kavetta.com:8443/x", "https://staff.kavetta.com:8443" },
-        Case { "http://user:secret@host.example:81/", "http://host.example:81" },
-        Case { "http://[::1]:8080/", "http://[::1]:8080" },
-        Case { "http://[::1]/", "http://[::1]" },
-        Case { "data:text/html,<p>hi</p>", "null" },
-        Case { "DATA:text/html,//x", "null" },
-        Case { "about:blank", "null" },
-        Case { "blob:https://staff.kavetta.com/0f2c", "null" },
-        Case { "file:///tmp/page.html", "null" },
-        Case { "no scheme at all", "null" },
-        Case { "", "null" },
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.creation_url));
-        EXPECT_EQ(allowed_origin_of(c.creation_url), c.allowed_origin);
-        LocalResponse response = respond_to_local_request(embedded_assets(), local_page_policy(app_settings),
-                                                          "app://localhost/loader.css", c.creation_url);
-        EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), std::string(c.allowed_origin));
-    }
+    const AllowedOriginCase& c = GetParam();
+    EXPECT_EQ(allowed_origin_of(c.creation_url), c.allowed_origin);
+    LocalResponse response = respond_to_local_request(embedded_assets(), local_page_policy(app_settings),
+                                                      "app://localhost/loader.css", c.creation_url);
+    EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), std::string(c.allowed_origin));
 }
 
-TEST(ContentResponder, AnEmptyTableAnswersWithTheFailure)
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentResponderAllowedOrigin,
+    testing::Values(
+        AllowedOriginCase { "the_private_scheme", "app://localhost/index.html", "app://localhost" },
+        AllowedOriginCase { "the_primary_site", "https://staff.kavetta.com/", "https://staff.kavetta.com" },
+        AllowedOriginCase { "path_query_and_fragment_dropped", "https://staff.kavetta.net/a/b?c=d#e",
+                            "https://staff.kavetta.net" },
+        AllowedOriginCase { "a_port_kept", "https://staff.kavetta.com:8443/x", "https://staff.kavetta.com:8443" },
+        AllowedOriginCase { "credentials_dropped", "http://user:secret@host.example:81/", "http://host.example:81" },
+        AllowedOriginCase { "an_ipv6_host_with_a_port", "http://[::1]:8080/", "http://[::1]:8080" },
+        AllowedOriginCase { "an_ipv6_host", "http://[::1]/", "http://[::1]" },
+        AllowedOriginCase { "data", "data:text/html,<p>hi</p>", "null" },
+        AllowedOriginCase { "data_in_capitals", "DATA:text/html,//x", "null" },
+        AllowedOriginCase { "about_blank", "about:blank", "null" },
+        AllowedOriginCase { "a_blob", "blob:https://staff.kavetta.com/0f2c", "null" },
+        AllowedOriginCase { "a_file", "file:///tmp/page.html", "null" },
+        AllowedOriginCase { "no_scheme", "no scheme at all", "null" }, AllowedOriginCase { "empty", "", "null" }),
+    fake::CaseName {});
+
+struct EmptyTableCase {
+    std::string_view name;
+    std::string_view url;
+    std::string_view requested;
+
+    friend void PrintTo(const EmptyTableCase& c, std::ostream* os) { *os << '"' << c.url << '"'; }
+};
+
+class ContentResponderEmptyTable : public testing::TestWithParam<EmptyTableCase> { };
+
+TEST_P(ContentResponderEmptyTable, AnswersWithTheFailure)
 {
     const AssetTable empty { 0, {}, {} };
-    for (auto [url, requested] : { std::pair { "app://localhost/loader.css"sv, "loader.css"sv },
-                                   std::pair { "app://localhost/"sv, "index.html"sv },
-                                   std::pair { "app://localhost/%ff"sv, "\xEF\xBF\xBD"sv } }) {
-        SCOPED_TRACE(std::string(url));
-        LocalResponse response = respond_to_local_request(empty, local_page_policy(app_settings), url, main_window_url);
-        EXPECT_EQ(response.status, 500);
-        EXPECT_EQ(response.content_type, "text/plain");
-        EXPECT_EQ(response.body, "asset not found: " + std::string(requested));
-        EXPECT_EQ(response.headers,
-                  (std::vector<std::pair<std::string, std::string>> {
-                      { "Access-Control-Allow-Origin", "app://localhost" }, { "Content-Type", "text/plain" } }));
-    }
+    LocalResponse response = respond_to_local_request(empty, local_page_policy(app_settings), GetParam().url,
+                                                      main_window_url);
+    EXPECT_EQ(response.status, 500);
+    EXPECT_EQ(response.content_type, "text/plain");
+    EXPECT_EQ(response.body, "asset not found: " + std::string(GetParam().requested));
+    EXPECT_EQ(response.headers,
+              (std::vector<std::pair<std::string, std::string>> { { "Access-Control-Allow-Origin", "app://localhost" },
+                                                                  { "Content-Type", "text/plain" } }));
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, ContentResponderEmptyTable,
+                         testing::Values(EmptyTableCase { "an_asset", "app://localhost/loader.css", "loader.css" },
+                                         EmptyTableCase { "the_base_url", "app://localhost/", "index.html" },
+                                         EmptyTableCase { "a_path_that_is_no_utf8", "app://localhost/%ff",
+                                                          "\xEF\xBF\xBD" }),
+                         fake::CaseName {});
 
 struct TypeCase {
     std::string_view name;

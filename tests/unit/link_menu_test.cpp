@@ -38,9 +38,9 @@ TEST_P(LinkMenuOffer, OffersTheBrowserForWebLinksAndANewWindowWhereAPopUpWouldOp
     EXPECT_EQ(offer.open_in_new_window, GetParam().open_in_new_window);
 }
 
-// The menu offers a new window exactly where a page's request for one, made with the user's press (the
-// click on the menu item), gets a pop-up.
-TEST_P(LinkMenuOffer, AgreesWithThePopUpDecision)
+// The menu's "Open Link in New Window" is the page's own request for a window, made with the user's
+// press (the click on the menu item): a new window is offered exactly where that request builds one.
+TEST_P(LinkMenuOffer, OffersANewWindowExactlyWhereTheRequestBuildsOne)
 {
     auto link = Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
     ASSERT_TRUE(link);
@@ -48,8 +48,7 @@ TEST_P(LinkMenuOffer, AgreesWithThePopUpDecision)
     auto opener = std::make_shared<int>(0);
     auto response = handle_new_window(
         platform.app, { link->href(), std::nullopt, fake::fake_web_view_configuration(opener), /*user_action=*/1 });
-    EXPECT_EQ(decide_link_menu(site_addresses(), *link).open_in_new_window,
-              response.kind == platform::NewWindowResponse::Kind::Create);
+    EXPECT_EQ(response.kind == platform::NewWindowResponse::Kind::Create, GetParam().open_in_new_window);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,10 +1,15 @@
 #include "base/url.h"
 
+#include "fake/case_name.h"
+
 #include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace kavetta {
 namespace {
@@ -92,125 +97,149 @@ TEST(Url, ReadsTheSerializationOfEveryWebPlatformTestsEntry)
     }
 }
 
-TEST(Url, RefusesTextThatIsNotAnAbsoluteUrl)
+struct RefusedCase {
+    const char* name;
+    std::string text;
+
+    friend void PrintTo(const RefusedCase& c, std::ostream* os) { *os << testing::PrintToString(c.text); }
+};
+
+class UrlRefused : public testing::TestWithParam<RefusedCase> { };
+
+TEST_P(UrlRefused, RefusesTextThatIsNotAnAbsoluteUrl)
 {
-    const char* cases[] = {
-        "",
-        "staff.kavetta.com",
-        "/index.html",
-        "?moved=1",
-        ":no-scheme",
-        "1https://staff.kavetta.com/",
-        "ht_tp://staff.kavetta.com/",
-        "https://staff.kavetta.com/\n",
-        "https://staff.kavetta.com/\t",
-        "https://staff.kavetta.com/\x7f",
-        "https://[::1/",
-        "https://[::1]x/",
-        "https://staff.kavetta.com:/",
-        "https://staff.kavetta.com:65536/",
-        "https://staff.kavetta.com:-1/",
-        "https://staff.kavetta.com:44a/",
-    };
-    for (const char* text : cases) {
-        auto url = Url::parse(text);
-        if (url) {
-            ADD_FAILURE() << "\"" << text << "\" was read as " << url->href();
-            continue;
-        }
-        EXPECT_NE(url.error().description.find("is not an absolute URL"), std::string::npos) << url.error().description;
-    }
+    auto url = Url::parse(GetParam().text);
+    ASSERT_FALSE(url) << "read as " << url->href();
+    EXPECT_NE(url.error().description.find("is not an absolute URL"), std::string::npos) << url.error().description;
 }
 
-TEST(Url, ComparesOriginsAsTheUrlStandardDoes)
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UrlRefused,
+    testing::Values(RefusedCase { "empty", "" }, RefusedCase { "a_host_alone", "staff.kavetta.com" },
+                    RefusedCase { "a_path_alone", "/index.html" }, RefusedCase { "a_query_alone", "?moved=1" },
+                    RefusedCase { "an_empty_scheme", ":no-scheme" },
+                    RefusedCase { "a_scheme_starting_with_a_digit", "1https://staff.kavetta.com/" },
+                    RefusedCase { "an_underscore_in_the_scheme", "ht_tp://staff.kavetta.com/" },
+                    RefusedCase { "a_trailing_newline", "https://staff.kavetta.com/\n" },
+                    RefusedCase { "a_trailing_tab", "https://staff.kavetta.com/\t" },
+                    RefusedCase { "a_trailing_delete", "https://staff.kavetta.com/\x7f" },
+                    RefusedCase { "an_unclosed_ipv6_host", "https://[::1/" },
+                    RefusedCase { "text_after_an_ipv6_host", "https://[::1]x/" },
+                    RefusedCase { "an_empty_port", "https://staff.kavetta.com:/" },
+                    RefusedCase { "a_port_too_large", "https://staff.kavetta.com:65536/" },
+                    RefusedCase { "a_negative_port", "https://staff.kavetta.com:-1/" },
+                    RefusedCase { "a_letter_in_the_port", "https://staff.kavetta.com:44a/" }),
+    fake::CaseName {});
+
+struct OriginCase {
+    const char* name;
+    const char* a;
+    const char* b;
+    bool same;
+
+    friend void PrintTo(const OriginCase& c, std::ostream* os) { *os << c.a << " vs " << c.b; }
+};
+
+class UrlOrigin : public testing::TestWithParam<OriginCase> { };
+
+TEST_P(UrlOrigin, ComparesOriginsAsTheUrlStandardDoes)
 {
-    struct Case {
-        const char* a;
-        const char* b;
-        bool same;
-    };
-    const Case cases[] = {
-        { "https://staff.kavetta.com/", "https://staff.kavetta.com/a/b?c=d#e", true },
-        { "https://staff.kavetta.com/", "https://staff.kavetta.com:443/", true },
-        { "https://staff.kavetta.com/", "https://staff.kavetta.com:8443/", false },
-        { "https://staff.kavetta.com/", "http://staff.kavetta.com/", false },
-        { "https://staff.kavetta.com/", "wss://staff.kavetta.com/", false },
-        { "https://staff.kavetta.com/", "https://www.staff.kavetta.com/", false },
-        { "http://staff.kavetta.com/", "http://staff.kavetta.com:80/", true },
-        { "ftp://files.example/", "ftp://files.example:21/", true },
-        { "https://[::1]/", "https://[0:0::1]/", true },
-        { "https://[::ffff:7f00:1]/", "https://127.0.0.1/", false },
-        { "https://127.0.0.1/", "https://127.0.0.1:443/x", true },
-        { "https://127.0.0.1/", "https://127.0.0.2/", false },
-        { "blob:https://staff.kavetta.com/7e1c", "https://staff.kavetta.com/", true },
-        { "blob:https://staff.kavetta.com:443/7e1c", "https://staff.kavetta.com/", true },
-        { "blob:ftp://staff.kavetta.com/7e1c", "ftp://staff.kavetta.com/", false },
-        { "blob:blob:https://staff.kavetta.com/7e1c", "https://staff.kavetta.com/", false },
-        { "blob:file:///tmp/x", "blob:file:///tmp/x", false },
-        { "blob:d3958f5c-0777-0845", "blob:d3958f5c-0777-0845", false },
-        { "data:text/plain,x", "data:text/plain,x", false },
-        { "about:blank", "about:blank", false },
-        { "app://localhost/index.html", "app://localhost/index.html", false },
-        { "file:///etc/passwd", "file:///etc/passwd", false },
-    };
-    for (const auto& c : cases) {
-        auto a = Url::parse(c.a);
-        auto b = Url::parse(c.b);
-        if (!a || !b) {
-            ADD_FAILURE() << c.a << " / " << c.b << " did not read";
-            continue;
-        }
-        EXPECT_EQ(a->origin() == b->origin(), c.same) << c.a << " vs " << c.b;
-    }
+    auto a = Url::parse(GetParam().a);
+    auto b = Url::parse(GetParam().b);
+    ASSERT_TRUE(a && b) << "did not read";
+    EXPECT_EQ(a->origin() == b->origin(), GetParam().same);
 }
 
-TEST(Url, DecodesFormUrlencodedText)
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UrlOrigin,
+    testing::Values(
+        OriginCase { "path_query_and_fragment_aside", "https://staff.kavetta.com/",
+                     "https://staff.kavetta.com/a/b?c=d#e", true },
+        OriginCase { "default_port_written", "https://staff.kavetta.com/", "https://staff.kavetta.com:443/", true },
+        OriginCase { "another_port", "https://staff.kavetta.com/", "https://staff.kavetta.com:8443/", false },
+        OriginCase { "another_scheme", "https://staff.kavetta.com/", "http://staff.kavetta.com/", false },
+        OriginCase { "a_socket_scheme", "https://staff.kavetta.com/", "wss://staff.kavetta.com/", false },
+        OriginCase { "a_sub_domain", "https://staff.kavetta.com/", "https://www.staff.kavetta.com/", false },
+        OriginCase { "http_default_port", "http://staff.kavetta.com/", "http://staff.kavetta.com:80/", true },
+        OriginCase { "ftp_default_port", "ftp://files.example/", "ftp://files.example:21/", true },
+        OriginCase { "ipv6_written_two_ways", "https://[::1]/", "https://[0:0::1]/", true },
+        OriginCase { "ipv4_mapped_ipv6_is_another_host", "https://[::ffff:7f00:1]/", "https://127.0.0.1/", false },
+        OriginCase { "ipv4_with_its_default_port", "https://127.0.0.1/", "https://127.0.0.1:443/x", true },
+        OriginCase { "another_ipv4_address", "https://127.0.0.1/", "https://127.0.0.2/", false },
+        OriginCase { "a_blob_of_the_site", "blob:https://staff.kavetta.com/7e1c", "https://staff.kavetta.com/", true },
+        OriginCase { "a_blob_with_the_default_port", "blob:https://staff.kavetta.com:443/7e1c",
+                     "https://staff.kavetta.com/", true },
+        OriginCase { "a_blob_of_ftp_is_opaque", "blob:ftp://staff.kavetta.com/7e1c", "ftp://staff.kavetta.com/",
+                     false },
+        OriginCase { "a_blob_of_a_blob_is_opaque", "blob:blob:https://staff.kavetta.com/7e1c",
+                     "https://staff.kavetta.com/", false },
+        OriginCase { "a_blob_of_a_file_is_opaque", "blob:file:///tmp/x", "blob:file:///tmp/x", false },
+        OriginCase { "a_blob_of_no_url_is_opaque", "blob:d3958f5c-0777-0845", "blob:d3958f5c-0777-0845", false },
+        OriginCase { "data_is_opaque", "data:text/plain,x", "data:text/plain,x", false },
+        OriginCase { "about_blank_is_opaque", "about:blank", "about:blank", false },
+        OriginCase { "the_private_scheme_is_opaque", "app://localhost/index.html", "app://localhost/index.html",
+                     false },
+        OriginCase { "a_file_is_opaque", "file:///etc/passwd", "file:///etc/passwd", false }),
+    fake::CaseName {});
+
+struct FormDecodingCase {
+    const char* name;
+    std::string text;
+    std::string decoded;
+
+    friend void PrintTo(const FormDecodingCase& c, std::ostream* os) { *os << testing::PrintToString(c.text); }
+};
+
+class UrlFormDecoding : public testing::TestWithParam<FormDecodingCase> { };
+
+TEST_P(UrlFormDecoding, DecodesFormUrlencodedText)
 {
-    struct Case {
-        std::string text;
-        std::string decoded;
-    };
-    const Case cases[] = {
-        { "moved", "moved" },
-        { "a+b", "a b" },
-        { "%31", "1" },
-        { "%4d%4F", "MO" },
-        { "1%2B", "1+" },
-        { "%", "%" },
-        { "%4", "%4" },
-        { "%zz", "%zz" },
-        { "%%31", "%1" },
-        { "%C3%A9", "\u00e9" },
-        { "%FF", "\uFFFD" },
-        { "a%C3", "a\uFFFD" },
-        { "%00", std::string(1, '\0') },
-        { "%80x%00%FE", std::string("\uFFFDx") + '\0' + "\uFFFD" },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(form_urlencoded_decode(c.text), c.decoded) << c.text;
+    EXPECT_EQ(form_urlencoded_decode(GetParam().text), GetParam().decoded);
 }
 
-TEST(Url, SplitsAQueryIntoPairsInOrder)
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UrlFormDecoding,
+    testing::Values(
+        FormDecodingCase { "plain", "moved", "moved" }, FormDecodingCase { "a_plus", "a+b", "a b" },
+        FormDecodingCase { "an_escape", "%31", "1" }, FormDecodingCase { "escapes_in_either_case", "%4d%4F", "MO" },
+        FormDecodingCase { "an_escaped_plus", "1%2B", "1+" }, FormDecodingCase { "a_lone_percent", "%", "%" },
+        FormDecodingCase { "one_hex_digit", "%4", "%4" }, FormDecodingCase { "not_hex", "%zz", "%zz" },
+        FormDecodingCase { "a_percent_before_an_escape", "%%31", "%1" },
+        FormDecodingCase { "utf8", "%C3%A9", "\u00e9" }, FormDecodingCase { "a_byte_that_is_no_utf8", "%FF", "\uFFFD" },
+        FormDecodingCase { "a_cut_utf8_sequence", "a%C3", "a\uFFFD" },
+        FormDecodingCase { "a_nul", "%00", std::string(1, '\0') },
+        FormDecodingCase { "bad_bytes_around_a_nul", "%80x%00%FE", std::string("\uFFFDx") + '\0' + "\uFFFD" }),
+    fake::CaseName {});
+
+using Pairs = std::vector<std::pair<std::string, std::string>>;
+
+struct QueryCase {
+    const char* name;
+    const char* query;
+    Pairs pairs;
+
+    friend void PrintTo(const QueryCase& c, std::ostream* os) { *os << '"' << c.query << '"'; }
+};
+
+class UrlQuery : public testing::TestWithParam<QueryCase> { };
+
+TEST_P(UrlQuery, SplitsAQueryIntoPairsInOrder)
 {
-    using Pairs = std::vector<std::pair<std::string, std::string>>;
-    struct Case {
-        const char* query;
-        Pairs pairs;
-    };
-    const Case cases[] = {
-        { "", {} },
-        { "&&&", {} },
-        { "moved", { { "moved", "" } } },
-        { "moved=", { { "moved", "" } } },
-        { "=1", { { "", "1" } } },
-        { "a=2&&moved=1", { { "a", "2" }, { "moved", "1" } } },
-        { "moved=1=2", { { "moved", "1=2" } } },
-        { "mo%76ed=%31&x+y=a+b", { { "moved", "1" }, { "x y", "a b" } } },
-        { "a%26b=c%3Dd", { { "a&b", "c=d" } } },
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(form_urlencoded_parse(c.query), c.pairs) << c.query;
+    EXPECT_EQ(form_urlencoded_parse(GetParam().query), GetParam().pairs);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UrlQuery,
+    testing::Values(QueryCase { "empty", "", {} }, QueryCase { "separators_only", "&&&", {} },
+                    QueryCase { "a_name_alone", "moved", { { "moved", "" } } },
+                    QueryCase { "an_empty_value", "moved=", { { "moved", "" } } },
+                    QueryCase { "an_empty_name", "=1", { { "", "1" } } },
+                    QueryCase { "an_empty_pair_between", "a=2&&moved=1", { { "a", "2" }, { "moved", "1" } } },
+                    QueryCase { "an_equals_sign_in_the_value", "moved=1=2", { { "moved", "1=2" } } },
+                    QueryCase {
+                        "escapes_and_plus_signs", "mo%76ed=%31&x+y=a+b", { { "moved", "1" }, { "x y", "a b" } } },
+                    QueryCase { "escaped_separators", "a%26b=c%3Dd", { { "a&b", "c=d" } } }),
+    fake::CaseName {});
 
 } // namespace
 } // namespace kavetta
