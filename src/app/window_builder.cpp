@@ -80,7 +80,12 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
                                               bool success) {
         reveal_finished_download(*book, app.file_viewer, url, path, success);
     };
-    options.downloads.progress = describe_download;
+    // The page that opened a pop-up owns the empty document the pop-up starts with.
+    const std::string opener_address = request ? request->opener_address : std::string();
+    options.downloads.progress = [opener_address](const platform::DownloadProgress& progress) {
+        return describe_download(progress, opener_address);
+    };
+    options.downloads.area = describe_download_area;
     options.downloads.shown_in = [label](const std::vector<std::string>& open_windows) {
         return download_window(label, open_windows);
     };
@@ -112,8 +117,6 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         return ends_unresponsive_web_process(app.sites, kind, shown_address);
     };
 
-    // The page that opened a pop-up owns the empty document the pop-up starts with.
-    std::string opener_address = request ? request->opener_address : std::string();
     auto full_screen_notices = std::make_shared<FullScreenNotices>();
     options.on_page_full_screen = [&app, full_screen_notices, opener_address](const std::string& address) {
         return full_screen_notices->on_enter(app.sites, { .address = address, .opener_address = opener_address },

@@ -50,6 +50,10 @@ struct DownloadProgress {
     std::uint64_t received = 0;            // bytes so far
     std::optional<std::uint64_t> expected; // the whole file's size, when the server said it
     bool failed = false;                   // it ended without its file, and not at the user's word
+    // The address of the page shown in the window that started it, when it started; and whether that
+    // window has closed since, so that another window shows it.
+    std::string page_address {};
+    bool window_closed {};
 };
 
 // How the window that started a download shows it.
@@ -63,6 +67,15 @@ struct DownloadIndication {
     enum class Action { Cancel, Close };
     Action action = Action::Cancel;
     std::string action_label;
+};
+
+// How a window lays out the rows of its downloads, below its page.
+struct DownloadArea {
+    // The rows seen at once; the others are reached by scrolling, so the page keeps its room.
+    std::size_t rows_shown = 0;
+    // A button that closes, at once, every row whose download has ended.
+    bool offers_clear = false;
+    std::string clear_label;
 };
 
 // The web view writes a download under its destination's name with this suffix until the download is
@@ -81,6 +94,9 @@ struct DownloadHandlers {
     // Which of the open windows, by their labels, shows the download when it is first shown; none when
     // none may.
     std::function<std::optional<std::string>(const std::vector<std::string>& open_windows)> shown_in;
+    // How the window lays out its rows, by how many there are and how many of those tell an ended
+    // download; asked each time a row comes, changes or goes.
+    std::function<DownloadArea(std::size_t rows, std::size_t ended)> area;
 };
 
 // Why a load of a window's top frame failed, in the web view's terms.

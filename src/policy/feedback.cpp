@@ -2,6 +2,7 @@
 
 #include "base/url.h"
 #include "policy/navigation.h"
+#include "policy/page_owner.h"
 #include "policy/texts.h"
 #include "policy/window_labels.h"
 
@@ -127,17 +128,25 @@ platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& fai
              .load_again = std::nullopt };
 }
 
-platform::DownloadIndication describe_download(const platform::DownloadProgress& progress)
+platform::DownloadIndication describe_download(const platform::DownloadProgress& progress,
+                                               const std::string& opener_address)
 {
     using Indication = platform::DownloadIndication;
     std::string name = file_name(progress.destination);
-    if (progress.failed)
+    if (progress.failed) {
+        std::string message = name.append(program_texts.download_failed);
+        if (progress.window_closed) {
+            auto host = shown_host({ .address = progress.page_address, .opener_address = opener_address });
+            message.append(host ? fill_in(program_texts.download_from_closed_window_of, *host)
+                                : std::string(program_texts.download_from_closed_window));
+        }
         return { .shown = true,
                  .ask_again_after = std::nullopt,
-                 .message = name.append(program_texts.download_failed),
+                 .message = std::move(message),
                  .fraction = std::nullopt,
                  .action = Indication::Action::Close,
                  .action_label = std::string(program_texts.close) };
+    }
     if (progress.running_for < download_indication_delay)
         return { .shown = false,
                  .ask_again_after = download_indication_delay - progress.running_for,
@@ -158,6 +167,13 @@ platform::DownloadIndication describe_download(const platform::DownloadProgress&
              .fraction = fraction,
              .action = Indication::Action::Cancel,
              .action_label = std::string(program_texts.cancel) };
+}
+
+platform::DownloadArea describe_download_area(std::size_t rows, std::size_t ended)
+{
+    return { .rows_shown = std::min(rows, download_rows_shown),
+             .offers_clear = ended > 1,
+             .clear_label = std::string(program_texts.clear) };
 }
 
 std::optional<std::string> download_window(const std::string& started_in, const std::vector<std::string>& open_windows)

@@ -29,7 +29,19 @@ platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& fai
 // How a download is shown in the window that started it: nothing in its first moment, then its file name
 // and how much has arrived, with a button that cancels it; a failed one says so, with a button that
 // closes the word.
-platform::DownloadIndication describe_download(const platform::DownloadProgress& progress);
+// A failure shown after the window that started the download has closed says which page's window it
+// came from (by the host, see shown_host; `opener_address` is that window's opener's), since its file name
+// is the server's to choose.
+platform::DownloadIndication describe_download(const platform::DownloadProgress& progress,
+                                               const std::string& opener_address = {});
+
+// How many download rows a window shows at once, below its page: a page that starts many downloads
+// must not push the page it shows out of its window, nor grow the window past the screen.
+inline constexpr std::size_t download_rows_shown = 3;
+
+// How a window lays out its download rows: at most download_rows_shown at once, and a button that clears
+// the rows of ended downloads at once when more than one of them is left to close.
+platform::DownloadArea describe_download_area(std::size_t rows, std::size_t ended);
 
 // The window, of those open (by their labels), that shows a download of the window `started_in`: that
 // window while it is open, else the main window, else the first other one, so that a failure is told

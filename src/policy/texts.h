@@ -27,6 +27,11 @@ struct ProgramTexts {
     std::string_view received_of;     // between the amount received and the whole size
     std::string_view download_failed; // after the file name
     std::string_view cancel;
+    std::string_view clear; // closes every row of an ended download at once
+    // After a failure's words, when the window that started the download has closed: "{}" is the host
+    // of its page; the second where no host is known.
+    std::string_view download_from_closed_window_of;
+    std::string_view download_from_closed_window;
     // Over a page that has taken the whole screen: "{}" is its host, or the product's name for the
     // program's own pages; the second for a page whose origin is not known.
     std::string_view shown_full_screen;
@@ -60,6 +65,9 @@ inline constexpr ProgramTexts program_texts {
     .received_of = " of ",
     .download_failed = " could not be downloaded.",
     .cancel = "Cancel",
+    .clear = "Clear",
+    .download_from_closed_window_of = " It came from a window of {} that has closed.",
+    .download_from_closed_window = " It came from a window that has closed.",
     .shown_full_screen = "{} is shown full screen. Press Escape to leave full screen.",
     .page_shown_full_screen = "A page is shown full screen. Press Escape to leave full screen.",
     .link_opens_in_browser = "{} — opens in your web browser",

@@ -213,10 +213,12 @@ def test_a_download_whose_pop_up_has_closed_tells_its_failure_in_the_main_window
 
     h.step("breaking the download off")
     hold.set()
-    wait_until("the failure's word", lambda: _showing(h, app, "label", "archive.zip could not be downloaded."))
+    # The file name is the server's to choose: the word says which window's page it came from.
+    failure = f"archive.zip could not be downloaded. It came from a window of {h.primary_host} that has closed."
+    wait_until("the failure's word", lambda: _showing(h, app, "label", failure))
     _keep_screen(h, "download-failed-after-its-window")
     press(h.desktop, app.pid, "push button", "Close")
-    wait_until("the word to go", lambda: not _showing(h, app, "label", "archive.zip could not be downloaded."))
+    wait_until("the word to go", lambda: not _showing(h, app, "label", failure))
     h.expect(not os.listdir(h.downloads), f"the failed download left {os.listdir(h.downloads)}")
 
 
@@ -407,3 +409,33 @@ def test_f6_moves_the_focus_between_the_page_the_notice_the_find_bar_and_the_dow
         if what == "the notice":
             _keep_screen(h, "notice-focused")
     hold.set()
+
+
+def test_many_failed_downloads_keep_to_a_few_rows_leave_the_page_and_window_as_they_were_and_clear_at_once(h):
+    count = 12
+    for index in range(count):
+        h.site.route(f"/files/broken-{index}", _attachment(b"%PDF-1.4 " + b"x" * 256 * 1024, f"broken-{index}.pdf",
+                                                           cut_after=1024))
+    # One click starts every download, one after another; each breaks off after its first kilobyte.
+    h.site.page("/", title="Files", script=FULL_SCREEN_PAGE, on_click="".join(
+        f"setTimeout(function () {{ var a = document.createElement('a'); a.href = '/files/broken-{i}';"
+        f" a.download = ''; document.body.appendChild(a); a.click(); }}, {i * 50});" for i in range(count)))
+    app, window = h.start_on_page("Files")
+    windowed = h.wait_for_report("load")["data"]["innerHeight"]
+    wait_until("the app's accessible tree", lambda: _showing(h, app, "frame"))
+    size = (lambda g: (g.width, g.height))(h.desktop.geometry(window))
+
+    h.step(f"starting {count} downloads that all break off")
+    h.click_page(window)
+    failures = [f"broken-{index}.pdf could not be downloaded." for index in range(count)]
+    wait_until("every failure's row", lambda: all(
+        [n for n in _tree(h, app) if n["role"] == "label" and n["name"] == f] for f in failures))
+    _keep_screen(h, "many-failed-downloads")
+    after = h.desktop.geometry(window)
+    h.expect((after.width, after.height) == size, f"the window went from {size} to {after}")
+    heights = [r["data"] for r in h.site.reports("height")]
+    h.expect(not heights or min(heights) >= windowed - 250, f"the page was squeezed from {windowed} to {heights}")
+
+    h.step("clearing every row at once")
+    press(h.desktop, app.pid, "push button", "Clear")
+    wait_until("the rows to go", lambda: not [n for n in _tree(h, app) if n["name"] in failures])

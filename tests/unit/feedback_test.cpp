@@ -349,8 +349,70 @@ INSTANTIATE_TEST_SUITE_P(
                        "report (1).pdf could not be downloaded.",
                        std::nullopt,
                        Action::Close,
+                       "Close" },
+        // Its file name is the server's: shown after its window has closed, the failure says whose page
+        // that window showed.
+        DownloadCase {
+            "failed_after_its_window_of_another_origin_closed",
+            { report, 9000ms, 900, 2000, true, "https://other.example/files", true },
+            true,
+            std::nullopt,
+            "report (1).pdf could not be downloaded. It came from a window of other.example that has closed.",
+            std::nullopt,
+            Action::Close,
+            "Close" },
+        DownloadCase { "failed_after_its_empty_window_closed",
+                       { report, 9000ms, 900, 2000, true, "about:blank", true },
+                       true,
+                       std::nullopt,
+                       "report (1).pdf could not be downloaded. It came from a window that has closed.",
+                       std::nullopt,
+                       Action::Close,
+                       "Close" },
+        DownloadCase { "failed_in_its_own_open_window",
+                       { report, 9000ms, 900, 2000, true, "https://other.example/files", false },
+                       true,
+                       std::nullopt,
+                       "report (1).pdf could not be downloaded.",
+                       std::nullopt,
+                       Action::Close,
                        "Close" }),
     fake::CaseName {});
+
+// How many download rows are seen at once, and when Clear is offered, by the rows and the ended ones.
+struct DownloadAreaCase {
+    const char* name;
+    std::size_t rows;
+    std::size_t ended;
+    std::size_t rows_shown;
+    bool offers_clear;
+
+    friend void PrintTo(const DownloadAreaCase& c, std::ostream* os)
+    {
+        *os << c.rows << " rows, " << c.ended << " ended";
+    }
+};
+
+class FeedbackDownloadArea : public testing::TestWithParam<DownloadAreaCase> { };
+
+TEST_P(FeedbackDownloadArea, ShowsAFewRowsAtOnceAndOffersToClearSeveralEndedOnes)
+{
+    const auto& c = GetParam();
+    auto area = describe_download_area(c.rows, c.ended);
+    EXPECT_EQ(area.rows_shown, c.rows_shown);
+    EXPECT_EQ(area.offers_clear, c.offers_clear);
+    EXPECT_EQ(area.clear_label, "Clear");
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FeedbackDownloadArea,
+                         testing::Values(DownloadAreaCase { "none", 0, 0, 0, false },
+                                         DownloadAreaCase { "one_running", 1, 0, 1, false },
+                                         DownloadAreaCase { "one_failed_closes_by_its_own_button", 1, 1, 1, false },
+                                         DownloadAreaCase { "three_seen_at_once", 3, 0, 3, false },
+                                         DownloadAreaCase { "two_failed_are_cleared_at_once", 3, 2, 3, true },
+                                         DownloadAreaCase { "forty_keep_to_three_rows", 40, 40, 3, true },
+                                         DownloadAreaCase { "many_running_keep_to_three_rows", 24, 0, 3, false }),
+                         fake::CaseName {});
 
 // Which open window shows a download, by the window that started it.
 struct DownloadWindowCase {

@@ -277,6 +277,9 @@ struct DownloadTracking {
     DownloadHandlers handlers;
     std::string url;
     Shell* shell = nullptr;
+    // The label of the window that started it, and the page that window showed then.
+    std::string window_label;
+    std::string page_address;
     bool failed = false;
     bool cancelled_by_user = false;
     guint ask_again_source = 0;
@@ -337,6 +340,8 @@ void show_download(WebKitDownload* download, DownloadTracking* tracking)
         if (guint64 length = webkit_uri_response_get_content_length(response))
             progress.expected = length;
     progress.failed = tracking->failed;
+    progress.page_address = tracking->page_address;
+    progress.window_closed = !tracking->shell->find_window(tracking->window_label);
     DownloadIndication indication = tracking->handlers.progress(progress);
     if (!indication.shown) {
         if (indication.ask_again_after)
@@ -394,6 +399,8 @@ void Shell::on_download_started(WebKitWebContext*, WebKitDownload* download, She
         download, "kavetta-tracking",
         std::make_unique<DownloadTracking>(window->options().downloads,
                                            webkit_uri_request_get_uri(webkit_download_get_request(download)), shell));
+    tracking->window_label = window->label();
+    tracking->page_address = window->address();
 
     g_signal_connect(
         download, "decide-destination",

@@ -136,6 +136,9 @@ WebWindow::~WebWindow()
     stop_loader_pictures();
     stop_load_progress();
     hide_passing_notice();
+    // The rows outlive this object by a moment, while GTK takes the window apart.
+    if (m_download_list)
+        g_signal_handlers_disconnect_by_data(m_download_list, this);
     g_object_set_data(G_OBJECT(m_view), window_key, nullptr);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(m_view), this);
     g_signal_handlers_disconnect_by_data(m_view, this);

@@ -160,6 +160,8 @@ private:
     void hide_notice();
     // A word over the page for the time it gives, or until hidden.
     void show_passing_notice(const PassingNotice& notice);
+    // Sizes the download area to the rows the logic shows at once, and offers Clear as it says.
+    void lay_out_download_rows();
     void hide_passing_notice();
     // F6 and Shift+F6: the focus to the next region of the window, the ring shown where it lands.
     bool move_focus(FocusDirection direction);
@@ -215,7 +217,12 @@ private:
     // address the window is trying a second time after an interruption, until that try ends.
     std::string m_last_get_navigation;
     std::string m_second_try_address;
+    // The download area below the page: the bar with its Clear button, the scroller, the rows' list.
     GtkWidget* m_downloads = nullptr;
+    GtkWidget* m_download_bar = nullptr;
+    GtkWidget* m_download_clear = nullptr;
+    GtkWidget* m_download_scroller = nullptr;
+    GtkWidget* m_download_list = nullptr;
     GtkWidget* m_menu_bar = nullptr;
     GtkWidget* m_find_bar = nullptr;
     GtkWidget* m_find_entry = nullptr;
