@@ -122,6 +122,9 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         return full_screen_notices->on_enter(app.sites, { .address = address, .opener_address = opener_address },
                                              app.settings.product_name);
     };
+    options.on_window_full_screen = [] { return std::optional(window_full_screen_notice()); };
+    options.on_full_screen_pointer = shows_leave_bar;
+    options.leave_full_screen_label = std::string(program_texts.leave_full_screen);
 
     options.on_find_status = find_status;
     options.find_bar_names = { std::string(program_texts.previous_match), std::string(program_texts.next_match),

@@ -298,6 +298,13 @@ struct WindowOptions {
     // A page of the window has taken the whole screen (the page's own request for full screen), with
     // the address the view shows: the word shown over it, if any.
     std::function<std::optional<PassingNotice>(const std::string& address)> on_page_full_screen;
+    // The user has put the window full screen (F11, the menu): the word shown over the page, if any.
+    std::function<std::optional<PassingNotice>()> on_window_full_screen;
+    // While the user's full screen lasts: whether the bar with the button that leaves it shows over the
+    // page's top, with the pointer this many logical pixels below the screen's top edge, the bar shown or
+    // not and its height; and the button's label.
+    std::function<bool(double pointer_y, bool bar_shown, double bar_height)> on_full_screen_pointer;
+    std::string leave_full_screen_label;
     // Whether a page's window.close() closes the window: its own page's, or the page that opened it.
     bool page_may_close = false;
     // The web process behind the window's view ended, the view shows nothing until it is given a page

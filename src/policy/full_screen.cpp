@@ -22,4 +22,14 @@ std::optional<platform::PassingNotice> FullScreenNotices::on_enter(const Sites& 
     return platform::PassingNotice { .message = std::move(message), .shown_for = full_screen_notice_time };
 }
 
+platform::PassingNotice window_full_screen_notice()
+{
+    return { .message = std::string(program_texts.window_full_screen), .shown_for = full_screen_notice_time };
+}
+
+bool shows_leave_bar(double pointer_y, bool bar_shown, double bar_height)
+{
+    return pointer_y <= leave_bar_edge || (bar_shown && pointer_y < bar_height);
+}
+
 } // namespace kavetta

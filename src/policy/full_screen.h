@@ -27,4 +27,17 @@ private:
     bool m_own_told = false;
 };
 
+// The word over a window the user has put full screen (F11, the menu): how to leave it, each time, as
+// browsers tell it; the window, not a page, owns the screen then, so no host is named.
+platform::PassingNotice window_full_screen_notice();
+
+// The pointer's distance from the screen's top edge, in logical pixels, at which a full-screen window
+// shows its bar with "Leave Full Screen": the edge itself, which a pointer thrown upwards stops at.
+inline constexpr double leave_bar_edge = 1;
+
+// Whether the bar shows over the top of a window the user has put full screen, with the pointer this far
+// below the screen's top edge: it comes when the pointer reaches the edge and stays, once shown, while
+// the pointer is over it.
+bool shows_leave_bar(double pointer_y, bool bar_shown, double bar_height);
+
 } // namespace kavetta

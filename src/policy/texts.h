@@ -36,6 +36,9 @@ struct ProgramTexts {
     // program's own pages; the second for a page whose origin is not known.
     std::string_view shown_full_screen;
     std::string_view page_shown_full_screen;
+    // Over a window the user has put full screen, and the button of the bar at its top edge.
+    std::string_view window_full_screen;
+    std::string_view leave_full_screen;
     // The overlay at the bottom of a page for the link under the pointer, whose address is {}: one a
     // click hands to the desktop's browser, or to another of the desktop's programs (mail, telephone).
     std::string_view link_opens_in_browser;
@@ -70,6 +73,8 @@ inline constexpr ProgramTexts program_texts {
     .download_from_closed_window = " It came from a window that has closed.",
     .shown_full_screen = "{} is shown full screen. Press Escape to leave full screen.",
     .page_shown_full_screen = "A page is shown full screen. Press Escape to leave full screen.",
+    .window_full_screen = "Press F11 or Escape to leave full screen, or point at the top of the screen.",
+    .leave_full_screen = "Leave Full Screen",
     .link_opens_in_browser = "{} — opens in your web browser",
     .link_opens_in_other_program = "{} — opens in another program",
     .copy_link_address = "Copy Link Address",

@@ -439,3 +439,42 @@ def test_many_failed_downloads_keep_to_a_few_rows_leave_the_page_and_window_as_t
     h.step("clearing every row at once")
     press(h.desktop, app.pid, "push button", "Clear")
     wait_until("the rows to go", lambda: not [n for n in _tree(h, app) if n["name"] in failures])
+
+
+def test_the_users_full_screen_says_how_to_leave_and_the_top_edge_gives_a_button_that_leaves(h):
+    h.site.page("/", title="Staff home", script=FULL_SCREEN_PAGE)
+    app, window = h.start_on_page("Staff home")
+    windowed = h.wait_for_report("load")["data"]["innerHeight"]
+    wait_until("the app's accessible tree", lambda: _showing(h, app, "frame"))
+
+    h.step("entering full screen with F11: the window says how to leave it")
+    mark = h.report_mark()
+    h.key(window, "F11")
+    h.wait_for_report_after(mark, "height", match=lambda r: r["data"] == SCREEN_HEIGHT)
+    notice = "Press F11 or Escape to leave full screen, or point at the top of the screen."
+    wait_until("the full-screen notice", lambda: _showing(h, app, "label", notice))
+    _keep_screen(h, "user-full-screen-notice")
+    h.expect(not _showing(h, app, "push button", "Leave Full Screen"), "the bar showed before the pointer came")
+
+    def point_at(y):
+        h.desktop._x("xdotool", "mousemove", "--window", str(window), str(h.geometry(window).width // 2), str(y))
+
+    h.step("pointing at the top edge: the bar with Leave Full Screen comes")
+    point_at(200)
+    point_at(0)
+    wait_until("the bar", lambda: _showing(h, app, "push button", "Leave Full Screen"))
+    _keep_screen(h, "leave-full-screen-bar")
+    h.step("moving down onto the page: the bar goes")
+    point_at(400)
+    wait_until("the bar to go", lambda: not _showing(h, app, "push button", "Leave Full Screen"))
+    h.expect(h.site.reports("height")[-1]["data"] == SCREEN_HEIGHT, "the bar changed the page's height")
+
+    h.step("pointing at the top edge again, moving onto the bar's button and clicking it")
+    point_at(0)
+    wait_until("the bar", lambda: _showing(h, app, "push button", "Leave Full Screen"))
+    point_at(16)
+    h.expect(_showing(h, app, "push button", "Leave Full Screen"), "the bar went under the pointer")
+    mark = h.report_mark()
+    h.desktop._x("xdotool", "click", "1")
+    h.wait_for_report_after(mark, "height", match=lambda r: r["data"] == windowed)
+    wait_until("the notice to go", lambda: not _showing(h, app, "label", notice))

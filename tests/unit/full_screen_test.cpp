@@ -96,5 +96,38 @@ INSTANTIATE_TEST_SUITE_P(
               { "app://localhost/index.html", "", nullptr } } }),
     fake::CaseName {});
 
+// The bar at the top of a full-screen window, 40 logical pixels high.
+struct LeaveBarCase {
+    const char* name;
+    double pointer_y;
+    bool shown;
+    bool shows;
+
+    friend void PrintTo(const LeaveBarCase& c, std::ostream* os)
+    {
+        *os << "pointer at " << c.pointer_y << " with the bar " << (c.shown ? "shown" : "hidden");
+    }
+};
+
+class LeaveBar : public testing::TestWithParam<LeaveBarCase> { };
+
+TEST_P(LeaveBar, ComesAtTheTopEdgeAndStaysWhileThePointerIsOverIt)
+{
+    EXPECT_EQ(shows_leave_bar(GetParam().pointer_y, GetParam().shown, 40), GetParam().shows);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, LeaveBar,
+                         testing::Values(LeaveBarCase { "at_the_edge", 0, false, true },
+                                         LeaveBarCase { "a_pixel_below_the_edge", 1, false, true },
+                                         // Over the page's top, where the bar would be, the page keeps the
+                                         // pointer until it has touched the edge.
+                                         LeaveBarCase { "near_the_edge_with_the_bar_hidden", 20, false, false },
+                                         LeaveBarCase { "over_the_bar", 20, true, true },
+                                         LeaveBarCase { "on_the_bars_last_row", 39.5, true, true },
+                                         LeaveBarCase { "just_below_the_bar", 40, true, false },
+                                         LeaveBarCase { "far_below", 500, true, false },
+                                         LeaveBarCase { "back_at_the_edge", 0, true, true }),
+                         fake::CaseName {});
+
 } // namespace
 } // namespace kavetta

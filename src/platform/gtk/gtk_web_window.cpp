@@ -106,6 +106,7 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, O
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(on_user_press), this);
     g_signal_connect(m_view, "context-menu", G_CALLBACK(on_context_menu), this);
     g_signal_connect(m_view, "mouse-target-changed", G_CALLBACK(on_mouse_target), this);
+    g_signal_connect(m_view, "motion-notify-event", G_CALLBACK(on_full_screen_motion), this);
     // WebKit tells of no target when the pointer leaves the view, over the menu bar or out of the window.
     g_signal_connect(m_view, "leave-notify-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, WebWindow* self) -> gboolean {
                          self->show_link_hint({});

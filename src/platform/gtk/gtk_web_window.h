@@ -112,6 +112,12 @@ private:
     static gboolean on_window_state(GtkWidget*, GdkEventWindowState*, WebWindow*);
     static gboolean on_key_press(GtkWidget*, GdkEventKey*, WebWindow*);
     static gboolean on_enter_full_screen(WebKitWebView*, WebWindow*);
+    static gboolean on_full_screen_motion(GtkWidget*, GdkEventMotion*, WebWindow*);
+    static gboolean on_leave_bar_left(GtkWidget*, GdkEventCrossing*, WebWindow*);
+    // Shows or hides the leave bar for the pointer at this place of the widget.
+    void follow_full_screen_pointer(GtkWidget* widget, double widget_x, double widget_y);
+    // The bar over the top of the page, while the user's full screen lasts, with "Leave Full Screen".
+    GtkWidget* leave_bar();
     static gboolean on_leave_full_screen(WebKitWebView*, WebWindow*);
     static gboolean on_view_key(GtkWidget*, GdkEventKey*, WebWindow*);
     static gboolean on_returned_key(GtkWidget*, GdkEventKey*, WebWindow*);
@@ -237,6 +243,9 @@ private:
     std::optional<gint64> m_new_window_chosen_at;
     // While a page shows one of its elements full screen; Escape is then the page's to end it.
     bool m_page_full_screen = false;
+    // While the window is full screen at the user's word (F11, the menu) rather than a page's.
+    bool m_user_full_screen = false;
+    GtkWidget* m_leave_bar = nullptr;
     // Made when first needed, over the page.
     GtkWidget* m_passing_notice = nullptr;
     guint m_passing_notice_source = 0;
