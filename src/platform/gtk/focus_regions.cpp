@@ -63,7 +63,7 @@ bool WebWindow::move_focus(FocusDirection direction)
         shown.push_back(FocusRegion::Notice);
     if (gtk_widget_get_visible(m_find_bar))
         shown.push_back(FocusRegion::FindBar);
-    if (has_shown_child(m_downloads))
+    if (has_shown_child(m_download_list))
         shown.push_back(FocusRegion::Downloads);
 
     switch (m_options.on_move_focus(current, shown, direction)) {
