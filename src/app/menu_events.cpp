@@ -18,12 +18,13 @@ platform::Window* focused_window(platform::Shell& shell)
     return nullptr;
 }
 
-// Menu commands are best effort: a script that does not run, a failed reload or a web view that cannot
-// print leaves nothing to tell the user, so each outcome is dropped.
+// Menu commands are best effort: a step with no history entry, a failed reload or a web view that
+// cannot print leaves nothing to tell the user, so each outcome is dropped.
 struct CarryOut {
     platform::Window& target;
 
-    void operator()(const window_action::RunScript& run) { (void)target.evaluate_script(std::string(run.script)); }
+    void operator()(const window_action::GoBack&) { (void)target.go_back(); }
+    void operator()(const window_action::GoForward&) { (void)target.go_forward(); }
     void operator()(const window_action::Load& load) { (void)target.load(load.address); }
     void operator()(const window_action::Reload&) { (void)target.reload(); }
     void operator()(const window_action::ReloadBypassingCache&) { (void)target.reload_bypassing_cache(); }

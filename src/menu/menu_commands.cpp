@@ -30,8 +30,10 @@ std::optional<WindowAction> window_action_for(std::string_view id, std::string_v
 
     using namespace window_action;
     switch (*command) {
-    case menu::Command::Back: return RunScript { "history.back()" };
-    case menu::Command::Forward: return RunScript { "history.forward()" };
+    // The view's own history, not the page's history.back(): a page may replace that function, and take
+    // the user to a page of its choosing instead.
+    case menu::Command::Back: return GoBack {};
+    case menu::Command::Forward: return GoForward {};
     case menu::Command::Reload:
         if (auto attempt = reload_instead(shown_address, platform::loader_page_address))
             return Load { *attempt };

@@ -12,9 +12,12 @@ namespace kavetta {
 
 // What a menu command asks of the window it acts on.
 namespace window_action {
-struct RunScript {
-    std::string_view script;
-    bool operator==(const RunScript&) const = default;
+// One step through the view's own history.
+struct GoBack {
+    bool operator==(const GoBack&) const = default;
+};
+struct GoForward {
+    bool operator==(const GoForward&) const = default;
 };
 struct Load {
     std::string address;
@@ -48,9 +51,10 @@ struct CopyToClipboard {
 };
 } // namespace window_action
 
-using WindowAction = std::variant<window_action::RunScript, window_action::Load, window_action::Reload,
-                                  window_action::ReloadBypassingCache, window_action::Print, window_action::Find,
-                                  window_action::StepZoom, window_action::SetZoom, window_action::CopyToClipboard>;
+using WindowAction =
+    std::variant<window_action::GoBack, window_action::GoForward, window_action::Load, window_action::Reload,
+                 window_action::ReloadBypassingCache, window_action::Print, window_action::Find,
+                 window_action::StepZoom, window_action::SetZoom, window_action::CopyToClipboard>;
 
 // What the menu's command with this identifier asks of a window showing the address: "print", "reload",
 // "back", "forward", and the reload past the cache, find, zoom and copy commands. Nothing for any other

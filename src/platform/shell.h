@@ -199,6 +199,10 @@ struct PageCommandAnswer {
 enum class NavigationStart {
     User, // a click or key with user activation, in the top frame or inside a frame
     Page, // a page's script or a frame's load, without user activation
+    // The program's own: the address a window was told to load, a reload of its page, or a move through
+    // its history of pages it showed before. No page of another window can start one of these: another
+    // origin may set a window's location but neither reload it nor move it through its history.
+    Program,
 };
 
 enum class WebProcessEnd { Unexpected, ByProgram };

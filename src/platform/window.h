@@ -69,6 +69,10 @@ public:
     // Loads the current page again without using what is cached of it.
     virtual Result<void> reload_bypassing_cache() = 0;
     virtual Result<void> load(std::string_view url) = 0;
+    // One step back or forward through the web view's own history, the entries its pages pushed
+    // included; nothing when there is no such entry.
+    virtual Result<void> go_back() = 0;
+    virtual Result<void> go_forward() = 0;
     virtual Result<void> print() = 0;
     virtual Result<void> set_zoom(double factor) = 0;
     // The page's zoom factor now, 1 for its actual size.

@@ -17,7 +17,8 @@ platform::LinkMenu decide_link_menu(const Sites& sites, const Url& link)
 
 std::string link_hint(const Sites& sites, WindowKind window, const Url& link)
 {
-    if (window_may_show(sites, window, link) || !can_hand_off(link))
+    // A link is followed at the user's press.
+    if (window_may_show(sites, window, platform::NavigationStart::User, link) || !can_hand_off(link))
         return link.href();
     const bool web = link.scheme() == "https" || link.scheme() == "http";
     return fill_in(web ? program_texts.link_opens_in_browser : program_texts.link_opens_in_other_program, link.href());

@@ -34,12 +34,17 @@ bool main_window_may_show_document(const Sites& sites, const Url& address)
 
 } // namespace
 
-bool window_may_show(const Sites& sites, WindowKind window, const Url& address)
+bool window_may_show(const Sites& sites, WindowKind window, platform::NavigationStart start, const Url& address)
 {
-    // The local pages are served under the private scheme alone: an "app.localhost" address over the web
-    // reaches whatever listens on the loopback, never this program.
-    if (is_site_origin(sites, address) || is_local_page(address))
+    if (is_site_origin(sites, address))
         return true;
+    // The local pages are served under the private scheme alone: an "app.localhost" address over the web
+    // reaches whatever listens on the loopback, never this program. The main window shows them when the
+    // program opens them (its first page, Reload, the loader's retry block after repeated crashes): a
+    // page of another origin in a pop-up that sent it there would replace the site's page, and what the
+    // user typed in it, with the program's own word that the site cannot be reached.
+    if (is_local_page(address))
+        return window == WindowKind::PopUp || start == platform::NavigationStart::Program;
     if (address.scheme() == "about" || address.scheme() == "blob")
         return window == WindowKind::PopUp || main_window_may_show_document(sites, address);
     // Pop-up page windows may also show any other HTTPS page; the main window stays on the sites.
@@ -70,7 +75,7 @@ NavigationDecision navigation_decision(const NavigationSurroundings& surrounding
     NavigationDecision decision;
     decision.record_move = window == WindowKind::Main && address.origin() == sites.primary_origin
         && carries_moved_signal(address) && surroundings.only_site_pages_in_pop_ups;
-    decision.allow = window_may_show(sites, window, address);
+    decision.allow = window_may_show(sites, window, start, address);
     // A frame that loads an address of another site, or is sent there by a script, would otherwise
     // open the browser on every view of its page; only what the user started is handed off, once for
     // each press. The web view cannot tell such a frame from a script that sends the top frame away, so

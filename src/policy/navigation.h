@@ -41,9 +41,10 @@ struct NavigationSurroundings {
 // through window.opener, the main window shows an empty document: it goes back to the page before.
 bool top_page_may_stay(WindowKind window, const Url& address);
 
-// Whether a window may show the address itself: the sites' and the application's pages, the documents of
-// a site, and in a pop-up any other HTTPS page besides.
-bool window_may_show(const Sites& sites, WindowKind window, const Url& address);
+// Whether a window may show the address itself, by how its navigation there starts: the sites' pages,
+// the application's (in the main window only when the program takes it there), the documents of a site,
+// and in a pop-up any other HTTPS page besides.
+bool window_may_show(const Sites& sites, WindowKind window, platform::NavigationStart start, const Url& address);
 
 // What a window does with a navigation: go or stay, and what is carried out besides.
 struct NavigationDecision {
@@ -56,10 +57,11 @@ struct NavigationDecision {
     bool record_move = false;
 };
 
-// Whether a web view may go to the address or must stay where it is. Addresses the window may not show
-// but the system can open are handed off first, when the user started the navigation (a server's
-// redirect of it included) and the press has not been spent on another window or hand-off; on the
-// primary site, the main window also takes the site's "moved=1" signal.
+// Whether a web view may go to the address or must stay where it is. The main window goes to the
+// program's own pages only when the program takes it there. Addresses the window may not show but the
+// system can open are handed off first, when the user started the navigation (a server's redirect of it
+// included) and the press has not been spent on another window or hand-off; on the primary site, the
+// main window also takes the site's "moved=1" signal.
 NavigationDecision navigation_decision(const NavigationSurroundings& surroundings, WindowKind window,
                                        platform::NavigationStart start, platform::UserAction action,
                                        const Url& address);

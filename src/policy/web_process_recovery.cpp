@@ -49,7 +49,10 @@ std::string loader_page_with_retry(std::string_view loader_page)
 
 std::optional<std::string> reload_instead(std::string_view shown_address, std::string_view loader_page)
 {
-    if (shown_address != loader_page_with_retry(loader_page))
+    // Every address of the program's own that names none of its files is served the loader page (the
+    // folder's own among them), and the loader reads the fragment alone, whatever the query.
+    auto shown = Url::parse(shown_address);
+    if (!shown || !is_local_page(*shown) || shown->fragment() != "retry")
         return std::nullopt;
     return std::string(loader_page);
 }

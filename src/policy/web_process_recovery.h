@@ -56,8 +56,8 @@ Recovery recovery_after_ending(const Sites& sites, WindowKind window, std::strin
 std::string loader_page_with_retry(std::string_view loader_page);
 
 // What the user's Reload loads instead of reloading the page shown, if anything: on the loader page that
-// shows its retry block at once, a reload would show the block again and try nothing, so Reload there
-// is an attempt, the loader page itself.
+// shows its retry block at once, under any of the addresses it is served at, a reload would show the
+// block again and try nothing, so Reload there is an attempt, the loader page itself.
 std::optional<std::string> reload_instead(std::string_view shown_address, std::string_view loader_page);
 
 } // namespace kavetta

@@ -89,6 +89,11 @@ OPENER_TARGETS = [
     ("empty_document", "window.opener.location = 'about:blank';", 1),
     ("inline_frame_document", "window.opener.location = 'about:srcdoc';", 2),
     ("app_localhost_over_http", "window.opener.location = 'http://app.localhost:8080/index.html';", 1),
+    # The program's own pages, which the main window shows only when the program opens them: its word that
+    # the site cannot be reached, at either address of the loader, and the loader that starts again.
+    ("outage_notice_at_the_loaders_folder", "window.opener.location = 'app://localhost/#retry';", 1),
+    ("outage_notice_at_the_loader_page", "window.opener.location = 'app://localhost/index.html#retry';", 1),
+    ("unasked_loader_page", "window.opener.location = 'app://localhost/index.html';", 1),
 ]
 
 
@@ -219,3 +224,35 @@ def test_a_foreign_page_redirected_by_its_server_to_a_file_cannot_bring_the_main
     h.expect(report["href"] == h.url("/"), f"the main window's page is {report['href']}")
     redirected = h.site.requests(host=OTHER, path="/to-file")
     h.expect(len(redirected) == 1, f"the foreign page was shown again and redirected {len(redirected)} times")
+
+
+def test_back_and_forward_move_through_the_views_history_whatever_a_foreign_page_makes_of_its_own(h):
+    # The foreign page replaces the page's history functions with a way to its own sign-in page, and
+    # pushes an entry of its own on a click; going back and forward over that entry changes its title.
+    fake = "function () { location.href = '/sign-in'; }"
+    h.site.page("/", title="Staff home", on_click="window.open('/pop-start', 'pop', 'width=600,height=400');")
+    h.site.page("/pop-start", title="Pop start", on_click=f"location.href = 'https://{OTHER}/history';")
+    h.site.page("/history", title="Foreign", host=OTHER, script=f"""
+History.prototype.back = {fake};
+History.prototype.forward = {fake};
+History.prototype.go = {fake};
+addEventListener('popstate', function (event) {{
+  document.title = event.state ? event.state.title : 'Foreign';
+}});
+""", on_click="history.pushState({title: 'Foreign two'}, '', '/history-two'); document.title = 'Foreign two';")
+    h.site.page("/sign-in", title="Sign in", host=OTHER)
+    app, window = h.start_on_page("Staff home")
+    h.click_page(window)
+    popup = h.wait_for_new_window(app, [window])
+    h.wait_for_title(popup, "Pop start")
+    h.click_page(popup)
+    h.wait_for_title(popup, "Foreign")
+    h.click_page(popup)
+    h.wait_for_title(popup, "Foreign two")
+
+    for keys, title in (("alt+Left", "Foreign"), ("alt+Right", "Foreign two"), ("alt+Left", "Foreign"),
+                        ("alt+Left", "Pop start")):
+        h.step(f"pressing {keys} in the pop-up")
+        h.key(popup, keys)
+        h.wait_for_title(popup, title, timeout=10)
+    h.expect(not h.site.requests(host=OTHER, path="/sign-in"), "the foreign page's sign-in page was asked for")

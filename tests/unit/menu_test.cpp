@@ -279,13 +279,12 @@ const std::vector<std::string> none;
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuEvent,
     testing::Values(
-        MenuEventCase { "main_back", Focus::Main, "back", {}, { "evaluate_script" }, { "history.back()" }, none, none },
-        MenuEventCase {
-            "main_forward", Focus::Main, "forward", {}, { "evaluate_script" }, { "history.forward()" }, none, none },
+        MenuEventCase { "main_back", Focus::Main, "back", {}, { "go_back" }, none, none, none },
+        MenuEventCase { "main_forward", Focus::Main, "forward", {}, { "go_forward" }, none, none, none },
         MenuEventCase { "main_reload", Focus::Main, "reload", {}, { "reload" }, none, none, none },
         MenuEventCase { "main_print", Focus::Main, "print", {}, { "print" }, none, none, none },
-        MenuEventCase {
-            "popup_back", Focus::Popup, "back", {}, none, none, { "evaluate_script" }, { "history.back()" } },
+        MenuEventCase { "popup_back", Focus::Popup, "back", {}, none, none, { "go_back" }, none },
+        MenuEventCase { "popup_forward", Focus::Popup, "forward", {}, none, none, { "go_forward" }, none },
         MenuEventCase { "popup_print", Focus::Popup, "print", {}, none, none, { "print" }, none },
         MenuEventCase { "none_focused_print", Focus::None, "print", {}, none, none, none, none },
         MenuEventCase { "none_focused_back", Focus::None, "back", {}, none, none, none, none },
@@ -295,14 +294,8 @@ INSTANTIATE_TEST_SUITE_P(
         MenuEventCase { "failed_query_counts_as_no", Focus::Main, "reload", { "is_focused" }, none, none, none, none },
         // A failing action is dropped without touching another window.
         MenuEventCase { "failed_print_is_dropped", Focus::Main, "print", { "print" }, { "print" }, none, none, none },
-        MenuEventCase { "failed_script_is_dropped",
-                        Focus::Main,
-                        "back",
-                        { "evaluate_script" },
-                        { "evaluate_script" },
-                        none,
-                        none,
-                        none },
+        MenuEventCase {
+            "failed_step_back_is_dropped", Focus::Main, "back", { "go_back" }, { "go_back" }, none, none, none },
         // Identifiers match byte for byte and as a whole.
         MenuEventCase { "empty", Focus::Main, "", {}, none, none, none, none },
         MenuEventCase { "other_case", Focus::Main, "Print", {}, none, none, none, none },
@@ -490,6 +483,19 @@ INSTANTIATE_TEST_SUITE_P(
         // The loader that gave up shows its retry block again on a reload and tries nothing.
         ReloadCase { "loader_with_its_retry_block",
                      "app://localhost/index.html#retry",
+                     { "load" },
+                     { "app://localhost/index.html" } },
+        ReloadCase { "loader_at_the_root_with_its_retry_block",
+                     "app://localhost/#retry",
+                     { "load" },
+                     { "app://localhost/index.html" } },
+        ReloadCase { "loader_with_a_query_and_its_retry_block",
+                     "app://localhost/index.html?from=menu#retry",
+                     { "load" },
+                     { "app://localhost/index.html" } },
+        // Every address of the program's that names no file of its own is served the loader page.
+        ReloadCase { "missing_local_page_with_the_retry_block",
+                     "app://localhost/missing#retry",
                      { "load" },
                      { "app://localhost/index.html" } },
         ReloadCase { "loader_trying", "app://localhost/index.html", { "reload" }, none },

@@ -120,13 +120,14 @@ INSTANTIATE_TEST_SUITE_P(
                     AddressCase { "another_host", "http://elsewhere.example/", handed_off, handed_off }),
     fake::CaseName {});
 
-// Local pages: the private scheme at app://localhost alone. The program serves nothing over the web, so
-// an app.localhost address is any other web address.
+// Local pages: the private scheme at app://localhost alone, and in the main window only where the
+// program takes it (below), not at a press in a page. The program serves nothing over the web, so an
+// app.localhost address is any other web address.
 INSTANTIATE_TEST_SUITE_P(
     LocalPages, NavigationAddress,
     testing::Values(
-        AddressCase { "private_scheme", "app://localhost/index.html", allowed, allowed },
-        AddressCase { "private_scheme_missing_page", "app://localhost/missing.html?x#y", allowed, allowed },
+        AddressCase { "private_scheme", "app://localhost/index.html", refused, allowed },
+        AddressCase { "private_scheme_missing_page", "app://localhost/missing.html?x#y", refused, allowed },
         AddressCase { "private_scheme_another_host", "app://evil.example/index.html", refused, refused },
         AddressCase { "app_localhost_over_http", "http://app.localhost:8080/index.html", handed_off, handed_off },
         AddressCase { "app_localhost_over_https", "https://app.localhost/", handed_off, allowed },
@@ -261,6 +262,56 @@ INSTANTIATE_TEST_SUITE_P(
                     MovedWithPopUpCase { "site_host_as_a_prefix", "https://{primary}.evil.example/", false },
                     MovedWithPopUpCase { "empty_document", "about:blank", false },
                     MovedWithPopUpCase { "nothing_yet", "", false }),
+    fake::CaseName {});
+
+// Who takes a window to one of the program's own pages: the program (its first page, Reload, the loader
+// with its retry block), the user's press in a page, or a page's script, such as that of another origin
+// in a pop-up through window.opener.
+struct LocalPageStartCase {
+    const char* name;
+    WindowKind window;
+    NavigationStart start;
+    const char* address; // "{primary}" stands for the primary site's host
+    bool allowed;
+
+    friend void PrintTo(const LocalPageStartCase& c, std::ostream* os) { *os << fake::with_site_hosts(c.address); }
+};
+
+class NavigationLocalPageStart : public testing::TestWithParam<LocalPageStartCase> { };
+
+TEST_P(NavigationLocalPageStart, TakesTheMainWindowToTheProgramsPagesOnlyAtTheProgramsWord)
+{
+    const auto& c = GetParam();
+    auto address = Url::parse(fake::with_site_hosts(c.address));
+    ASSERT_TRUE(address);
+    const UserActions presses;
+    for (bool only_site_pages : { true, false }) {
+        NavigationDecision decision = navigation_decision({ site_addresses(), presses, only_site_pages }, c.window,
+                                                          c.start, c.start == NavigationStart::User ? 1 : 0, *address);
+        EXPECT_EQ(decision.allow, c.allowed)
+            << (only_site_pages ? "only site pages" : "a foreign page") << " in pop-ups";
+        EXPECT_FALSE(decision.hand_off);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NavigationLocalPageStart,
+    testing::Values(LocalPageStartCase { "program_opens_the_loader", WindowKind::Main, NavigationStart::Program,
+                                         "app://localhost/index.html", true },
+                    LocalPageStartCase { "program_shows_the_retry_block", WindowKind::Main, NavigationStart::Program,
+                                         "app://localhost/index.html#retry", true },
+                    LocalPageStartCase { "page_sends_the_main_window_to_the_retry_block", WindowKind::Main,
+                                         NavigationStart::Page, "app://localhost/index.html#retry", false },
+                    LocalPageStartCase { "page_sends_the_main_window_to_the_folder_with_the_retry_block",
+                                         WindowKind::Main, NavigationStart::Page, "app://localhost/#retry", false },
+                    LocalPageStartCase { "page_sends_the_main_window_to_the_loader", WindowKind::Main,
+                                         NavigationStart::Page, "app://localhost/index.html", false },
+                    LocalPageStartCase { "press_in_a_page_sends_the_main_window_to_the_loader", WindowKind::Main,
+                                         NavigationStart::User, "app://localhost/index.html", false },
+                    LocalPageStartCase { "page_in_a_pop_up_goes_to_the_loader", WindowKind::PopUp,
+                                         NavigationStart::Page, "app://localhost/index.html", true },
+                    LocalPageStartCase { "program_loads_a_site_page", WindowKind::Main, NavigationStart::Program,
+                                         "https://{primary}/", true }),
     fake::CaseName {});
 
 // Whether a navigation the system can open is handed off, by the presses spent before and the press

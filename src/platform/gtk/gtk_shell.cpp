@@ -467,7 +467,7 @@ Result<Window*> Shell::create_window(WindowOptions options)
     if (opened_by == WebWindow::OpenedBy::Page)
         window.show_when_ready();
     else
-        webkit_web_view_load_uri(window.web_view(), window.options().start_url.c_str());
+        (void)window.load(window.options().start_url);
     // A web process that starts from now on has the script in its initialisation data; one that runs
     // already (the opener's, for a pop-up) is told.
     GVariant* script = g_variant_new("(ss)", window.options().top_frame_script.c_str(),

@@ -62,6 +62,8 @@ public:
     Result<void> print() override;
     Result<void> set_zoom(double factor) override;
     Result<void> reload_bypassing_cache() override;
+    Result<void> go_back() override;
+    Result<void> go_forward() override;
     Result<double> zoom() const override;
     Result<void> find(FindStep step) override;
     Result<void> copy_to_clipboard(std::string_view text) override;
@@ -133,7 +135,9 @@ private:
     static gboolean on_delete(GtkWidget*, GdkEvent*, WebWindow*);
     static void on_destroy(GtkWidget*, WebWindow*);
 
-    static NavigationStart navigation_start(WebKitNavigationAction* action);
+    NavigationStart navigation_start(WebKitNavigationAction* action, const char* uri);
+    // The page a reload of the program's shows, as the program's own load.
+    void note_program_reload();
     static gboolean on_user_press(GtkWidget*, GdkEvent*, WebWindow*);
     static void on_responsiveness(WebKitWebView*, GParamSpec*, WebWindow*);
     GtkWidget* build_find_bar();
@@ -222,6 +226,8 @@ private:
     // The address of the last navigation the web view asked about when it was a GET, else empty; and the
     // address the window is trying a second time after an interruption, until that try ends.
     std::string m_last_get_navigation;
+    // The address the program last told the view to load, until the view asks about a navigation to it.
+    std::string m_program_load;
     std::string m_second_try_address;
     // The download area below the page: the bar with its Clear button, the scroller, the rows' list.
     GtkWidget* m_downloads = nullptr;

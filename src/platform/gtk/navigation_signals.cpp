@@ -34,7 +34,7 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     // Only a navigation that asked for its address alone is repeated by loading the address again.
     const char* method = webkit_uri_request_get_http_method(webkit_navigation_action_get_request(action));
     self->m_last_get_navigation = uri && (!method || g_str_equal(method, "GET")) ? uri : "";
-    NavigationStart start = self->navigation_start(action);
+    NavigationStart start = self->navigation_start(action, uri);
     UserAction user_action = start == NavigationStart::User ? self->m_shell.last_user_action() : 0;
     if (uri && self->m_options.on_navigation(uri, start, user_action))
         webkit_policy_decision_use(decision);
@@ -43,11 +43,23 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     return TRUE;
 }
 
-NavigationStart WebWindow::navigation_start(WebKitNavigationAction* action)
+NavigationStart WebWindow::navigation_start(WebKitNavigationAction* action, const char* uri)
 {
     // WebKit says neither which frame navigates nor who asked, but for the user's activation, which a
-    // server's redirect keeps from the navigation it redirects. (The application's own loads, and moves
-    // through a history of pages that were allowed once, are never refused.)
+    // server's redirect keeps from the navigation it redirects, and for the kind of navigation: a page
+    // of another window can set this one's location, but cannot reload it or move it through its
+    // history. The program's own load is the first navigation the view asks about for the address it
+    // was told to load.
+    const bool program_load = !m_program_load.empty() && uri && m_program_load == uri;
+    if (program_load)
+        m_program_load.clear();
+    switch (webkit_navigation_action_get_navigation_type(action)) {
+    case WEBKIT_NAVIGATION_TYPE_RELOAD:
+    case WEBKIT_NAVIGATION_TYPE_BACK_FORWARD: return NavigationStart::Program;
+    default: break;
+    }
+    if (program_load)
+        return NavigationStart::Program;
     return webkit_navigation_action_is_user_gesture(action) ? NavigationStart::User : NavigationStart::Page;
 }
 

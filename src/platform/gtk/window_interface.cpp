@@ -89,13 +89,24 @@ Result<void> WebWindow::evaluate_script(std::string_view script)
 
 Result<void> WebWindow::reload()
 {
+    // Once its web process has ended, the view loads its page anew rather than reloading it.
+    note_program_reload();
     webkit_web_view_reload(m_view);
     return {};
 }
 
+void WebWindow::note_program_reload()
+{
+    WebKitBackForwardListItem* current = webkit_back_forward_list_get_current_item(
+        webkit_web_view_get_back_forward_list(m_view));
+    const char* uri = current ? webkit_back_forward_list_item_get_uri(current) : webkit_web_view_get_uri(m_view);
+    m_program_load = uri ? uri : "";
+}
+
 Result<void> WebWindow::load(std::string_view url)
 {
-    webkit_web_view_load_uri(m_view, std::string(url).c_str());
+    m_program_load = url;
+    webkit_web_view_load_uri(m_view, m_program_load.c_str());
     return {};
 }
 
@@ -134,6 +145,7 @@ Result<double> WebWindow::zoom() const
 
 Result<void> WebWindow::reload_bypassing_cache()
 {
+    note_program_reload();
     webkit_web_view_reload_bypass_cache(m_view);
     return {};
 }
@@ -142,6 +154,18 @@ Result<void> WebWindow::copy_to_clipboard(std::string_view text)
 {
     gtk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(m_window), GDK_SELECTION_CLIPBOARD), text.data(),
                            static_cast<gint>(text.size()));
+    return {};
+}
+
+Result<void> WebWindow::go_back()
+{
+    webkit_web_view_go_back(m_view);
+    return {};
+}
+
+Result<void> WebWindow::go_forward()
+{
+    webkit_web_view_go_forward(m_view);
     return {};
 }
 

@@ -215,6 +215,16 @@ Result<void> FakeWindow::reload_bypassing_cache()
     return request("reload_bypassing_cache");
 }
 
+Result<void> FakeWindow::go_back()
+{
+    return request("go_back");
+}
+
+Result<void> FakeWindow::go_forward()
+{
+    return request("go_forward");
+}
+
 Result<void> FakeWindow::find(platform::FindStep step)
 {
     auto result = request("find");

@@ -57,6 +57,8 @@ public:
     Result<void> set_zoom(double factor) override;
     Result<double> zoom() const override;
     Result<void> reload_bypassing_cache() override;
+    Result<void> go_back() override;
+    Result<void> go_forward() override;
     Result<void> find(platform::FindStep step) override;
     Result<void> copy_to_clipboard(std::string_view text) override;
 
