@@ -130,7 +130,9 @@ void WindowStatePersistence::on_window_state_event(Window& window, const platfor
     // Moves and resizes that a restore causes describe the restore, not the user; they are not recorded.
     if (const auto* moved = std::get_if<platform::WindowMoved>(&event)) {
         // A window system that keeps positions to itself reports a passing (0, 0) for every window.
-        if (m_restoring || !window.reports_position() || answers_yes(window.is_minimized()))
+        // A full-screen window stands at the screen's corner whatever the user's place for it.
+        if (m_restoring || !window.reports_position() || answers_yes(window.is_minimized())
+            || answers_yes(window.is_full_screen()))
             return;
         auto record = m_window_state_cache.find(window.label());
         if (record == m_window_state_cache.end())
@@ -155,7 +157,7 @@ void WindowStatePersistence::on_window_state_event(Window& window, const platfor
         // Only a window that can be maximised at all is asked whether it is.
         const bool counts_as_maximized = answers_yes(window.is_decorated()) && answers_yes(window.is_resizable())
             && answers_yes(window.is_maximized());
-        if (answers_yes(window.is_minimized()) || counts_as_maximized)
+        if (answers_yes(window.is_minimized()) || counts_as_maximized || answers_yes(window.is_full_screen()))
             return;
         auto record = m_window_state_cache.find(window.label());
         if (record == m_window_state_cache.end())

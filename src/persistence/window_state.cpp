@@ -236,8 +236,13 @@ Result<void> refresh_window_state(const Window& window, SavedWindowRecord& recor
     auto minimized = window.is_minimized();
     if (!minimized)
         return minimized.error();
+    auto full_screen = window.is_full_screen();
+    if (!full_screen)
+        return full_screen.error();
     record.maximized = *maximized;
-    if (*maximized || *minimized)
+    // A full-screen window's size and place are the screen's, not the user's; as for a maximised window,
+    // those from before are kept.
+    if (*maximized || *minimized || *full_screen)
         return {};
 
     auto size = measure_content_size(window);

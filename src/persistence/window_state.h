@@ -43,7 +43,8 @@ std::optional<WindowStateMap> parse_window_states(std::string_view text);
 std::string serialize_window_states(const WindowStateMap& states);
 
 // Updates a record from a live window: the maximised state always, the size and position only when the
-// window is neither maximised nor minimised, and the position only where the window system reports it.
+// window is neither maximised, minimised nor full screen, and the position only where the window system
+// reports it.
 Result<void> refresh_window_state(const platform::Window& window, SavedWindowRecord& record);
 
 // What a restore asked of a window. The window system carries a restore out after the restore itself is

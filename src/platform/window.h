@@ -50,6 +50,8 @@ public:
     virtual Result<bool> is_focused() const = 0;
     virtual Result<bool> is_maximized() const = 0;
     virtual Result<bool> is_minimized() const = 0;
+    // Whether the window fills the screen, the page's request or the user's (F11).
+    virtual Result<bool> is_full_screen() const = 0;
     virtual Result<bool> is_decorated() const = 0;
     virtual Result<bool> is_resizable() const = 0;
     virtual Result<PhysicalPosition> outer_position() const = 0;

@@ -51,6 +51,29 @@ def test_moved_and_resized_main_window_comes_back_in_place(h):
     wait_until(f"the window back at {before}", lambda: h.geometry(window) == before)
 
 
+def test_a_window_quit_in_full_screen_comes_back_at_its_size_and_place_from_before(h):
+    app, window = h.start_on_page("Staff home")
+    h.move(window, 300, 200)
+    h.resize(window, 1000, 700)
+    wait_until("the frame at (300, 200)", lambda: h.frame_position(window) == (300, 200))
+    before = _wait_for_size(h, window, 1000, 700)
+    # The program takes a size once the window has kept it a moment, as a user's window does.
+    time.sleep(0.5)
+
+    h.step("taking the main window full screen with F11, then quitting")
+    h.key(window, "F11")
+    _wait_for_size(h, window, *SCREEN)
+    h.quit(app, window)
+    record = _main_record(h)
+    expected = {"width": 1000, "height": 700, "x": 300, "y": 200, "maximized": False, "fullscreen": False}
+    seen = {name: record[name] for name in expected}
+    h.expect(seen == expected, f"the record holds {record}, expected {expected}")
+
+    h.step("starting again")
+    app, window = h.start_on_page("Staff home")
+    wait_until(f"the window back at {before}", lambda: h.geometry(window) == before)
+
+
 def test_maximised_main_window_comes_back_maximised(h):
     app, window = h.start_on_page("Staff home")
     first = h.geometry(window)

@@ -626,12 +626,14 @@ struct ResizeCase {
     bool minimized;
     std::set<std::string> failing_queries;
     bool recorded;
+    bool full_screen = false;
 };
 
 void PrintTo(const ResizeCase& c, std::ostream* os)
 {
     *os << "decorated " << c.decorated << ", resizable " << c.resizable << ", maximized " << c.maximized
-        << ", minimized " << c.minimized << ", failing queries " << testing::PrintToString(c.failing_queries);
+        << ", minimized " << c.minimized << ", full screen " << c.full_screen << ", failing queries "
+        << testing::PrintToString(c.failing_queries);
 }
 
 class WindowStateResize : public WindowStatePersistenceTest, public testing::WithParamInterface<ResizeCase> { };
@@ -645,6 +647,7 @@ TEST_P(WindowStateResize, IsRecordedOnlyForAWindowThatIsNeitherMinimisedNorCount
     window.resizable = c.resizable;
     window.maximized = c.maximized;
     window.minimized = c.minimized;
+    window.full_screen = c.full_screen;
     window.fail_calls() = c.failing_queries;
     window.size = { 900, 600 };
     window.emit(WindowResized { { 900, 600 } });
@@ -661,7 +664,11 @@ INSTANTIATE_TEST_SUITE_P(
         ResizeCase { "maximised_but_not_resizable", true, false, true, false, {}, true },
         ResizeCase { "failed_maximised_query_counts_as_not", true, true, true, false, { "is_maximized" }, true },
         ResizeCase { "failed_decorated_query_counts_as_not", true, true, true, false, { "is_decorated" }, true },
-        ResizeCase { "failed_minimised_query_counts_as_not", true, true, false, true, { "is_minimized" }, true }),
+        ResizeCase { "failed_minimised_query_counts_as_not", true, true, false, true, { "is_minimized" }, true },
+        // Full screen is the screen's size, not the user's.
+        ResizeCase { "full_screen", true, true, false, false, {}, false, true },
+        ResizeCase {
+            "failed_full_screen_query_counts_as_not", true, true, false, false, { "is_full_screen" }, true, true }),
     fake::CaseName {});
 
 TEST_F(WindowStatePersistenceTest, MovesOfAMinimisedWindowAreNotRecorded)
@@ -670,6 +677,15 @@ TEST_F(WindowStatePersistenceTest, MovesOfAMinimisedWindowAreNotRecorded)
     FakeWindow& window = open_window();
     window.minimized = true;
     window.emit(WindowMoved { { -32000, -32000 } });
+    EXPECT_EQ(main_record().x, 100);
+}
+
+TEST_F(WindowStatePersistenceTest, MovesOfAFullScreenWindowAreNotRecorded)
+{
+    persistence.install(platform.app);
+    FakeWindow& window = open_window();
+    window.full_screen = true;
+    window.emit(WindowMoved { { 0, 0 } });
     EXPECT_EQ(main_record().x, 100);
 }
 
@@ -702,6 +718,18 @@ TEST_F(WindowStatePersistenceTest, QuittingWhileMinimisedChangesOnlyMaximized)
     platform.shell.exit();
     EXPECT_EQ(parse_window_states(read_file(state_file())),
               (WindowStateMap { { "main", { 1000, 700, 10, 10, 0, 0, false, true, true, false } } }));
+}
+
+TEST_F(WindowStatePersistenceTest, QuittingInFullScreenKeepsTheSizeAndPlaceFromBefore)
+{
+    start_with({ { "main", { 1000, 700, 300, 200, 280, 180, false, true, true, false } } });
+    FakeWindow& window = open_window();
+    window.full_screen = true;
+    window.size = { 1920, 1080 };
+    window.position = { 0, 0 };
+    platform.shell.exit();
+    EXPECT_EQ(parse_window_states(read_file(state_file())),
+              (WindowStateMap { { "main", { 1000, 700, 300, 200, 280, 180, false, true, true, false } } }));
 }
 
 TEST_F(WindowStatePersistenceTest, RefreshKeepsTheSizeWhenAMeasureIsZeroButTakesThePosition)

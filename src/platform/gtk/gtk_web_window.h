@@ -47,6 +47,7 @@ public:
     Result<bool> is_focused() const override;
     Result<bool> is_maximized() const override;
     Result<bool> is_minimized() const override;
+    Result<bool> is_full_screen() const override;
     Result<bool> is_decorated() const override;
     Result<bool> is_resizable() const override;
     Result<PhysicalPosition> outer_position() const override;

@@ -64,6 +64,12 @@ Result<bool> WebWindow::is_minimized() const
     return (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
 }
 
+Result<bool> WebWindow::is_full_screen() const
+{
+    GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
+    return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+}
+
 Result<bool> WebWindow::is_decorated() const
 {
     return static_cast<bool>(gtk_window_get_decorated(m_window));

@@ -121,6 +121,13 @@ Result<bool> FakeWindow::is_maximized() const
     return maximized;
 }
 
+Result<bool> FakeWindow::is_full_screen() const
+{
+    if (auto failed = query("is_full_screen"); !failed)
+        return failed.error();
+    return full_screen;
+}
+
 Result<bool> FakeWindow::is_minimized() const
 {
     if (auto failed = query("is_minimized"); !failed)

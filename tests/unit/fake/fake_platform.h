@@ -41,6 +41,7 @@ public:
     Result<bool> is_focused() const override;
     Result<bool> is_maximized() const override;
     Result<bool> is_minimized() const override;
+    Result<bool> is_full_screen() const override;
     Result<bool> is_decorated() const override;
     Result<bool> is_resizable() const override;
     Result<platform::PhysicalPosition> outer_position() const override;
@@ -86,6 +87,7 @@ public:
     bool focused = false;
     bool maximized = false;
     bool minimized = false;
+    bool full_screen = false;
     bool visible = false;
     bool decorated = true;
     bool resizable = true;
