@@ -2,44 +2,73 @@
 
 #include "platform/gtk/gref_ptr.h"
 
+#include "backend_fixture.h"
+
 #include "fake/case_name.h"
 
 #include <glib/gstdio.h>
 #include <gtest/gtest.h>
+#include <string>
 
 using namespace kavetta::platform::gtk;
 
 namespace {
 
-// What a page could otherwise reach, read back through the settings' own accessors.
+// What a page's script tries to reach, and the answer it gets once the window's settings are applied.
 struct PageAccessCase {
     const char* name;
-    gboolean (*granted)(WebKitSettings*);
+    // The page's address, which decides what its script may reach.
+    const char* base_address;
+    // The page's own script, which leaves its answer in `answer`. Run by the page as it loads, it has no
+    // user's gesture behind it, as a script the test ran through the view would.
+    const char* script;
+    const char* refused;
 
-    friend void PrintTo(const PageAccessCase& c, std::ostream* os) { *os << c.name; }
+    friend void PrintTo(const PageAccessCase& c, std::ostream* os) { *os << c.script; }
 };
 
-class WebSettingsPageAccess : public testing::TestWithParam<PageAccessCase> { };
+class GtkWebSettingsPageAccess : public kavetta::platform::gtk::test::BackendTest,
+                                 public testing::WithParamInterface<PageAccessCase> {
+protected:
+    void SetUp() override { open_window(); }
+};
 
-TEST_P(WebSettingsPageAccess, PagesGetNoDeveloperToolsFileAccessOrClipboard)
+TEST_P(GtkWebSettingsPageAccess, APagesScriptReachesNoFileAndNoClipboard)
 {
-    // Start from settings that grant everything, so the test sees the configuration act.
-    GRefPtr<WebKitSettings> settings(WEBKIT_SETTINGS(webkit_settings_new_with_settings(
-        "enable-developer-extras", TRUE, "allow-file-access-from-file-urls", TRUE,
-        "allow-universal-access-from-file-urls", TRUE, "javascript-can-access-clipboard", TRUE, nullptr)));
-    ASSERT_TRUE(GetParam().granted(settings.get()));
-    configure_web_view_settings(settings.get());
-    EXPECT_FALSE(GetParam().granted(settings.get()));
+    load_html(std::string("<script>var answer; ") + GetParam().script + "</script>", GetParam().base_address);
+    EXPECT_EQ(run_javascript_and_wait("String(answer)"), GetParam().refused);
+}
+
+// The answers the same scripts get where the settings grant everything, which the test proves can be
+// told apart: a window whose settings were not applied answers them.
+TEST_P(GtkWebSettingsPageAccess, ScriptsThatAreRefusedTellTheirRefusal)
+{
+    g_object_set(webkit_web_view_get_settings(window().web_view()), "allow-file-access-from-file-urls", TRUE,
+                 "allow-universal-access-from-file-urls", TRUE, "javascript-can-access-clipboard", TRUE, nullptr);
+    load_html(std::string("<script>var answer; ") + GetParam().script + "</script>", GetParam().base_address);
+    EXPECT_NE(run_javascript_and_wait("String(answer)"), GetParam().refused);
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WebSettingsPageAccess,
-    testing::Values(PageAccessCase { "developer_tools", webkit_settings_get_enable_developer_extras },
-                    PageAccessCase { "files_from_file_pages", webkit_settings_get_allow_file_access_from_file_urls },
-                    PageAccessCase { "any_origin_from_file_pages",
-                                     webkit_settings_get_allow_universal_access_from_file_urls },
-                    PageAccessCase { "clipboard_from_scripts", webkit_settings_get_javascript_can_access_clipboard }),
+    Cases, GtkWebSettingsPageAccess,
+    testing::Values(
+        PageAccessCase {
+            "another_file_from_a_file_page", "file:///tmp/kavetta-page.html",
+            "var request = new XMLHttpRequest(); try { request.open('GET', 'file:///etc/hostname', false); "
+            "request.send(); answer = 'read ' + request.responseText.length; } catch (e) { answer = "
+            "'refused'; }",
+            "refused" },
+        PageAccessCase { "the_clipboard_from_a_script", "http://127.0.0.1/",
+                         "answer = document.execCommand('copy') ? 'copied' : 'refused';", "refused" }),
     kavetta::fake::CaseName {});
+
+class GtkWebSettingsDeveloperTools : public kavetta::platform::gtk::test::BackendTest { };
+
+TEST_F(GtkWebSettingsDeveloperTools, AWindowsViewHasNone)
+{
+    open_window();
+    EXPECT_FALSE(webkit_settings_get_enable_developer_extras(webkit_web_view_get_settings(window().web_view())));
+}
 
 } // namespace
 
