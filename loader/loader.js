@@ -13,7 +13,8 @@
 
   // The retry block tells why the last attempt failed: by default that the site cannot be reached, and
   // what the application learnt of the failure when it tells the page (a certificate that failed the
-  // check). Each attempt starts again from the default.
+  // check, the network's answer, a sign-in the attempt waits for). Each attempt starts again from the
+  // default.
   const tell = (reason) => {
     const known = Array.prototype.some.call(reasons, (text) => text.dataset.reason === reason);
     reasons.forEach((text) => {
@@ -40,6 +41,17 @@
   again.addEventListener("click", open);
   window.addEventListener("online", open);
   window.addEventListener("kavetta-load-failed", (event) => tell(event.detail));
+  // An attempt that ended by the user's own answer (a sign-in cancelled) waits for nothing more: its
+  // reason and the retry block come at once.
+  window.addEventListener("kavetta-load-stopped", (event) => {
+    if (timer !== null) {
+      clearTimeout(timer);
+      timer = null;
+    }
+    tell(event.detail);
+    stuck.hidden = false;
+    again.focus();
+  });
   // The window comes back with "#retry" when the web content keeps failing: the retry block at once,
   // and no attempt until the user asks for one. The fragment names no element on purpose: going to a
   // fragment that names one which cannot take the focus (the retry block itself) takes the focus off

@@ -4,6 +4,7 @@
 #include "platform/launcher.h"
 #include "platform/shell.h"
 #include "platform/user_dirs.h"
+#include "policy/sign_in.h"
 #include "policy/sites.h"
 #include "policy/user_actions.h"
 
@@ -23,6 +24,8 @@ struct App {
     UserActions user_actions {};
     // The number of the next pop-up page window, "page-N"; numbers are never reused within a run.
     std::uint64_t next_page_number = 1;
+    // The certificates the user chose in this run, shared by every window.
+    CertificateChoices certificate_choices {};
 };
 
 } // namespace kavetta

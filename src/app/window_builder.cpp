@@ -14,6 +14,7 @@
 #include "policy/navigation.h"
 #include "policy/permissions.h"
 #include "policy/popup.h"
+#include "policy/sign_in.h"
 #include "policy/spelling.h"
 #include "policy/texts.h"
 #include "policy/web_process_recovery.h"
@@ -92,7 +93,22 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         return download_window(label, open_windows);
     };
     options.on_load_started = decide_load_progress;
-    options.on_load_failed = answer_load_failure;
+    auto withheld = std::make_shared<WithheldCertificates>();
+    options.on_load_failed = [withheld](const platform::LoadFailure& failure) {
+        return answer_load_failure(with_certificate_withheld(*withheld, failure));
+    };
+    options.on_sign_in = [&app, withheld](const platform::SignInRequest& request) {
+        auto question = ask_sign_in(app.sites, app.certificate_choices, request);
+        if (question.action != platform::SignInQuestion::Action::Ask)
+            note_certificate_answer(*withheld, request,
+                                    question.action == platform::SignInQuestion::Action::AnswerRemembered);
+        return question;
+    };
+    options.on_sign_in_answered = [&app, withheld](const platform::SignInRequest& request,
+                                                   const platform::SignInOutcome& outcome) {
+        note_certificate_answer(*withheld, request, outcome.answered);
+        return answer_sign_in(app.certificate_choices, request, outcome);
+    };
     options.on_page_command = [&app, label](const platform::PageCommand& command) {
         return answer_page_command(app.sites, command, label);
     };

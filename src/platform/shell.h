@@ -101,12 +101,18 @@ struct DownloadHandlers {
 
 // Why a load of a window's top frame failed, in the web view's terms.
 enum class LoadFailureCause {
-    NoNetwork,         // the network or the host is unreachable
-    NameNotFound,      // the host name does not resolve
+    NoNetwork,         // the network or the host is unreachable, or no name server answers
+    NameNotFound,      // the host name does not resolve: the name servers know no such host
     ConnectionRefused, // nothing listens there
     ConnectionLost,    // the connection was reset or closed before the answer
     TimedOut,
     Certificate, // the server's certificate failed the check
+    // The server asks for a certificate of the user's, and the load went on without one.
+    CertificateRequired,
+    // The secure connection broke off for another reason the network told (an alert of the server's).
+    SecureConnectionFailed,
+    ProxyFailed,        // the proxy server on the way refused the connection, or failed to make it
+    ProxySignInRefused, // the proxy server on the way did not accept the sign-in, or got none
     Cancelled,   // another load took over, or the load was stopped
     // The network gave the load up unasked and without a reason, as it does now and then when a request
     // beside it to the same host met a certificate it refused: a second try meets the reason itself.
@@ -167,6 +173,64 @@ struct Response {
     unsigned status = 0; // its HTTP status; 0 for none
     // Whether the web view can show its type.
     bool view_can_show = false;
+};
+
+// A server, or a proxy server on the way to one, asks through the web view for what proves the user.
+struct SignInRequest {
+    enum class Kind {
+        Password,       // a user name and a password
+        Certificate,    // a certificate of the user's, for the connection
+        CertificatePin, // the PIN of the token that holds the certificate chosen
+    };
+    Kind kind = Kind::Password;
+    std::string host; // the server's or the proxy server's
+    unsigned port = 0;
+    bool for_proxy = false;
+    // The answer given before was not accepted.
+    bool retry = false;
+    // Whether the web view can keep a password in the desktop's keyring.
+    bool can_keep = false;
+    // The address the view shows or is on its way to, the page shown, and whether a load of the top frame
+    // is pending, which is then what waits for the answer.
+    std::string page_address;
+    std::string shown_address;
+    bool page_pending = false;
+};
+
+// What a window does when asked for a sign-in: the question it asks, with its words, or an answer of its
+// own without a question.
+struct SignInQuestion {
+    enum class Action {
+        Ask,
+        // Answer with the certificate the user chose before in this run, without a question.
+        AnswerRemembered,
+        // Go on without an answer: the server decides what a connection without one may do.
+        GoWithout,
+    };
+    Action action = Action::GoWithout;
+    std::string title;
+    std::string message;
+    // Set for the fields the question has: a user name and password, a PIN, a certificate.
+    std::string user_label;
+    std::string password_label;
+    std::string pin_label;
+    // Whether to keep the password in the desktop's keyring; empty when it cannot be kept.
+    std::string keep_label;
+    std::string certificate_file_label;
+    std::string certificate_password_label;
+    std::string accept_label;
+    std::string cancel_label;
+    // For AnswerRemembered: the choice the user made before (see SignInOutcome::certificate).
+    std::string certificate;
+    // A script for the page shown while the question is open (the loader page); empty for none.
+    std::string page_script;
+};
+
+// How the user answered a sign-in question.
+struct SignInOutcome {
+    bool answered = false; // false: cancelled
+    // For a certificate: the one chosen, as the window names it (a PKCS#11 address or a file's path).
+    std::string certificate;
 };
 
 // What the web view does with the response to a navigation it has started.
@@ -309,6 +373,10 @@ struct WindowOptions {
     // not and its height; and the button's label.
     std::function<bool(double pointer_y, bool bar_shown, double bar_height)> on_full_screen_pointer;
     std::string leave_full_screen_label;
+    // A server or a proxy server asks for a sign-in; then the user's answer to the question asked, and
+    // what the window does after it (the page pending may wait on no answer but the user's).
+    std::function<SignInQuestion(const SignInRequest& request)> on_sign_in;
+    std::function<LoadFailureAnswer(const SignInRequest& request, const SignInOutcome& outcome)> on_sign_in_answered;
     // Whether a page's window.close() closes the window: its own page's, or the page that opened it.
     bool page_may_close = false;
     // The web process behind the window's view ended, the view shows nothing until it is given a page

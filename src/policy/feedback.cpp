@@ -33,6 +33,10 @@ bool is_failure_to_tell(LoadFailureCause cause)
     case LoadFailureCause::ConnectionLost:
     case LoadFailureCause::TimedOut:
     case LoadFailureCause::Certificate:
+    case LoadFailureCause::CertificateRequired:
+    case LoadFailureCause::SecureConnectionFailed:
+    case LoadFailureCause::ProxyFailed:
+    case LoadFailureCause::ProxySignInRefused:
     case LoadFailureCause::Interrupted: return true;
     case LoadFailureCause::Cancelled:
     case LoadFailureCause::PolicyChange:
@@ -62,14 +66,24 @@ std::string notice_message(std::string_view host, const platform::LoadFailure& f
     case LoadFailureCause::TimedOut: return message.append(program_texts.took_too_long);
     case LoadFailureCause::Certificate:
         return message.append(program_texts.certificate_not_trusted).append(certificate_reason(failure.certificate));
+    case LoadFailureCause::NameNotFound: return fill_in(program_texts.name_not_found, host);
+    case LoadFailureCause::CertificateRequired: return fill_in(program_texts.certificate_required, host);
+    case LoadFailureCause::ProxyFailed: return fill_in(program_texts.proxy_failed, host);
+    case LoadFailureCause::ProxySignInRefused: return fill_in(program_texts.proxy_sign_in_refused, host);
     default: return message.append(program_texts.cannot_be_reached);
     }
 }
 
 LoaderReason loader_reason(const platform::LoadFailure& failure)
 {
-    if (failure.cause != LoadFailureCause::Certificate)
-        return LoaderReason::Unreachable;
+    switch (failure.cause) {
+    case LoadFailureCause::NameNotFound: return LoaderReason::NameNotFound;
+    case LoadFailureCause::CertificateRequired: return LoaderReason::CertificateRequired;
+    case LoadFailureCause::ProxyFailed: return LoaderReason::ProxyFailed;
+    case LoadFailureCause::ProxySignInRefused: return LoaderReason::ProxySignInRefused;
+    case LoadFailureCause::Certificate: break;
+    default: return LoaderReason::Unreachable;
+    }
     switch (failure.certificate) {
     case CertificateProblem::Expired: return LoaderReason::Expired;
     case CertificateProblem::WrongName: return LoaderReason::WrongName;
@@ -109,23 +123,39 @@ platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& fai
     // its address is not sent again unasked, and a second interruption is told as the site not answering.
     if (failure.cause == LoadFailureCause::Interrupted && failure.repeatable && !failure.second_try)
         return { .notice = std::nullopt, .page_script = {}, .load_again = failure.address };
-    if (is_local_address(failure.shown_address)) {
-        // Only the page's own listener reads the event; a page that does not listen ignores it.
-        std::string script = "window.dispatchEvent(new CustomEvent(\"";
-        script.append(loader_failure_event).append("\", { detail: \"");
-        script.append(loader_reason_name(loader_reason(failure))).append("\" }));");
-        return { .notice = std::nullopt, .page_script = std::move(script), .load_again = std::nullopt };
-    }
+    if (is_local_address(failure.shown_address))
+        return { .notice = std::nullopt,
+                 .page_script = loader_reason_script(loader_reason(failure), LoaderBlock::OnItsTimer),
+                 .load_again = std::nullopt };
     auto url = Url::parse(failure.address);
     auto host = url ? url->host() : std::nullopt;
     if (!host || host->empty())
         return {};
-    return { .notice = platform::Notice { .message = notice_message(*host, failure),
-                                          .retry_label = std::string(program_texts.try_again),
-                                          .retry_address = failure.address,
-                                          .close_label = std::string(program_texts.close) },
+    return { .notice = failure_notice(notice_message(*host, failure), failure.address),
              .page_script = {},
              .load_again = std::nullopt };
+}
+
+bool is_loader_page(const std::string& address)
+{
+    return is_local_address(address);
+}
+
+platform::Notice failure_notice(std::string message, const std::string& retry_address)
+{
+    return { .message = std::move(message),
+             .retry_label = std::string(program_texts.try_again),
+             .retry_address = retry_address,
+             .close_label = std::string(program_texts.close) };
+}
+
+std::string loader_reason_script(LoaderReason reason, LoaderBlock block)
+{
+    // Only the page's own listener reads the event; a page that does not listen ignores it.
+    std::string script = "window.dispatchEvent(new CustomEvent(\"";
+    script.append(block == LoaderBlock::AtOnce ? loader_stopped_event : loader_failure_event).append("\", { detail: \"");
+    script.append(loader_reason_name(reason)).append("\" }));");
+    return script;
 }
 
 platform::DownloadIndication describe_download(const platform::DownloadProgress& progress,
@@ -194,6 +224,13 @@ std::string_view loader_reason_name(LoaderReason reason)
     case LoaderReason::Untrusted: return "untrusted";
     case LoaderReason::Expired: return "expired";
     case LoaderReason::WrongName: return "wrong-name";
+    case LoaderReason::NameNotFound: return "name-not-found";
+    case LoaderReason::ProxyFailed: return "proxy-failed";
+    case LoaderReason::ProxySignInRefused: return "proxy-sign-in-refused";
+    case LoaderReason::CertificateRequired: return "certificate-required";
+    case LoaderReason::SigningIn: return "signing-in";
+    case LoaderReason::SignInCancelled: return "sign-in-cancelled";
+    case LoaderReason::ProxySignInCancelled: return "proxy-sign-in-cancelled";
     }
     return "unreachable";
 }

@@ -48,10 +48,33 @@ platform::DownloadArea describe_download_area(std::size_t rows, std::size_t ende
 // after a pop-up that started it has closed. None when no window is open.
 std::optional<std::string> download_window(const std::string& started_in, const std::vector<std::string>& open_windows);
 
-// The reasons the loader page's retry block tells, and the event that gives it one: the loader page
-// listens for it, so both sides name it alike.
+// The reasons the loader page's retry block tells, and the events that give it one: the loader page
+// listens for them, so both sides name them alike. The first sets the words its retry block shows when
+// its timer brings the block up; the second tells an attempt that ended by the user's answer (a sign-in
+// cancelled), which nothing more will come of, and brings the block up at once.
 inline constexpr std::string_view loader_failure_event = "kavetta-load-failed";
-enum class LoaderReason { Unreachable, Untrusted, Expired, WrongName };
+inline constexpr std::string_view loader_stopped_event = "kavetta-load-stopped";
+enum class LoaderReason {
+    Unreachable,
+    Untrusted,
+    Expired,
+    WrongName,
+    NameNotFound,
+    ProxyFailed,
+    ProxySignInRefused,
+    CertificateRequired,
+    // A sign-in question is open; the attempt waits for the user's answer, not for the network.
+    SigningIn,
+    SignInCancelled,
+    ProxySignInCancelled,
+};
 std::string_view loader_reason_name(LoaderReason reason);
+enum class LoaderBlock { OnItsTimer, AtOnce };
+// The script that tells the loader page the reason for its retry block.
+std::string loader_reason_script(LoaderReason reason, LoaderBlock block);
+// Whether the address is one of the program's own pages, which tell a failure themselves.
+bool is_loader_page(const std::string& address);
+// A notice that tells a failed load in these words, whose Try again loads the address again.
+platform::Notice failure_notice(std::string message, const std::string& retry_address);
 
 } // namespace kavetta

@@ -20,8 +20,35 @@ struct ProgramTexts {
     std::string_view revoked;
     std::string_view insecure;
     std::string_view certificate_unchecked;
+    // A notice's whole sentence about the network's answer; "{}" stands for the host.
+    std::string_view name_not_found;
+    std::string_view proxy_failed;
+    std::string_view proxy_sign_in_refused;
+    std::string_view certificate_required;
+    std::string_view sign_in_cancelled;
+    std::string_view proxy_sign_in_cancelled;
     std::string_view try_again;
     std::string_view close;
+    // The question of a server or a proxy server that asks for a sign-in; "{}" stands for its host.
+    std::string_view sign_in_title;
+    std::string_view site_asks_sign_in;
+    std::string_view proxy_asks_sign_in;
+    std::string_view sign_in_not_accepted;
+    std::string_view user_name;
+    std::string_view password;
+    std::string_view keep_password;
+    std::string_view sign_in;
+    std::string_view certificate_title;
+    std::string_view site_asks_certificate;
+    std::string_view certificate_not_accepted;
+    std::string_view certificate_file;
+    std::string_view certificate_file_password;
+    std::string_view use_certificate;
+    std::string_view pin_title;
+    std::string_view token_asks_pin;
+    std::string_view pin_not_accepted;
+    std::string_view pin;
+    std::string_view unlock;
     // A download: its file name, this, then the amount received.
     std::string_view download_separator;
     std::string_view received_of;     // between the amount received and the whole size
@@ -62,8 +89,34 @@ inline constexpr ProgramTexts program_texts {
     .revoked = "it has been revoked.",
     .insecure = "it is made in a way too weak to trust.",
     .certificate_unchecked = "it could not be checked.",
+    .name_not_found = "{} cannot be found: no name server of this network knows its name.",
+    .proxy_failed = "{} cannot be reached: the proxy server of this network refused or failed to connect to it.",
+    .proxy_sign_in_refused = "{} cannot be reached: the proxy server of this network did not accept the sign-in.",
+    .certificate_required = "{} asks for a certificate that this computer does not have.",
+    .sign_in_cancelled = "{} cannot be opened without signing in.",
+    .proxy_sign_in_cancelled = "{} cannot be reached without signing in to the proxy server.",
     .try_again = "Try again",
     .close = "Close",
+    .sign_in_title = "Sign In",
+    .site_asks_sign_in = "{} asks you to sign in.",
+    .proxy_asks_sign_in = "The proxy server {} asks you to sign in.",
+    .sign_in_not_accepted = "The user name or the password was not accepted.",
+    .user_name = "User name",
+    .password = "Password",
+    .keep_password = "Keep the password in this computer's keyring",
+    .sign_in = "Sign In",
+    .certificate_title = "Certificate",
+    .site_asks_certificate = "{} asks for a certificate that proves who you are. Choose one of this computer's "
+                             "certificates or a certificate file.",
+    .certificate_not_accepted = "The certificate chosen was not accepted.",
+    .certificate_file = "Certificate file",
+    .certificate_file_password = "The file's password",
+    .use_certificate = "Use Certificate",
+    .pin_title = "PIN",
+    .token_asks_pin = "The certificate for {} is on a token that asks for its PIN.",
+    .pin_not_accepted = "The PIN was not accepted.",
+    .pin = "PIN",
+    .unlock = "Unlock",
     .download_separator = " — ",
     .received_of = " of ",
     .download_failed = " could not be downloaded.",

@@ -74,11 +74,26 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(FailureCase { "no_network", LoadFailureCause::NoNetwork, no_problem, site_page, next_page,
                                   "staff.example cannot be reached.", nullptr },
                     FailureCase { "name_not_found", LoadFailureCause::NameNotFound, no_problem, site_page, next_page,
-                                  "staff.example cannot be reached.", nullptr },
+                                  "staff.example cannot be found: no name server of this network knows its name.",
+                                  nullptr },
+                    FailureCase { "proxy_failed", LoadFailureCause::ProxyFailed, no_problem, site_page, next_page,
+                                  "staff.example cannot be reached: the proxy server of this network refused or "
+                                  "failed to connect to it.",
+                                  nullptr },
+                    FailureCase { "proxy_sign_in_refused", LoadFailureCause::ProxySignInRefused, no_problem,
+                                  site_page, next_page,
+                                  "staff.example cannot be reached: the proxy server of this network did not accept "
+                                  "the sign-in.",
+                                  nullptr },
+                    FailureCase { "certificate_required", LoadFailureCause::CertificateRequired, no_problem,
+                                  site_page, next_page,
+                                  "staff.example asks for a certificate that this computer does not have.", nullptr },
                     FailureCase { "refused", LoadFailureCause::ConnectionRefused, no_problem, site_page, next_page,
                                   "staff.example cannot be reached.", nullptr },
                     FailureCase { "reset", LoadFailureCause::ConnectionLost, no_problem, site_page, next_page,
                                   "staff.example cannot be reached.", nullptr },
+                    FailureCase { "secure_connection_broke_off", LoadFailureCause::SecureConnectionFailed,
+                                  no_problem, site_page, next_page, "staff.example cannot be reached.", nullptr },
                     FailureCase { "timed_out", LoadFailureCause::TimedOut, no_problem, site_page, next_page,
                                   "staff.example took too long to answer.", nullptr },
                     // The host named is the one that failed, which a pop-up may have been sent to.
@@ -137,6 +152,18 @@ INSTANTIATE_TEST_SUITE_P(
                                   "https://staff.example/", nullptr, "expired" },
                     FailureCase { "wrong_name", LoadFailureCause::Certificate, CertificateProblem::WrongName,
                                   loader_page, "https://staff.example/", nullptr, "wrong-name" },
+                    FailureCase { "name_not_found", LoadFailureCause::NameNotFound, no_problem, loader_page,
+                                  "https://staff.example/", nullptr, "name-not-found" },
+                    // Without a name server to ask, as when the computer is offline, nothing says the name is
+                    // unknown.
+                    FailureCase { "no_network", LoadFailureCause::NoNetwork, no_problem, loader_page,
+                                  "https://staff.example/", nullptr, "unreachable" },
+                    FailureCase { "proxy_failed", LoadFailureCause::ProxyFailed, no_problem, loader_page,
+                                  "https://staff.example/", nullptr, "proxy-failed" },
+                    FailureCase { "proxy_sign_in_refused", LoadFailureCause::ProxySignInRefused, no_problem,
+                                  loader_page, "https://staff.example/", nullptr, "proxy-sign-in-refused" },
+                    FailureCase { "certificate_required", LoadFailureCause::CertificateRequired, no_problem,
+                                  loader_page, "https://staff.example/", nullptr, "certificate-required" },
                     // The loader's retry fragment is the loader page all the same.
                     FailureCase { "loader_with_retry", LoadFailureCause::Certificate, CertificateProblem::Expired,
                                   "app://localhost/index.html#retry", "https://staff.example/", nullptr, "expired" }),
@@ -466,14 +493,17 @@ std::size_t count(const std::string& text, const std::string& part)
 TEST(FeedbackLoaderPage, HasItsTwoParagraphsForEveryReasonItIsToldAndListensForTheEvent)
 {
     const std::string page = loader_file("index.html");
-    for (auto reason :
-         { LoaderReason::Unreachable, LoaderReason::Untrusted, LoaderReason::Expired, LoaderReason::WrongName }) {
+    for (auto reason : { LoaderReason::Unreachable, LoaderReason::Untrusted, LoaderReason::Expired,
+                         LoaderReason::WrongName, LoaderReason::NameNotFound, LoaderReason::ProxyFailed,
+                         LoaderReason::ProxySignInRefused, LoaderReason::CertificateRequired, LoaderReason::SigningIn,
+                         LoaderReason::SignInCancelled, LoaderReason::ProxySignInCancelled }) {
         std::string attribute = "data-reason=\"" + std::string(loader_reason_name(reason)) + "\"";
         // One paragraph in Arabic, one in English.
         EXPECT_EQ(count(page, "<p " + attribute), 2u) << attribute;
         EXPECT_EQ(count(page, "<p " + attribute + " lang=\"en\" dir=\"ltr\""), 1u) << attribute;
     }
     EXPECT_NE(loader_file("loader.js").find("\"" + std::string(loader_failure_event) + "\""), std::string::npos);
+    EXPECT_NE(loader_file("loader.js").find("\"" + std::string(loader_stopped_event) + "\""), std::string::npos);
 }
 
 } // namespace

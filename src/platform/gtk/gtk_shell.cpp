@@ -542,6 +542,17 @@ void Shell::run_on_main(std::function<void()> task)
         owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
 }
 
+GTlsCertificate* Shell::remembered_certificate(const std::string& name) const
+{
+    auto found = m_certificates.find(name);
+    return found == m_certificates.end() ? nullptr : found->second.get();
+}
+
+void Shell::remember_certificate(const std::string& name, GRefPtr<GTlsCertificate> certificate)
+{
+    m_certificates[name] = std::move(certificate);
+}
+
 void Shell::on_window_created(std::function<void(Window&)> handler)
 {
     m_window_created.push_back(std::move(handler));

@@ -7,6 +7,7 @@
 #include "platform/user_dirs.h"
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +48,9 @@ public:
     // The user's presses in any window, which pages' requests are counted against.
     void note_user_action() { ++m_user_actions; }
     UserAction last_user_action() const { return m_user_actions; }
+    // The certificates the user chose in this run, by the name the logic knows each choice by.
+    GTlsCertificate* remembered_certificate(const std::string& name) const;
+    void remember_certificate(const std::string& name, GRefPtr<GTlsCertificate> certificate);
 
 private:
     Shell(const AppSettings& settings, const UserDirs& dirs, BackendServices services);
@@ -75,6 +79,7 @@ private:
     // Set once the display has gone: from then on no window can be asked anything.
     bool m_display_lost = false;
     UserAction m_user_actions = 0;
+    std::map<std::string, GRefPtr<GTlsCertificate>> m_certificates;
 };
 
 } // namespace kavetta::platform::gtk

@@ -23,6 +23,7 @@ struct WebViewConfiguration {
 namespace kavetta::platform::gtk {
 
 class Shell;
+struct SignInPrompt;
 
 // A GtkWindow holding the application's menu bar and one WebKitWebView.
 class WebWindow final : public Window {
@@ -106,6 +107,10 @@ private:
     static gboolean on_load_failed_with_tls_errors(WebKitWebView*, const char*, GTlsCertificate*, GTlsCertificateFlags,
                                                    WebWindow*);
     static void on_load_progress(WebKitWebView*, GParamSpec*, WebWindow*);
+    // A server's or a proxy server's request for a sign-in, and the answer to the question it asked.
+    static gboolean on_authenticate(WebKitWebView*, WebKitAuthenticationRequest*, WebWindow*);
+    static void on_sign_in_response(GtkDialog*, int response, SignInPrompt*);
+    void ask_sign_in(WebKitAuthenticationRequest* request, SignInRequest record, const SignInQuestion& question);
     static void on_notice_response(GtkInfoBar*, int response, WebWindow*);
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, WebWindow*);
     static gboolean on_draw_loader_picture(GtkWidget*, cairo_t*, WebWindow*);

@@ -75,11 +75,17 @@ LoadFailureCause failure_cause(const GError* error)
     if (g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_TRANSPORT)
         || g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_FAILED))
         return LoadFailureCause::ConnectionLost;
+    // Only the name servers' own answer says that a name does not exist; a lookup that could not be made
+    // (no name server answers, as on a computer offline) is the network's failure.
     if (error->domain == G_RESOLVER_ERROR)
-        return LoadFailureCause::NameNotFound;
-    if (error->domain == G_TLS_ERROR)
-        return error->code == G_TLS_ERROR_BAD_CERTIFICATE ? LoadFailureCause::Certificate
-                                                          : LoadFailureCause::ConnectionLost;
+        return error->code == G_RESOLVER_ERROR_NOT_FOUND ? LoadFailureCause::NameNotFound : LoadFailureCause::NoNetwork;
+    if (error->domain == G_TLS_ERROR) {
+        switch (error->code) {
+        case G_TLS_ERROR_BAD_CERTIFICATE: return LoadFailureCause::Certificate;
+        case G_TLS_ERROR_CERTIFICATE_REQUIRED: return LoadFailureCause::CertificateRequired;
+        default: return LoadFailureCause::SecureConnectionFailed;
+        }
+    }
     if (error->domain != G_IO_ERROR)
         return LoadFailureCause::Other;
     switch (error->code) {
@@ -88,6 +94,11 @@ LoadFailureCause failure_cause(const GError* error)
     case G_IO_ERROR_NETWORK_UNREACHABLE:
     case G_IO_ERROR_HOST_UNREACHABLE: return LoadFailureCause::NoNetwork;
     case G_IO_ERROR_HOST_NOT_FOUND: return LoadFailureCause::NameNotFound;
+    // The proxy server's own answers, which GLib tells apart from the site's.
+    case G_IO_ERROR_PROXY_FAILED:
+    case G_IO_ERROR_PROXY_NOT_ALLOWED: return LoadFailureCause::ProxyFailed;
+    case G_IO_ERROR_PROXY_AUTH_FAILED:
+    case G_IO_ERROR_PROXY_NEED_AUTH: return LoadFailureCause::ProxySignInRefused;
     case G_IO_ERROR_CONNECTION_CLOSED: // the same code as G_IO_ERROR_BROKEN_PIPE
     case G_IO_ERROR_NOT_CONNECTED:
     case G_IO_ERROR_PARTIAL_INPUT: return LoadFailureCause::ConnectionLost;

@@ -81,3 +81,25 @@ def self_signed_certificate(directory, host_names):
                      + _SERVER_EXTENSIONS.replace("authorityKeyIdentifier = keyid\n", "").format(names=names))
     _openssl("req", "-x509", *_EC_KEY, "-keyout", key, "-out", cert, "-days", "2", "-config", config)
     return cert, key
+
+
+def client_certificate(directory, name, password):
+    """(CA certificate, PKCS#12 file) of a certificate for the user `name`, signed by a CA of its own and
+    kept in a PKCS#12 file with `password`: what a company issues to its staff."""
+    os.makedirs(directory, exist_ok=True)
+    ca_cert, ca_key = os.path.join(directory, "client-ca.crt"), os.path.join(directory, "client-ca.key")
+    ca_config = os.path.join(directory, "client-ca.cnf")
+    with open(ca_config, "w") as config:
+        config.write(_CA_CONFIG.replace("Kavetta E2E Test CA", "Kavetta E2E Staff CA"))
+    _openssl("req", "-x509", *_EC_KEY, "-keyout", ca_key, "-out", ca_cert, "-days", "3", "-config", ca_config)
+    key, request, cert = (os.path.join(directory, f"client.{suffix}") for suffix in ("key", "csr", "crt"))
+    extensions = os.path.join(directory, "client.ext")
+    with open(extensions, "w") as handle:
+        handle.write("basicConstraints = critical, CA:FALSE\nkeyUsage = critical, digitalSignature\n"
+                     "extendedKeyUsage = clientAuth\n")
+    _openssl("req", "-new", *_EC_KEY, "-keyout", key, "-out", request, "-subj", f"/CN={name}")
+    _openssl("x509", "-req", "-in", request, "-CA", ca_cert, "-CAkey", ca_key, "-set_serial", "0x" + os.urandom(8).hex(),
+             "-days", "2", "-extfile", extensions, "-out", cert)
+    bundle = os.path.join(directory, "staff.p12")
+    _openssl("pkcs12", "-export", "-in", cert, "-inkey", key, "-out", bundle, "-passout", f"pass:{password}")
+    return ca_cert, bundle

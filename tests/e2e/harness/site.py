@@ -209,11 +209,15 @@ class Site:
             server.close_connections()
         self._servers = []
 
-    def use_certificate(self, cert=None, key=None):
+    def use_certificate(self, cert=None, key=None, client_ca=None):
         """Answers new connections with this certificate (the test CA's own when none is given), and ends
-        the open ones, so that a client meets the certificate on its next request."""
+        the open ones, so that a client meets the certificate on its next request. With `client_ca` (a
+        CA certificate file), every connection must show a client certificate that this CA signed."""
         context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
         context.load_cert_chain(cert or self._cert, key or self._key)
+        if client_ca:
+            context.verify_mode = ssl.CERT_REQUIRED
+            context.load_verify_locations(client_ca)
         self._context = context
         for server in getattr(self, "_servers", []):
             server.close_connections()

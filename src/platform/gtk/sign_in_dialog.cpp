@@ -1,0 +1,206 @@
+#include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/gtk_web_window.h"
+
+#include <memory>
+
+namespace kavetta::platform::gtk {
+
+// What an open sign-in question keeps: the engine's request it answers, and its fields.
+struct SignInPrompt {
+    GRefPtr<WebKitAuthenticationRequest> request;
+    SignInRequest record;
+    WebWindow* window = nullptr;
+    GtkWidget* message = nullptr;
+    GtkWidget* user = nullptr;
+    GtkWidget* password = nullptr;
+    GtkWidget* keep = nullptr;
+    GtkWidget* pin = nullptr;
+    GtkWidget* certificate_file = nullptr;
+    GtkWidget* certificate_password = nullptr;
+};
+
+namespace {
+
+
+SignInRequest::Kind request_kind(WebKitAuthenticationScheme scheme)
+{
+    switch (scheme) {
+    case WEBKIT_AUTHENTICATION_SCHEME_CLIENT_CERTIFICATE_REQUESTED: return SignInRequest::Kind::Certificate;
+    case WEBKIT_AUTHENTICATION_SCHEME_CLIENT_CERTIFICATE_PIN_REQUESTED: return SignInRequest::Kind::CertificatePin;
+    default: return SignInRequest::Kind::Password;
+    }
+}
+
+GtkWidget* add_field(GtkGrid* grid, int row, const std::string& label_text, bool visible_text)
+{
+    GtkWidget* label = gtk_label_new_with_mnemonic(label_text.c_str());
+    gtk_widget_set_halign(label, GTK_ALIGN_END);
+    GtkWidget* entry = gtk_entry_new();
+    gtk_entry_set_visibility(GTK_ENTRY(entry), visible_text);
+    gtk_entry_set_activates_default(GTK_ENTRY(entry), TRUE);
+    gtk_widget_set_hexpand(entry, TRUE);
+    gtk_label_set_mnemonic_widget(GTK_LABEL(label), entry);
+    gtk_grid_attach(grid, label, 0, row, 1, 1);
+    gtk_grid_attach(grid, entry, 1, row, 1, 1);
+    return entry;
+}
+
+const char* entry_text(GtkWidget* entry)
+{
+    return entry ? gtk_entry_get_text(GTK_ENTRY(entry)) : "";
+}
+
+} // namespace
+
+gboolean WebWindow::on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, WebWindow* self)
+{
+    const char* host = webkit_authentication_request_get_host(request);
+    const char* uri = webkit_web_view_get_uri(view);
+    SignInRequest record { .kind = request_kind(webkit_authentication_request_get_scheme(request)),
+                           .host = host ? host : "",
+                           .port = webkit_authentication_request_get_port(request),
+                           .for_proxy = webkit_authentication_request_is_for_proxy(request) != FALSE,
+                           .retry = webkit_authentication_request_is_retry(request) != FALSE,
+                           .can_keep = webkit_authentication_request_can_save_credentials(request) != FALSE,
+                           .page_address = uri ? uri : "",
+                           .shown_address = self->m_shown_address,
+                           .page_pending = self->m_page_pending };
+    SignInQuestion question = self->m_options.on_sign_in(record);
+    switch (question.action) {
+    case SignInQuestion::Action::GoWithout: webkit_authentication_request_authenticate(request, nullptr); break;
+    case SignInQuestion::Action::AnswerRemembered:
+        if (GTlsCertificate* certificate = self->m_shell.remembered_certificate(question.certificate)) {
+            WebKitCredential* credential
+                = webkit_credential_new_for_certificate(certificate, WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+            webkit_authentication_request_authenticate(request, credential);
+            webkit_credential_free(credential);
+        } else {
+            webkit_authentication_request_authenticate(request, nullptr);
+        }
+        break;
+    case SignInQuestion::Action::Ask: self->ask_sign_in(request, std::move(record), question); break;
+    }
+    return TRUE;
+}
+
+void WebWindow::ask_sign_in(WebKitAuthenticationRequest* request, SignInRequest record,
+                            const SignInQuestion& question)
+{
+    if (!question.page_script.empty())
+        (void)evaluate_script(question.page_script);
+    // A dialog window of its own, above the window that asks: nothing the window draws over its page
+    // (the loader's picture) can hide it, and it has the keyboard at once.
+    GtkWidget* dialog = gtk_dialog_new_with_buttons(question.title.c_str(), m_window,
+                                                    static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL
+                                                                                | GTK_DIALOG_DESTROY_WITH_PARENT),
+                                                    question.cancel_label.c_str(), GTK_RESPONSE_CANCEL,
+                                                    question.accept_label.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
+    auto prompt = std::make_unique<SignInPrompt>();
+    prompt->request = GRefPtr<WebKitAuthenticationRequest>::ref(request);
+    prompt->record = std::move(record);
+    prompt->window = this;
+
+    GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
+    gtk_container_set_border_width(GTK_CONTAINER(content), 12);
+    gtk_box_set_spacing(GTK_BOX(content), 12);
+    prompt->message = gtk_label_new(question.message.c_str());
+    gtk_label_set_line_wrap(GTK_LABEL(prompt->message), TRUE);
+    gtk_label_set_max_width_chars(GTK_LABEL(prompt->message), 50);
+    gtk_label_set_xalign(GTK_LABEL(prompt->message), 0);
+    gtk_box_pack_start(GTK_BOX(content), prompt->message, FALSE, FALSE, 0);
+    GtkWidget* grid = gtk_grid_new();
+    gtk_grid_set_row_spacing(GTK_GRID(grid), 6);
+    gtk_grid_set_column_spacing(GTK_GRID(grid), 12);
+    gtk_box_pack_start(GTK_BOX(content), grid, FALSE, FALSE, 0);
+    int row = 0;
+    if (!question.user_label.empty()) {
+        prompt->user = add_field(GTK_GRID(grid), row++, question.user_label, true);
+        prompt->password = add_field(GTK_GRID(grid), row++, question.password_label, false);
+        // What the desktop's keyring keeps for this server comes filled in.
+        if (WebKitCredential* proposed = webkit_authentication_request_get_proposed_credential(request)) {
+            if (const char* user = webkit_credential_get_username(proposed))
+                gtk_entry_set_text(GTK_ENTRY(prompt->user), user);
+            if (webkit_credential_has_password(proposed))
+                gtk_entry_set_text(GTK_ENTRY(prompt->password), webkit_credential_get_password(proposed));
+            webkit_credential_free(proposed);
+        }
+    }
+    if (!question.keep_label.empty()) {
+        prompt->keep = gtk_check_button_new_with_label(question.keep_label.c_str());
+        gtk_grid_attach(GTK_GRID(grid), prompt->keep, 1, row++, 1, 1);
+    }
+    if (!question.pin_label.empty())
+        prompt->pin = add_field(GTK_GRID(grid), row++, question.pin_label, false);
+    if (!question.certificate_file_label.empty()) {
+        prompt->certificate_file = add_field(GTK_GRID(grid), row++, question.certificate_file_label, true);
+        prompt->certificate_password = add_field(GTK_GRID(grid), row++, question.certificate_password_label, false);
+    }
+
+    SignInPrompt* kept = attach_data(dialog, "kavetta-sign-in", std::move(prompt));
+    // The engine withdraws its request when the load it belongs to ends otherwise (another navigation,
+    // the window closing); the question goes with it.
+    g_signal_connect_object(request, "cancelled", G_CALLBACK(gtk_widget_destroy), dialog, G_CONNECT_SWAPPED);
+    g_signal_connect(dialog, "response", G_CALLBACK(on_sign_in_response), kept);
+    gtk_widget_show_all(dialog);
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void WebWindow::on_sign_in_response(GtkDialog* dialog, int response, SignInPrompt* prompt)
+{
+    WebKitAuthenticationRequest* request = prompt->request.get();
+    SignInOutcome outcome { .answered = response == GTK_RESPONSE_ACCEPT, .certificate = {} };
+    WebKitCredential* credential = nullptr;
+    if (outcome.answered) {
+        switch (prompt->record.kind) {
+        case SignInRequest::Kind::Password: {
+            // Kept passwords go to the desktop's keyring through the engine's own storage.
+            const bool keep = prompt->keep && gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(prompt->keep));
+            credential = webkit_credential_new(entry_text(prompt->user), entry_text(prompt->password),
+                                               keep ? WEBKIT_CREDENTIAL_PERSISTENCE_PERMANENT
+                                                    : WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+            break;
+        }
+        case SignInRequest::Kind::CertificatePin:
+            credential = webkit_credential_new_for_certificate_pin(entry_text(prompt->pin),
+                                                                   WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+            break;
+        case SignInRequest::Kind::Certificate: {
+            const std::string path = entry_text(prompt->certificate_file);
+            g_autoptr(GError) error = nullptr;
+            GRefPtr<GTlsCertificate> certificate(
+                g_tls_certificate_new_from_file_with_password(path.c_str(), entry_text(prompt->certificate_password),
+                                                              &error));
+            if (!certificate) {
+                // The question stays, saying what was wrong with the file, so that another can be given.
+                gtk_label_set_text(GTK_LABEL(prompt->message), error->message);
+                return;
+            }
+            credential = webkit_credential_new_for_certificate(certificate.get(),
+                                                               WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+            outcome.certificate = path;
+            prompt->window->m_shell.remember_certificate(path, std::move(certificate));
+            break;
+        }
+        }
+    }
+    // The question goes before the engine hears the answer, which may end the load and withdraw the
+    // request at once.
+    auto held = GRefPtr<WebKitAuthenticationRequest>::ref(request);
+    WebWindow* window = prompt->window;
+    const SignInRequest record = prompt->record;
+    g_signal_handlers_disconnect_by_data(request, dialog);
+    gtk_widget_destroy(GTK_WIDGET(dialog));
+    // A certificate or a PIN not given lets the connection go on without one, and the server's answer is
+    // then told; a password question cancelled ends the load.
+    if (credential || record.kind != SignInRequest::Kind::Password)
+        webkit_authentication_request_authenticate(held.get(), credential);
+    else
+        webkit_authentication_request_cancel(held.get());
+    if (credential)
+        webkit_credential_free(credential);
+    window->show_load_failure(window->m_options.on_sign_in_answered(record, outcome));
+}
+
+} // namespace kavetta::platform::gtk

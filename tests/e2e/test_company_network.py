@@ -1,0 +1,223 @@
+"""On a company network: the site reached only through a proxy server (tinyproxy), which may ask for a
+sign-in; a site that asks for a sign-in of its own, or for a certificate of the user's.
+
+The direct route is closed: in the program's hosts file every test host names an address where nothing
+listens, and only the proxy servers, each in a mount namespace of its own with the harness's hosts file,
+reach the site. So every page that loads proves that the proxy server was used.
+
+The questions are read as assistive technology reads them (the accessibility bus), which gives their
+words as well as what is on screen, and typed into with the keyboard as a user would.
+"""
+
+import os
+import subprocess
+import time
+
+from harness import E2EFailure, wait_until
+from harness.accessibility import accessible_tree, press, start_accessibility_bus
+from harness.desktop import _start
+from harness.pki import client_certificate
+
+PROXY = "127.0.0.1"
+SIGN_IN_PROXY_PORT = 3128
+OPEN_PROXY_PORT = 3129
+PROXY_USER, PROXY_PASSWORD = "staff", "proxy-secret"
+# Where the site's hosts lead the program: no one listens there.
+CLOSED_ADDRESS = "127.0.0.9"
+# A question must be on screen this soon after the main window.
+QUESTION_WITHIN = 2.0
+
+SIGNING_IN = ["كافيتا بانتظار تسجيل دخولك.", "Kavetta is waiting for you to sign in."]
+SIGN_IN_CANCELLED = ["لا يمكن فتح كافيتا دون تسجيل الدخول. أعد المحاولة لتسجيل الدخول.",
+                     "Kavetta cannot be opened without signing in. Try again to sign in."]
+CERTIFICATE_REQUIRED = ["يطلب كافيتا شهادة غير موجودة على هذا الجهاز؛ أبلغ فريق الدعم الفني.",
+                        "Kavetta asks for a certificate that this computer does not have; tell your help desk."]
+
+
+def _start_proxy(h, port, sign_in):
+    directory = os.path.join(h.desktop.directory, f"proxy-{port}")
+    os.makedirs(directory, exist_ok=True)
+    config = os.path.join(directory, "tinyproxy.conf")
+    lines = [f"Port {port}", f"Listen {PROXY}", "Timeout 60", "MaxClients 40", "ConnectPort 443",
+             "ConnectPort 8443", "LogLevel Connect", f"LogFile \"{directory}/tinyproxy.log\""]
+    if sign_in:
+        lines.append(f"BasicAuth {PROXY_USER} {PROXY_PASSWORD}")
+    with open(config, "w") as handle:
+        handle.write("\n".join(lines) + "\n")
+    # The proxy keeps the hosts file that leads to the site: a mount namespace of its own is made before
+    # the program's hosts file closes the direct route.
+    process = _start(["unshare", "--mount", "--propagation", "private", "tinyproxy", "-d", "-c", config],
+                     stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    h.desktop.processes.append(process)
+    return process
+
+
+def _close_direct_route(h):
+    hosts = os.path.join(h.desktop.directory, "closed-hosts")
+    with open(hosts, "w") as handle:
+        handle.write("127.0.0.1 localhost\n" + "".join(f"{CLOSED_ADDRESS} {name}\n" for name in h.hosts))
+    subprocess.run(["mount", "--bind", hosts, "/etc/hosts"], check=True)
+
+
+def configure(h):
+    start_accessibility_bus(h.desktop)
+    if getattr(h.desktop, "company_network", False):
+        return
+    _start_proxy(h, SIGN_IN_PROXY_PORT, sign_in=True)
+    _start_proxy(h, OPEN_PROXY_PORT, sign_in=False)
+    _close_direct_route(h)
+    for port in (SIGN_IN_PROXY_PORT, OPEN_PROXY_PORT):
+        wait_until(f"the proxy on port {port}",
+                   lambda port=port: subprocess.run(["bash", "-c", f"exec 3<>/dev/tcp/{PROXY}/{port}"],
+                                                    capture_output=True).returncode == 0)
+    h.desktop.company_network = True
+
+
+def _through(port):
+    return {"https_proxy": f"http://{PROXY}:{port}", "http_proxy": f"http://{PROXY}:{port}"}
+
+
+def _tree(h, app):
+    return accessible_tree(h.desktop, app.pid)
+
+
+def _labels(h, app, window_name):
+    """The words of the labels showing in the app's window named `window_name`."""
+    tree = _tree(h, app)
+    start = next((i for i, n in enumerate(tree) if n["role"] in ("dialog", "frame") and n["name"] == window_name
+                  and n["showing"]), None)
+    if start is None:
+        return []
+    words = []
+    for node in tree[start + 1:]:
+        if node["depth"] <= tree[start]["depth"]:
+            break
+        if node["role"] == "label" and node["showing"]:
+            words.append(node["name"])
+    return words
+
+
+def _loader_texts(h, app):
+    """The paragraphs of the loader's retry block that are on screen, in order."""
+    tree = _tree(h, app)
+    status = next((i for i, n in enumerate(tree) if n["role"] == "status bar" and n["showing"]), None)
+    if status is None:
+        return []
+    block = []
+    for node in tree[status + 1:]:
+        if node["depth"] <= tree[status]["depth"]:
+            break
+        if node["role"] == "paragraph" and node["showing"]:
+            block.append(node.get("text", "").strip())
+    return block
+
+
+def _wait_for_loader_texts(h, app, texts, timeout):
+    return wait_until(f"the loader to say {texts[1]!r}",
+                      lambda: (lambda shown: shown if shown == texts else None)(_loader_texts(h, app)),
+                      timeout=timeout)
+
+
+def _question(h, app, title, main_window_at):
+    """The question window titled `title`, which must be on screen within QUESTION_WITHIN of the main
+    window; it is looked at and its screen kept."""
+    dialog = h.wait_for_window(app, name=title, timeout=QUESTION_WITHIN + 8)
+    took = time.monotonic() - main_window_at
+    h.expect(took <= QUESTION_WITHIN, f"the question came {took:.1f} s after the main window")
+    wait_until("the question to be viewable", lambda: h.is_viewable(dialog))
+    return dialog
+
+
+def _answer(h, dialog, *fields):
+    """Types each field's text, moving on with Tab, and presses Return."""
+    for index, text in enumerate(fields):
+        if index:
+            h.key(dialog, "Tab")
+        h.type_text(dialog, text)
+    h.key(dialog, "Return")
+
+
+def test_a_proxy_that_asks_for_a_sign_in_at_start_asks_at_once_and_the_site_loads_through_it(h):
+    h.site.page("/", title="Staff home")
+
+    h.step("starting behind a proxy server that asks for a sign-in")
+    app = h.start_app(env=_through(SIGN_IN_PROXY_PORT))
+    window = h.wait_for_window(app)
+    dialog = _question(h, app, "Sign In", time.monotonic())
+    words = wait_until("the question's words", lambda: _labels(h, app, "Sign In"))
+    h.expect(f"The proxy server {PROXY} asks you to sign in." in words, f"the question says {words}")
+    h.screenshot("proxy-sign-in-question")
+
+    h.step("signing in to the proxy server")
+    _answer(h, dialog, PROXY_USER, PROXY_PASSWORD)
+    h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host and r["data"]["title"] == "Staff home")
+    h.wait_for_title(window, "Staff home")
+    h.quit(app, window)
+
+
+def test_a_site_that_asks_for_a_sign_in_at_start_is_told_while_asking_and_after_a_cancel_and_then_loads(h):
+    def answer(request):
+        from harness import Response, page_html
+        import base64
+        expected = "Basic " + base64.b64encode(b"rota:rota-secret").decode()
+        if request.headers.get("authorization") == expected:
+            return Response(body=page_html("Staff home"))
+        return Response(status=401, body=page_html("Sign in first"),
+                        headers=[("WWW-Authenticate", 'Basic realm="Staff"')])
+    h.site.route("/", answer, host=h.primary_host)
+
+    h.step("starting against a site that asks for a sign-in, through a proxy server")
+    app = h.start_app(env=_through(OPEN_PROXY_PORT))
+    window = h.wait_for_window(app)
+    dialog = _question(h, app, "Sign In", time.monotonic())
+    words = wait_until("the question's words", lambda: _labels(h, app, "Sign In"))
+    h.expect(f"{h.primary_host} asks you to sign in." in words, f"the question says {words}")
+    h.screenshot("site-sign-in-question")
+
+    h.step("leaving the question open past the loader's twelve seconds")
+    _wait_for_loader_texts(h, app, SIGNING_IN, timeout=20)
+    h.expect(h.is_viewable(dialog), "the question went while it was not answered")
+    h.screenshot("site-sign-in-question-after-12-s")
+
+    h.step("cancelling the question")
+    press(h.desktop, app.pid, "push button", "Cancel")
+    _wait_for_loader_texts(h, app, SIGN_IN_CANCELLED, timeout=5)
+    h.screenshot("site-sign-in-cancelled")
+
+    h.step("trying again and signing in")
+    h.key(window, "Return")
+    dialog = h.wait_for_window(app, name="Sign In", timeout=10)
+    _answer(h, dialog, "rota", "rota-secret")
+    h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host and r["data"]["title"] == "Staff home")
+    h.wait_for_title(window, "Staff home")
+    h.quit(app, window)
+
+
+def test_a_site_that_asks_for_a_certificate_is_told_without_one_and_loads_with_a_certificate_file(h):
+    client_ca, bundle = client_certificate(os.path.join(h.test_dir, "staff-pki"), "Staff Member", "p12-secret")
+    h.site.page("/", title="Staff home")
+    h.site.use_certificate(client_ca=client_ca)
+
+    h.step("starting against a site that asks for a certificate, through a proxy server")
+    app = h.start_app(env=_through(OPEN_PROXY_PORT))
+    window = h.wait_for_window(app)
+    _question(h, app, "Certificate", time.monotonic())
+    words = wait_until("the question's words", lambda: _labels(h, app, "Certificate"))
+    h.expect(any(word.startswith(f"{h.primary_host} asks for a certificate") for word in words),
+             f"the question says {words}")
+    h.screenshot("certificate-question")
+
+    h.step("going on without a certificate")
+    press(h.desktop, app.pid, "push button", "Cancel")
+    _wait_for_loader_texts(h, app, CERTIFICATE_REQUIRED, timeout=20)
+    h.screenshot("certificate-required")
+
+    h.step("trying again with the certificate file")
+    h.key(window, "Return")
+    dialog = h.wait_for_window(app, name="Certificate", timeout=10)
+    _answer(h, dialog, bundle, "p12-secret")
+    h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host and r["data"]["title"] == "Staff home")
+    h.wait_for_title(window, "Staff home")
+    if not h.site.requests(host=h.primary_host, path="/"):
+        raise E2EFailure("the site saw no request")
+    h.quit(app, window)
