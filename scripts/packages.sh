@@ -10,7 +10,7 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb openbo
                util-linux python3 python3-gi python3-dbus gir1.2-glib-2.0 dbus openssl ca-certificates
                xauth desktop-file-utils appstream lintian devscripts file dpkg-dev fakeroot wmctrl python3-xlib
                imagemagick clang clang-format clang-tidy libclang-rt-14-dev weston xwayland at-spi2-core gir1.2-atspi-2.0
-               hunspell-en-us)
+               hunspell-en-us tinyproxy-bin)
 
 ensure_packages() {
     local missing=() package

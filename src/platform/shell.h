@@ -113,7 +113,7 @@ enum class LoadFailureCause {
     SecureConnectionFailed,
     ProxyFailed,        // the proxy server on the way refused the connection, or failed to make it
     ProxySignInRefused, // the proxy server on the way did not accept the sign-in, or got none
-    Cancelled,   // another load took over, or the load was stopped
+    Cancelled,          // another load took over, or the load was stopped
     // The network gave the load up unasked and without a reason, as it does now and then when a request
     // beside it to the same host met a certificate it refused: a second try meets the reason itself.
     Interrupted,

@@ -153,7 +153,8 @@ std::string loader_reason_script(LoaderReason reason, LoaderBlock block)
 {
     // Only the page's own listener reads the event; a page that does not listen ignores it.
     std::string script = "window.dispatchEvent(new CustomEvent(\"";
-    script.append(block == LoaderBlock::AtOnce ? loader_stopped_event : loader_failure_event).append("\", { detail: \"");
+    script.append(block == LoaderBlock::AtOnce ? loader_stopped_event : loader_failure_event)
+        .append("\", { detail: \"");
     script.append(loader_reason_name(reason)).append("\" }));");
     return script;
 }

@@ -153,19 +153,19 @@ platform::LoadFailureAnswer answer_sign_in(CertificateChoices& choices, const Si
         return {};
     }
     if (on_loader)
-        return telling(std::nullopt,
-                       loader_reason_script(request.for_proxy ? LoaderReason::ProxySignInCancelled
-                                                              : LoaderReason::SignInCancelled,
-                                            LoaderBlock::AtOnce));
+        return telling(
+            std::nullopt,
+            loader_reason_script(request.for_proxy ? LoaderReason::ProxySignInCancelled : LoaderReason::SignInCancelled,
+                                 LoaderBlock::AtOnce));
     auto url = Url::parse(request.page_address);
     auto host = url ? url->host() : std::nullopt;
     if (!host || host->empty())
         return {};
-    return telling(failure_notice(fill_in(request.for_proxy ? program_texts.proxy_sign_in_cancelled
-                                                            : program_texts.sign_in_cancelled,
-                                          *host),
-                                  request.page_address),
-                   {});
+    return telling(
+        failure_notice(
+            fill_in(request.for_proxy ? program_texts.proxy_sign_in_cancelled : program_texts.sign_in_cancelled, *host),
+            request.page_address),
+        {});
 }
 
 } // namespace kavetta

@@ -71,37 +71,35 @@ constexpr const char* next_page = "https://staff.example/next?week=12";
 
 INSTANTIATE_TEST_SUITE_P(
     SitePage, FeedbackLoadFailure,
-    testing::Values(FailureCase { "no_network", LoadFailureCause::NoNetwork, no_problem, site_page, next_page,
-                                  "staff.example cannot be reached.", nullptr },
-                    FailureCase { "name_not_found", LoadFailureCause::NameNotFound, no_problem, site_page, next_page,
-                                  "staff.example cannot be found: no name server of this network knows its name.",
-                                  nullptr },
-                    FailureCase { "proxy_failed", LoadFailureCause::ProxyFailed, no_problem, site_page, next_page,
-                                  "staff.example cannot be reached: the proxy server of this network refused or "
-                                  "failed to connect to it.",
-                                  nullptr },
-                    FailureCase { "proxy_sign_in_refused", LoadFailureCause::ProxySignInRefused, no_problem,
-                                  site_page, next_page,
-                                  "staff.example cannot be reached: the proxy server of this network did not accept "
-                                  "the sign-in.",
-                                  nullptr },
-                    FailureCase { "certificate_required", LoadFailureCause::CertificateRequired, no_problem,
-                                  site_page, next_page,
-                                  "staff.example asks for a certificate that this computer does not have.", nullptr },
-                    FailureCase { "refused", LoadFailureCause::ConnectionRefused, no_problem, site_page, next_page,
-                                  "staff.example cannot be reached.", nullptr },
-                    FailureCase { "reset", LoadFailureCause::ConnectionLost, no_problem, site_page, next_page,
-                                  "staff.example cannot be reached.", nullptr },
-                    FailureCase { "secure_connection_broke_off", LoadFailureCause::SecureConnectionFailed,
-                                  no_problem, site_page, next_page, "staff.example cannot be reached.", nullptr },
-                    FailureCase { "timed_out", LoadFailureCause::TimedOut, no_problem, site_page, next_page,
-                                  "staff.example took too long to answer.", nullptr },
-                    // The host named is the one that failed, which a pop-up may have been sent to.
-                    FailureCase { "another_host", LoadFailureCause::ConnectionRefused, no_problem, site_page,
-                                  "https://other.example:8443/", "other.example cannot be reached.", nullptr },
-                    // A pop-up whose first page fails shows nothing else, so it gets the notice too.
-                    FailureCase { "nothing_shown_yet", LoadFailureCause::TimedOut, no_problem, "", next_page,
-                                  "staff.example took too long to answer.", nullptr }),
+    testing::Values(
+        FailureCase { "no_network", LoadFailureCause::NoNetwork, no_problem, site_page, next_page,
+                      "staff.example cannot be reached.", nullptr },
+        FailureCase { "name_not_found", LoadFailureCause::NameNotFound, no_problem, site_page, next_page,
+                      "staff.example cannot be found: no name server of this network knows its name.", nullptr },
+        FailureCase { "proxy_failed", LoadFailureCause::ProxyFailed, no_problem, site_page, next_page,
+                      "staff.example cannot be reached: the proxy server of this network refused or "
+                      "failed to connect to it.",
+                      nullptr },
+        FailureCase { "proxy_sign_in_refused", LoadFailureCause::ProxySignInRefused, no_problem, site_page, next_page,
+                      "staff.example cannot be reached: the proxy server of this network did not accept "
+                      "the sign-in.",
+                      nullptr },
+        FailureCase { "certificate_required", LoadFailureCause::CertificateRequired, no_problem, site_page, next_page,
+                      "staff.example asks for a certificate that this computer does not have.", nullptr },
+        FailureCase { "refused", LoadFailureCause::ConnectionRefused, no_problem, site_page, next_page,
+                      "staff.example cannot be reached.", nullptr },
+        FailureCase { "reset", LoadFailureCause::ConnectionLost, no_problem, site_page, next_page,
+                      "staff.example cannot be reached.", nullptr },
+        FailureCase { "secure_connection_broke_off", LoadFailureCause::SecureConnectionFailed, no_problem, site_page,
+                      next_page, "staff.example cannot be reached.", nullptr },
+        FailureCase { "timed_out", LoadFailureCause::TimedOut, no_problem, site_page, next_page,
+                      "staff.example took too long to answer.", nullptr },
+        // The host named is the one that failed, which a pop-up may have been sent to.
+        FailureCase { "another_host", LoadFailureCause::ConnectionRefused, no_problem, site_page,
+                      "https://other.example:8443/", "other.example cannot be reached.", nullptr },
+        // A pop-up whose first page fails shows nothing else, so it gets the notice too.
+        FailureCase { "nothing_shown_yet", LoadFailureCause::TimedOut, no_problem, "", next_page,
+                      "staff.example took too long to answer.", nullptr }),
     fake::CaseName {});
 
 INSTANTIATE_TEST_SUITE_P(

@@ -17,8 +17,8 @@ using Action = SignInQuestion::Action;
 const Sites sites { *Url::parse("https://staff.example/"), *Url::parse("https://staff-backup.example/") };
 constexpr const char* loader_page = "app://localhost/index.html";
 constexpr const char* site_page = "https://staff.example/rota";
-constexpr const char* signing_in_script
-    = "window.dispatchEvent(new CustomEvent(\"kavetta-load-failed\", { detail: \"signing-in\" }));";
+constexpr const char* signing_in_script =
+    "window.dispatchEvent(new CustomEvent(\"kavetta-load-failed\", { detail: \"signing-in\" }));";
 
 // Who asks for a sign-in, and in which words the question says it.
 struct QuestionCase {
@@ -109,20 +109,18 @@ INSTANTIATE_TEST_SUITE_P(
                        Action::Ask, "The proxy server 10.0.0.8 asks you to sign in.", true, "" },
         // A pop-up's page of another site may ask too: it is named, whoever it is.
         QuestionCase { "another_site_in_a_pop_up",
-                       password("other.example", 443, false, "https://other.example/login", "about:blank"),
-                       Action::Ask, "other.example asks you to sign in.", true, "" },
+                       password("other.example", 443, false, "https://other.example/login", "about:blank"), Action::Ask,
+                       "other.example asks you to sign in.", true, "" },
         // A page's own request while nothing is loading leaves the loader's words alone.
         QuestionCase { "loader_page_not_loading",
                        password("staff.example", 443, false, loader_page, loader_page, false), Action::Ask,
                        "staff.example asks you to sign in.", true, "" },
-        QuestionCase { "not_accepted",
-                       retried(password("staff.example", 443, false, "https://staff.example/", loader_page)),
-                       Action::Ask,
-                       "The user name or the password was not accepted.\nstaff.example asks you to sign in.", true,
-                       signing_in_script },
-        QuestionCase { "nowhere_to_keep_it",
-                       not_keepable(password("staff.example", 443, false, site_page, site_page)), Action::Ask,
-                       "staff.example asks you to sign in.", false, "" }),
+        QuestionCase {
+            "not_accepted", retried(password("staff.example", 443, false, "https://staff.example/", loader_page)),
+            Action::Ask, "The user name or the password was not accepted.\nstaff.example asks you to sign in.", true,
+            signing_in_script },
+        QuestionCase { "nowhere_to_keep_it", not_keepable(password("staff.example", 443, false, site_page, site_page)),
+                       Action::Ask, "staff.example asks you to sign in.", false, "" }),
     fake::CaseName {});
 
 INSTANTIATE_TEST_SUITE_P(
@@ -143,19 +141,19 @@ INSTANTIATE_TEST_SUITE_P(
                        "The certificate for staff.example is on a token that asks for its PIN.", false, "" },
         // Any other server, and a site's server for a page of another origin, gets no certificate and no
         // question.
-        QuestionCase { "another_host", certificate("other.example", 443, site_page), Action::GoWithout, nullptr,
-                       false, "" },
-        QuestionCase { "site_host_on_another_port", certificate("staff.example", 8443, site_page),
-                       Action::GoWithout, nullptr, false, "" },
+        QuestionCase { "another_host", certificate("other.example", 443, site_page), Action::GoWithout, nullptr, false,
+                       "" },
+        QuestionCase { "site_host_on_another_port", certificate("staff.example", 8443, site_page), Action::GoWithout,
+                       nullptr, false, "" },
         QuestionCase { "sub_domain_of_a_site", certificate("sub.staff.example", 443, site_page), Action::GoWithout,
                        nullptr, false, "" },
         QuestionCase { "for_a_page_of_another_origin",
                        certificate("staff.example", 443, "https://other.example/", "https://other.example/"),
                        Action::GoWithout, nullptr, false, "" },
-        QuestionCase { "pin_for_a_page_of_another_origin",
-                       certificate("staff.example", 443, "https://other.example/", "https://other.example/",
-                                   Kind::CertificatePin),
-                       Action::GoWithout, nullptr, false, "" }),
+        QuestionCase {
+            "pin_for_a_page_of_another_origin",
+            certificate("staff.example", 443, "https://other.example/", "https://other.example/", Kind::CertificatePin),
+            Action::GoWithout, nullptr, false, "" }),
     fake::CaseName {});
 
 TEST(SignInCertificate, IsChosenOnceForItsServerAndAskedAgainWhenNotAccepted)
@@ -238,8 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, SignInOutcomeAnswer,
     testing::Values(
         OutcomeCase { "site_cancelled_on_the_loader",
-                      password("staff.example", 443, false, "https://staff.example/", loader_page), cancelled,
-                      nullptr,
+                      password("staff.example", 443, false, "https://staff.example/", loader_page), cancelled, nullptr,
                       "window.dispatchEvent(new CustomEvent(\"kavetta-load-stopped\", { detail: "
                       "\"sign-in-cancelled\" }));" },
         OutcomeCase { "proxy_cancelled_on_the_loader",
@@ -262,9 +259,8 @@ INSTANTIATE_TEST_SUITE_P(
         OutcomeCase { "cancelled_while_nothing_loads",
                       password("staff.example", 443, false, site_page, site_page, false), cancelled, nullptr, "" },
         // A certificate not given ends in the server's own answer, which the failed load tells.
-        OutcomeCase { "certificate_cancelled",
-                      certificate("staff.example", 443, "https://staff.example/", loader_page), cancelled, nullptr,
-                      "" }),
+        OutcomeCase { "certificate_cancelled", certificate("staff.example", 443, "https://staff.example/", loader_page),
+                      cancelled, nullptr, "" }),
     fake::CaseName {});
 
 } // namespace

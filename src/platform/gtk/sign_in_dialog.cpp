@@ -21,7 +21,6 @@ struct SignInPrompt {
 
 namespace {
 
-
 SignInRequest::Kind request_kind(WebKitAuthenticationScheme scheme)
 {
     switch (scheme) {
@@ -70,8 +69,8 @@ gboolean WebWindow::on_authenticate(WebKitWebView* view, WebKitAuthenticationReq
     case SignInQuestion::Action::GoWithout: webkit_authentication_request_authenticate(request, nullptr); break;
     case SignInQuestion::Action::AnswerRemembered:
         if (GTlsCertificate* certificate = self->m_shell.remembered_certificate(question.certificate)) {
-            WebKitCredential* credential
-                = webkit_credential_new_for_certificate(certificate, WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
+            WebKitCredential* credential = webkit_credential_new_for_certificate(
+                certificate, WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
             webkit_authentication_request_authenticate(request, credential);
             webkit_credential_free(credential);
         } else {
@@ -83,18 +82,16 @@ gboolean WebWindow::on_authenticate(WebKitWebView* view, WebKitAuthenticationReq
     return TRUE;
 }
 
-void WebWindow::ask_sign_in(WebKitAuthenticationRequest* request, SignInRequest record,
-                            const SignInQuestion& question)
+void WebWindow::ask_sign_in(WebKitAuthenticationRequest* request, SignInRequest record, const SignInQuestion& question)
 {
     if (!question.page_script.empty())
         (void)evaluate_script(question.page_script);
     // A dialog window of its own, above the window that asks: nothing the window draws over its page
     // (the loader's picture) can hide it, and it has the keyboard at once.
-    GtkWidget* dialog = gtk_dialog_new_with_buttons(question.title.c_str(), m_window,
-                                                    static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL
-                                                                                | GTK_DIALOG_DESTROY_WITH_PARENT),
-                                                    question.cancel_label.c_str(), GTK_RESPONSE_CANCEL,
-                                                    question.accept_label.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
+    GtkWidget* dialog = gtk_dialog_new_with_buttons(
+        question.title.c_str(), m_window,
+        static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), question.cancel_label.c_str(),
+        GTK_RESPONSE_CANCEL, question.accept_label.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
     gtk_window_set_resizable(GTK_WINDOW(dialog), FALSE);
     auto prompt = std::make_unique<SignInPrompt>();
@@ -169,9 +166,8 @@ void WebWindow::on_sign_in_response(GtkDialog* dialog, int response, SignInPromp
         case SignInRequest::Kind::Certificate: {
             const std::string path = entry_text(prompt->certificate_file);
             g_autoptr(GError) error = nullptr;
-            GRefPtr<GTlsCertificate> certificate(
-                g_tls_certificate_new_from_file_with_password(path.c_str(), entry_text(prompt->certificate_password),
-                                                              &error));
+            GRefPtr<GTlsCertificate> certificate(g_tls_certificate_new_from_file_with_password(
+                path.c_str(), entry_text(prompt->certificate_password), &error));
             if (!certificate) {
                 // The question stays, saying what was wrong with the file, so that another can be given.
                 gtk_label_set_text(GTK_LABEL(prompt->message), error->message);
