@@ -106,4 +106,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION web)
 # WebKit's web-process sandbox needs.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "libglib2.0-bin, bubblewrap, xdg-dbus-proxy")
+# The network follows the desktop's proxy settings through GLib's libproxy module, which evaluates a
+# proxy auto-configuration (PAC) file only with libproxy's JavaScript runner: without it a PAC set-up goes
+# direct, and a network that is reachable only through its proxy is never reached.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "libproxy1-plugin-webkit")
 include(CPack)

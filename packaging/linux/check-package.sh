@@ -16,6 +16,8 @@ depends=$(dpkg-deb -f "$deb" Depends)
 for needed in libwebkit2gtk-4.1-0 libgtk-3-0 libglib2.0-0 libbrotli1 libglib2.0-bin bubblewrap xdg-dbus-proxy; do
     grep -q "\b$needed\b" <<<"$depends" || { echo "Depends lacks $needed: $depends"; exit 1; }
 done
+recommends=$(dpkg-deb -f "$deb" Recommends)
+grep -q '\blibproxy1-plugin-webkit\b' <<<"$recommends" || { echo "Recommends lacks the PAC runner: $recommends"; exit 1; }
 
 # The Linux package's own description, whose extended lines are plain text, not preformatted ones.
 description=$(dpkg-deb -f "$deb" Description)
