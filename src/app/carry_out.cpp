@@ -2,6 +2,7 @@
 
 #include "app/window_builder.h"
 #include "policy/hand_off.h"
+#include "policy/link_menu.h"
 #include "policy/popup.h"
 #include "policy/site_choice.h"
 #include "policy/window_labels.h"
@@ -109,6 +110,21 @@ platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowReque
     if (!window)
         return refuse();
     return { platform::NewWindowResponse::Kind::Create, *window };
+}
+
+void open_link_apart(App& app, const Url& link, platform::UserAction action)
+{
+    switch (decide_link_apart(app.sites, link)) {
+    case LinkApart::PopUp:
+        // No page asked for this window, so it has no opener: it loads the link itself.
+        (void)handle_new_window(app, { link.href(), std::nullopt, nullptr, action });
+        break;
+    case LinkApart::HandOff:
+        if (app.user_actions.spend(action))
+            hand_off(app, link);
+        break;
+    case LinkApart::Nothing: break;
+    }
 }
 
 const Url& choose_site(const App& app, const Url& primary, const Url& alternate)

@@ -35,6 +35,11 @@ bool carry_out_navigation_start(App& app, WindowKind window, platform::Navigatio
 // otherwise.
 platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowRequest request);
 
+// Opens a link the user opened apart from its page as decide_link_apart says: a pop-up page window that
+// loads it, or the desktop's handler for it. The press behind it allows one of either, as a page's
+// request for a new window is allowed one.
+void open_link_apart(App& app, const Url& link, platform::UserAction action);
+
 // Chooses between the two given addresses from what is on disk (site_choice); writes the moved marker
 // when the choice says so.
 const Url& choose_site(const App& app, const Url& primary, const Url& alternate);

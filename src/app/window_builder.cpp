@@ -45,7 +45,10 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
 
     platform::WindowOptions options;
     options.label = label;
-    options.start_url = is_main_window ? std::string(loader_page_address) : about_blank().href();
+    // A pop-up that a page opened is filled by the opener's web view; one the user opened for a link
+    // loads the link.
+    options.start_url = is_main_window ? std::string(loader_page_address)
+                                       : (request->configuration ? about_blank().href() : request->target);
     options.title = std::string(app.settings.product_name);
     options.top_frame_script = bridge_script(version_text(app.settings.version), site_text)
         + std::string(notification_permission_script());
@@ -160,6 +163,11 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     options.on_link_hovered = [&app, kind](const std::string& link) {
         auto url = Url::parse(link);
         return url ? link_hint(app.sites, kind, *url) : std::string {};
+    };
+    options.on_link_opened_apart = [&app](const std::string& link, platform::UserAction action) {
+        // The web view hands over the link it would have followed, which has parsed before.
+        if (auto url = Url::parse(link))
+            open_link_apart(app, *url, action);
     };
     options.on_notification_request = [&app](const std::string& page_address) {
         auto page = Url::parse(page_address);

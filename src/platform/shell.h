@@ -30,6 +30,8 @@ struct NewWindowRequest {
     // The features string of a window.open call that gave one, which alone asks for a geometry; none for
     // a link, a form or a call without features.
     std::optional<std::string> features;
+    // None for a window that no page asked for (a link the user opened apart), which loads its target
+    // itself.
     std::shared_ptr<WebViewConfiguration> configuration;
     // The press behind the page's request; 0 when it came without the user's activation.
     UserAction user_action = 0;
@@ -398,10 +400,14 @@ struct WindowOptions {
         on_move_focus;
     // What the overlay at the bottom of the page says while the pointer is over a link; empty shows none.
     std::function<std::string(const std::string& link)> on_link_hovered;
+    // A link the user opened apart from the page (a middle-click, or a click with Control held), with the
+    // press behind it: the view stays where it is, and the link goes where the logic sends it.
+    std::function<void(const std::string& link, UserAction action)> on_link_opened_apart;
     EngineSettings engine;
     // Whether a page that asks to show notifications may, by the address of the page the view shows.
     std::function<bool(const std::string& page_address)> on_notification_request;
-    // Set for pop-up windows: the new web view is created from it.
+    // Set for pop-up windows a page opened: the new web view is created from it, and the opener's view
+    // loads it. A window without one loads its start address itself.
     std::shared_ptr<WebViewConfiguration> configuration;
 };
 

@@ -24,4 +24,11 @@ std::string link_hint(const Sites& sites, WindowKind window, const Url& link)
     return fill_in(web ? program_texts.link_opens_in_browser : program_texts.link_opens_in_other_program, link.href());
 }
 
+LinkApart decide_link_apart(const Sites& sites, const Url& link)
+{
+    if (decide_link_menu(sites, link).open_in_new_window)
+        return LinkApart::PopUp;
+    return can_hand_off(link) ? LinkApart::HandOff : LinkApart::Nothing;
+}
+
 } // namespace kavetta

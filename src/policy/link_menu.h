@@ -18,4 +18,11 @@ platform::LinkMenu decide_link_menu(const Sites& sites, const Url& link);
 // where a click would not open it in the window but hand it to the desktop, which program opens it.
 std::string link_hint(const Sites& sites, WindowKind window, const Url& link);
 
+// Where a link goes that the user opens apart from its page (a middle-click, or a click with Control
+// held), as browsers open it in a new tab: where the menu's "Open Link in New Window" would open it, a
+// pop-up window; else to the desktop, as "Open Link in Browser" (and a mail or telephone link's click)
+// hands it; else nowhere. The page it was clicked on stays in every case.
+enum class LinkApart { PopUp, HandOff, Nothing };
+LinkApart decide_link_apart(const Sites& sites, const Url& link);
+
 } // namespace kavetta

@@ -499,6 +499,52 @@ def test_the_link_menu_opens_web_links_in_the_browser_and_new_windows_only_where
     h.wait_for_title(popup, "Inside")
 
 
+# Each way of opening a link apart from the page, and the modifier held with the left button for it.
+APART_CLICKS = [
+    ("middle-click", 2, None),
+    ("Ctrl+click", 1, "ctrl"),
+]
+
+
+def _click_link_apart(h, window, button, modifier):
+    geometry = h.geometry(window)
+    h.activate(window)
+    command = ["xdotool", "mousemove", "--window", str(window), str(geometry.width // 2), str(geometry.height // 2)]
+    if modifier:
+        command += ["keydown", modifier]
+    command += ["click", str(button)]
+    if modifier:
+        command += ["keyup", modifier]
+    h.desktop._x(*command)
+
+
+def test_a_link_opened_apart_goes_where_the_link_menu_sends_it_and_the_page_stays(h):
+    foreign = f"https://{h.other_host}/elsewhere"
+    h.site.page("/", title="Site link", body=LINK.format(href="/inside"))
+    h.site.page("/inside", title="Inside", body=LINK.format(href=foreign))
+    app, window = h.start_on_page("Site link")
+    known = [window]
+    for name, button, modifier in APART_CLICKS:
+        h.step(f"opening the link to a site page with a {name}")
+        _click_link_apart(h, window, button, modifier)
+        popup = h.wait_for_new_window(app, known)
+        h.wait_for_title(popup, "Inside")
+        known.append(popup)
+        h.expect(h.window_name(window) == "Site link", f"the main window shows {h.window_name(window)!r}")
+
+    h.step("following the link in the main window to the page with a link to another site")
+    h.click_page(window)
+    h.wait_for_title(window, "Inside")
+    for index, (name, button, modifier) in enumerate(APART_CLICKS):
+        h.step(f"opening the link to another site with a {name}")
+        _click_link_apart(h, window, button, modifier)
+        wait_until("the link to reach the desktop", lambda index=index: len(h.launches()) == index + 1)
+        h.expect(h.launches()[-1][-2:] == ["--", foreign], f"the desktop was handed {h.launches()}")
+        h.expect(h.window_name(window) == "Inside", f"the main window shows {h.window_name(window)!r}")
+    h.expect(not h.site.requests(host=h.other_host), "the foreign link was loaded in the window")
+    h.expect(len(h.windows(pid=app.pid, visible=True)) == len(known), "a window opened for the foreign link")
+
+
 def _luminance(rgb):
     def channel(value):
         value /= 255

@@ -1,5 +1,6 @@
 #include "policy/link_menu.h"
 
+#include "app/carry_out.h"
 #include "app/site.h"
 #include "fake/case_name.h"
 #include "fake/fake_platform.h"
@@ -23,6 +24,8 @@ struct LinkMenuCase {
     std::string_view link;
     bool open_in_browser;
     bool open_in_new_window;
+    // Where a middle-click or a Control-click on the link sends it.
+    LinkApart apart;
 
     friend void PrintTo(const LinkMenuCase& c, std::ostream* os) { *os << c.link; }
 };
@@ -51,20 +54,59 @@ TEST_P(LinkMenuOffer, OffersANewWindowExactlyWhereTheRequestBuildsOne)
     EXPECT_EQ(response.kind == platform::NewWindowResponse::Kind::Create, GetParam().open_in_new_window);
 }
 
+// A link opened apart goes where the menu's items would send it: a pop-up page window that loads it, or the
+// desktop; the window it was clicked in is never asked to go there.
+TEST_P(LinkMenuOffer, ALinkOpenedApartGoesWhereTheMenuWouldSendIt)
+{
+    auto link = Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
+    ASSERT_TRUE(link);
+    EXPECT_EQ(decide_link_apart(site_addresses(), *link), GetParam().apart);
+    fake::FakePlatform platform;
+    open_link_apart(platform.app, *link, /*action=*/1);
+    auto windows = platform.shell.windows();
+    ASSERT_EQ(windows.size(), GetParam().apart == LinkApart::PopUp ? 1U : 0U);
+    if (!windows.empty()) {
+        EXPECT_EQ(windows.front()->label(), "page-1");
+        EXPECT_EQ(platform.shell.find_fake_window(windows.front()->label())->options().start_url, link->href());
+    }
+    const std::vector<std::vector<std::string>> handed = GetParam().apart == LinkApart::HandOff
+        ? std::vector<std::vector<std::string>> { { "/usr/bin/gio", "open", "--", link->href() } }
+        : std::vector<std::vector<std::string>> {};
+    EXPECT_EQ(platform.launcher.runs, handed);
+}
+
+// One press opens one link apart: a second use of the same press, as a page would make of a click it
+// turns into a Control-click, opens nothing.
+TEST(LinkApart, OnePressOpensOneLink)
+{
+    fake::FakePlatform platform;
+    auto site = Url::parse(fake::with_site_hosts("https://{primary}/rota"));
+    auto other = Url::parse("https://other.example/");
+    ASSERT_TRUE(site && other);
+    open_link_apart(platform.app, *site, 4);
+    open_link_apart(platform.app, *other, 4);
+    open_link_apart(platform.app, *site, 4);
+    EXPECT_EQ(platform.shell.windows().size(), 1U);
+    EXPECT_TRUE(platform.launcher.runs.empty());
+    open_link_apart(platform.app, *other, 5);
+    EXPECT_EQ(platform.launcher.runs.size(), 1U);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Cases, LinkMenuOffer,
-    testing::Values(LinkMenuCase { "site_page", "https://{primary}/rota?week=3", true, true },
-                    LinkMenuCase { "alternate_site_page", "https://{alternate}/news#top", true, true },
-                    LinkMenuCase { "other_website", "https://other.example/", true, false },
-                    LinkMenuCase { "plain_http_site_host", "http://{primary}/", true, false },
-                    LinkMenuCase { "site_host_on_another_port", "https://{primary}:8443/", true, false },
-                    LinkMenuCase { "sub_domain_of_the_site", "https://sub.{primary}/", true, false },
-                    LinkMenuCase { "mail", "mailto:staff@example.org", false, false },
-                    LinkMenuCase { "telephone", "tel:+441234567890", false, false },
-                    LinkMenuCase { "local_page", "app://localhost/index.html", false, false },
-                    LinkMenuCase { "file", "file:///etc/passwd", false, false },
-                    LinkMenuCase { "javascript", "javascript:alert(1)", false, false },
-                    LinkMenuCase { "blank", "about:blank", false, true }),
+    testing::Values(
+        LinkMenuCase { "site_page", "https://{primary}/rota?week=3", true, true, LinkApart::PopUp },
+        LinkMenuCase { "alternate_site_page", "https://{alternate}/news#top", true, true, LinkApart::PopUp },
+        LinkMenuCase { "other_website", "https://other.example/", true, false, LinkApart::HandOff },
+        LinkMenuCase { "plain_http_site_host", "http://{primary}/", true, false, LinkApart::HandOff },
+        LinkMenuCase { "site_host_on_another_port", "https://{primary}:8443/", true, false, LinkApart::HandOff },
+        LinkMenuCase { "sub_domain_of_the_site", "https://sub.{primary}/", true, false, LinkApart::HandOff },
+        LinkMenuCase { "mail", "mailto:staff@example.org", false, false, LinkApart::HandOff },
+        LinkMenuCase { "telephone", "tel:+441234567890", false, false, LinkApart::HandOff },
+        LinkMenuCase { "local_page", "app://localhost/index.html", false, false, LinkApart::Nothing },
+        LinkMenuCase { "file", "file:///etc/passwd", false, false, LinkApart::Nothing },
+        LinkMenuCase { "javascript", "javascript:alert(1)", false, false, LinkApart::Nothing },
+        LinkMenuCase { "blank", "about:blank", false, true, LinkApart::PopUp }),
     fake::CaseName {});
 
 struct LinkHintCase {

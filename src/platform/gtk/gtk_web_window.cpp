@@ -64,7 +64,7 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, O
     if (m_options.inner_size) {
         gtk_window_set_default_size(m_window, static_cast<int>(m_options.inner_size->width),
                                     static_cast<int>(m_options.inner_size->height));
-    } else if (m_opened_by == OpenedBy::Page) {
+    } else {
         // A page's requested side is its own viewport's, so a pop-up's menu bar comes on top of its height.
         const RequestedSize& asked = m_options.requested_inner_size;
         const LogicalSize& unasked = m_options.default_pop_up_size;

@@ -29,7 +29,7 @@ struct SignInPrompt;
 class WebWindow final : public Window {
 public:
     enum class OpenedBy {
-        Application, // the main window, which loads its start address itself
+        Application, // a window that loads its start address itself: the main window, a link opened apart
         Page,        // a pop-up, whose view WebKit fills with the target once the window is built
     };
     WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, OpenedBy opened_by);
@@ -144,6 +144,8 @@ private:
     NavigationStart navigation_start(WebKitNavigationAction* action, const char* uri);
     // The page a reload of the program's shows, as the program's own load.
     void note_program_reload();
+    // Whether the user opened a link apart from the page: a middle-click, or a click with Control held.
+    static bool is_opened_apart(WebKitNavigationAction* action);
     static gboolean on_user_press(GtkWidget*, GdkEvent*, WebWindow*);
     static void on_responsiveness(WebKitWebView*, GParamSpec*, WebWindow*);
     GtkWidget* build_find_bar();

@@ -31,6 +31,12 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
         WEBKIT_NAVIGATION_POLICY_DECISION(decision));
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    if (uri && is_opened_apart(action)) {
+        webkit_policy_decision_ignore(decision);
+        if (self->m_options.on_link_opened_apart)
+            self->m_options.on_link_opened_apart(uri, self->m_shell.last_user_action());
+        return TRUE;
+    }
     // Only a navigation that asked for its address alone is repeated by loading the address again.
     const char* method = webkit_uri_request_get_http_method(webkit_navigation_action_get_request(action));
     self->m_last_get_navigation = uri && (!method || g_str_equal(method, "GET")) ? uri : "";
@@ -41,6 +47,16 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     else
         webkit_policy_decision_ignore(decision);
     return TRUE;
+}
+
+bool WebWindow::is_opened_apart(WebKitNavigationAction* action)
+{
+    // WebKit follows a link clicked with the middle button or with Control held in the frame it is in, as
+    // any other click; browsers open it apart from the page instead.
+    return webkit_navigation_action_get_navigation_type(action) == WEBKIT_NAVIGATION_TYPE_LINK_CLICKED
+        && webkit_navigation_action_is_user_gesture(action)
+        && (webkit_navigation_action_get_mouse_button(action) == GDK_BUTTON_MIDDLE
+            || (webkit_navigation_action_get_modifiers(action) & GDK_CONTROL_MASK));
 }
 
 NavigationStart WebWindow::navigation_start(WebKitNavigationAction* action, const char* uri)
