@@ -19,6 +19,7 @@
 #include "platform/linux/freedesktop_file_viewer.h"
 #include "platform/linux/process_launcher.h"
 #include "platform/linux/user_dirs.h"
+#include "policy/quitting.h"
 #include "policy/window_labels.h"
 
 #include <cerrno>
@@ -97,6 +98,7 @@ int main(int argc, char** argv)
     auto menu = build_app_menu(settings.product_name);
     if (!menu)
         fail_fatally("Kavetta could not start: " + menu.error().description);
+    (*shell)->set_quit_question(quit_question);
     (*shell)->set_menu(
         std::move(menu.value()), [&app](std::string_view id) { handle_menu_event(app, id); }, handle_window_command);
 

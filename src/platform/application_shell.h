@@ -10,9 +10,20 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace kavetta::platform {
+
+// What the user's quit asks before it ends the run: a question, what quitting does, and the two answers;
+// staying is the answer Return and Escape give.
+struct QuitQuestion {
+    std::string message;
+    std::string detail;
+    std::string stay_label;
+    std::string quit_label;
+};
 
 // The desktop shell as start-up drives it: the menu bar, and the event loop.
 class ApplicationShell : public Shell {
@@ -30,6 +41,9 @@ public:
     // request of the system during start-up) is carried out right after it, so that the main window's
     // state and the site's marker are written as on any other quit.
     virtual void quit() = 0;
+    // What the user's quit (the menu's Quit, its key, closing the last window) asks first, by the number
+    // of downloads running; none ends the run at once. Without it, the user's quit asks nothing.
+    virtual void set_quit_question(std::function<std::optional<QuitQuestion>(unsigned running_downloads)> question) = 0;
 };
 
 // What the program lends the backend it loads: the answer to requests for the program's own pages, and

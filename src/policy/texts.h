@@ -76,6 +76,14 @@ struct ProgramTexts {
     std::string_view previous_match;
     std::string_view next_match;
     std::string_view close_find_bar;
+    // Asked before the user's quit stops running downloads: the question and what quitting does, each
+    // for one download and for more, where "{}" stands for their number; and the two answers.
+    std::string_view quit_one_download;
+    std::string_view quit_downloads;
+    std::string_view quit_stops_one_download;
+    std::string_view quit_stops_downloads;
+    std::string_view keep_downloading;
+    std::string_view quit;
 };
 
 inline constexpr ProgramTexts program_texts {
@@ -134,6 +142,12 @@ inline constexpr ProgramTexts program_texts {
     .previous_match = "Previous match",
     .next_match = "Next match",
     .close_find_bar = "Close the find bar",
+    .quit_one_download = "Quit while a download is running?",
+    .quit_downloads = "Quit while {} downloads are running?",
+    .quit_stops_one_download = "Quitting stops the download and deletes what has arrived of it.",
+    .quit_stops_downloads = "Quitting stops the downloads and deletes what has arrived of them.",
+    .keep_downloading = "Keep Downloading",
+    .quit = "Quit",
 };
 
 // The sentence with its placeholder "{}" filled in with the value; a sentence without one is left as it is.

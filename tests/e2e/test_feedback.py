@@ -6,6 +6,7 @@ words as well as what is on screen."""
 
 import os
 import shutil
+import signal
 import threading
 
 from harness import E2EFailure, Response, page_html, wait_until
@@ -408,6 +409,68 @@ def test_f6_moves_the_focus_between_the_page_the_notice_the_find_bar_and_the_dow
         _wait_for_focus(h, app, expected, what)
         if what == "the notice":
             _keep_screen(h, "notice-focused")
+def _quit_question(h, app, window, count_text):
+    """Waits for the question asked before quitting, with the running downloads' count, and returns its
+    window."""
+    question = h.wait_for_new_window(app, [window])
+    wait_until("the question's words", lambda: _showing(h, app, "label", f"Quit while {count_text} running?"))
+    return question
+
+
+def test_quitting_while_downloads_run_asks_first_and_staying_is_the_default(h):
+    holds = [threading.Event(), threading.Event()]
+    for index, hold in enumerate(holds):
+        h.site.route(f"/files/big{index}", _attachment(b"x" * 8 * 1024 * 1024, f"big{index}.zip",
+                                                       cut_after=1024 * 1024, cut_hold=hold))
+    app, window = _start_on_links(h, [h.url("/files/big0"), h.url("/files/big1")])
+
+    h.step("starting a download that stalls a megabyte in")
+    h.click_page(window)
+    wait_until("the download's indication",
+               lambda: [n for n in _showing(h, app, "label") if n["name"].startswith("big0.zip — ")])
+
+    h.step("pressing Ctrl+Q, then Return, which keeps the program")
+    h.key(window, "ctrl+q")
+    question = _quit_question(h, app, window, "a download is")
+    _keep_screen(h, "quit-question-one")
+    h.key(question, "Return")
+    wait_until("the question to go", lambda: question not in h.windows(pid=app.pid, visible=True))
+    h.expect(app.running(), f"the program ended with status {app.returncode}")
+
+    h.step("starting a second download, and closing the main window, then pressing Escape")
+    h.click_page(window)
+    wait_until("the second download's indication",
+               lambda: [n for n in _showing(h, app, "label") if n["name"].startswith("big1.zip — ")])
+    h.close(window)
+    question = _quit_question(h, app, window, "2 downloads are")
+    _keep_screen(h, "quit-question-two")
+    h.key(question, "Escape")
+    wait_until("the question to go", lambda: question not in h.windows(pid=app.pid, visible=True))
+    h.expect(app.running() and h.is_viewable(window), "the main window closed")
+
+    h.step("choosing Quit Kavetta, the application menu's last entry, and then Quit in the question")
+    h.key(window, "F10", "Up", "Return")
+    question = _quit_question(h, app, window, "2 downloads are")
+    press(h.desktop, app.pid, "push button", "Quit")
+    status = app.wait()
+    h.expect(status == 0, f"the program ended with status {status}")
+    for hold in holds:
+        hold.set()
+
+
+def test_the_system_ends_the_program_at_once_while_a_download_runs(h):
+    hold = threading.Event()
+    h.site.route("/files/big", _attachment(b"x" * 8 * 1024 * 1024, "big.zip", cut_after=1024 * 1024, cut_hold=hold))
+    app, window = _start_on_links(h, [h.url("/files/big")])
+    h.click_page(window)
+    wait_until("the download's indication",
+               lambda: [n for n in _showing(h, app, "label") if n["name"].startswith("big.zip — ")])
+
+    h.step("sending SIGTERM, as a logout does")
+    app.process.send_signal(signal.SIGTERM)
+    status = app.wait()
+    h.expect(status == 0, f"the program ended with status {status}")
+    h.expect(h.read_window_state() is not None, "the window state was not saved")
     hold.set()
 
 

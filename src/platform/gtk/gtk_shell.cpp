@@ -280,6 +280,7 @@ struct DownloadTracking {
     // The label of the window that started it, and the page that window showed then.
     std::string window_label;
     std::string page_address;
+    std::shared_ptr<unsigned> running;
     bool failed = false;
     bool cancelled_by_user = false;
     guint ask_again_source = 0;
@@ -287,11 +288,13 @@ struct DownloadTracking {
     // The row that shows it, while there is one; cleared when the row is destroyed.
     GtkWidget* row = nullptr;
 
-    DownloadTracking(DownloadHandlers handlers, std::string url, Shell* shell)
+    DownloadTracking(DownloadHandlers handlers, std::string url, Shell* shell, std::shared_ptr<unsigned> running)
         : handlers(std::move(handlers))
         , url(std::move(url))
         , shell(shell)
+        , running(std::move(running))
     {
+        ++*this->running;
     }
     DownloadTracking(const DownloadTracking&) = delete;
     DownloadTracking& operator=(const DownloadTracking&) = delete;
@@ -398,7 +401,8 @@ void Shell::on_download_started(WebKitWebContext*, WebKitDownload* download, She
     DownloadTracking* tracking = attach_data(
         download, "kavetta-tracking",
         std::make_unique<DownloadTracking>(window->options().downloads,
-                                           webkit_uri_request_get_uri(webkit_download_get_request(download)), shell));
+                                           webkit_uri_request_get_uri(webkit_download_get_request(download)), shell,
+                                           shell->m_running_downloads));
     tracking->window_label = window->label();
     tracking->page_address = window->address();
 
@@ -438,6 +442,7 @@ void Shell::on_download_started(WebKitWebContext*, WebKitDownload* download, She
                              g_source_remove(tracking->ask_again_source);
                              tracking->ask_again_source = 0;
                          }
+                         --*tracking->running;
                          // A cancel of the user's is no failure to tell; its row goes, as a finished one's.
                          if (tracking->failed && !tracking->cancelled_by_user)
                              show_download(download, tracking);
@@ -595,7 +600,7 @@ GtkWidget* Shell::attach_menu_bar(WebWindow& window, GtkWidget* box)
                               icon_name ? "logo-icon-name" : "logo", logo, nullptr);
         g_list_free(icons);
     };
-    actions.quit = [this] { quit(); };
+    actions.quit = [this, &window] { quit_by_user(window.gtk_window()); };
     actions.shown_entries = m_services.shown_entries;
     GtkWidget* bar = build_gtk_menu_bar(m_menu, window.gtk_window(), accelerators.get(), actions);
     // The view may outlive its window for a moment, so the window is looked up when the pointer acts.
@@ -641,6 +646,61 @@ Result<void> Shell::run(std::function<Result<void>()> setup)
     for (auto& handler : m_exit)
         handler();
     return {};
+}
+
+void Shell::set_quit_question(std::function<std::optional<QuitQuestion>(unsigned running_downloads)> question)
+{
+    m_quit_question = std::move(question);
+}
+
+void Shell::quit_by_user(GtkWindow* parent)
+{
+    auto question = m_quit_question ? m_quit_question(*m_running_downloads) : std::nullopt;
+    if (question)
+        show_quit_question(parent, *question);
+    else
+        quit();
+}
+
+bool Shell::asks_before_closing(WebWindow& window)
+{
+    if (m_windows.size() != 1 || m_windows.front().get() != &window || !m_quit_question)
+        return false;
+    auto question = m_quit_question(*m_running_downloads);
+    if (question)
+        show_quit_question(window.gtk_window(), *question);
+    return question.has_value();
+}
+
+void Shell::show_quit_question(GtkWindow* parent, const QuitQuestion& question)
+{
+    if (m_quit_dialog) {
+        gtk_window_present(GTK_WINDOW(m_quit_dialog));
+        return;
+    }
+    // Modal, as a browser's question before it closes with downloads running; the system's quit cancels
+    // it as any modal dialog (see quit), and Escape or closing it is the same as staying.
+    m_quit_dialog = gtk_message_dialog_new(
+        parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
+        GTK_BUTTONS_NONE, "%s", question.message.c_str());
+    g_object_add_weak_pointer(G_OBJECT(m_quit_dialog), reinterpret_cast<gpointer*>(&m_quit_dialog));
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(m_quit_dialog), "%s", question.detail.c_str());
+    GtkWidget* stay = gtk_dialog_add_button(GTK_DIALOG(m_quit_dialog), question.stay_label.c_str(),
+                                            GTK_RESPONSE_CANCEL);
+    GtkWidget* quit_button = gtk_dialog_add_button(GTK_DIALOG(m_quit_dialog), question.quit_label.c_str(),
+                                                   GTK_RESPONSE_ACCEPT);
+    gtk_style_context_add_class(gtk_widget_get_style_context(quit_button), GTK_STYLE_CLASS_DESTRUCTIVE_ACTION);
+    gtk_dialog_set_default_response(GTK_DIALOG(m_quit_dialog), GTK_RESPONSE_CANCEL);
+    g_signal_connect(m_quit_dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, int response, Shell* shell) {
+                         gtk_widget_destroy(GTK_WIDGET(dialog));
+                         if (response == GTK_RESPONSE_ACCEPT)
+                             shell->quit();
+                     }),
+                     this);
+    gtk_widget_show_all(m_quit_dialog);
+    // The message's labels take the focus otherwise, and show their text selected.
+    gtk_widget_grab_focus(stay);
+    gtk_window_present(GTK_WINDOW(m_quit_dialog));
 }
 
 void Shell::quit()

@@ -39,6 +39,7 @@ public:
                   std::function<void(Window& target, std::string_view id)> on_pointer_command) override;
     Result<void> run(std::function<Result<void>()> setup) override;
     void quit() override;
+    void set_quit_question(std::function<std::optional<QuitQuestion>(unsigned running_downloads)> question) override;
 
     const std::vector<std::unique_ptr<WebWindow>>& web_windows() const { return m_windows; }
     WebWindow* window_for_view(WebKitWebView* view) const;
@@ -51,6 +52,11 @@ public:
     // The certificates the user chose in this run, by the name the logic knows each choice by.
     GTlsCertificate* remembered_certificate(const std::string& name) const;
     void remember_certificate(const std::string& name, GRefPtr<GTlsCertificate> certificate);
+    // The user's quit: ends the run, or asks first over `parent` when the logic has a question for it.
+    void quit_by_user(GtkWindow* parent);
+    // Whether closing this window waits for the user's answer: it is the last window, and quitting
+    // asks first. The question is then shown, and its Quit ends the run.
+    bool asks_before_closing(WebWindow& window);
 
 private:
     Shell(const AppSettings& settings, const UserDirs& dirs, BackendServices services);
@@ -80,6 +86,13 @@ private:
     bool m_display_lost = false;
     UserAction m_user_actions = 0;
     std::map<std::string, GRefPtr<GTlsCertificate>> m_certificates;
+    std::function<std::optional<QuitQuestion>(unsigned)> m_quit_question;
+    void show_quit_question(GtkWindow* parent, const QuitQuestion& question);
+    // The downloads that have started and not finished, shared with each download's tracking, which may
+    // outlive the shell.
+    std::shared_ptr<unsigned> m_running_downloads = std::make_shared<unsigned>(0);
+    // The quit question while it is shown: one at a time.
+    GtkWidget* m_quit_dialog = nullptr;
 };
 
 } // namespace kavetta::platform::gtk

@@ -159,6 +159,9 @@ void WebWindow::on_ready_to_show(WebKitWebView*, WebWindow* self)
 
 gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, WebWindow* self)
 {
+    // Closing the last window is the user's quit, which may ask first; the window stays meanwhile.
+    if (self->m_shell.asks_before_closing(*self))
+        return TRUE;
     self->flush_geometry();
     self->emit(WindowCloseRequested {});
     return FALSE;
