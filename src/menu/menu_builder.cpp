@@ -10,22 +10,60 @@ namespace {
 
 using menu::ApplicationItem;
 using menu::Command;
+using menu::KeyPriority;
 using menu::MenuEntry;
 using menu::Separator;
 using menu::StandardItem;
 using menu::StandardRole;
 using menu::Submenu;
 
+// While the page's focus is in an element that takes typing, browsers leave it the keys that move through
+// its history, search it, zoom it and minimise the window, which web editors take for their own commands;
+// the keys that print, reload, close, quit and go full screen stay theirs.
+KeyPriority key_priority(Command command)
+{
+    switch (command) {
+    case Command::Back:
+    case Command::Forward:
+    case Command::Find:
+    case Command::FindNext:
+    case Command::FindPrevious:
+    case Command::ZoomIn:
+    case Command::ZoomOut:
+    case Command::ZoomReset: return KeyPriority::PageWhileTyping;
+    case Command::Print:
+    case Command::Reload:
+    case Command::ReloadBypassingCache:
+    case Command::CopyPageAddress: return KeyPriority::Program;
+    }
+    return KeyPriority::Program;
+}
+
+KeyPriority key_priority(StandardRole role)
+{
+    return role == StandardRole::Minimize ? KeyPriority::PageWhileTyping : KeyPriority::Program;
+}
+
 MenuEntry standard(StandardRole role)
 {
-    return StandardItem { role };
+    return StandardItem { role, key_priority(role) };
 }
 
 MenuEntry application_item(Command command, std::string label, std::optional<std::string> accelerator, char mnemonic)
 {
     return ApplicationItem {
-        std::string(menu::command_id(command)), std::move(label), true, std::move(accelerator), mnemonic,
+        std::string(menu::command_id(command)),
+        std::move(label),
+        true,
+        std::move(accelerator),
+        mnemonic,
+        key_priority(command),
     };
+}
+
+menu::KeyBinding key(std::string accelerator, Command command)
+{
+    return { std::move(accelerator), command, key_priority(command) };
 }
 
 // The product name's first character, when it is a letter that a key can type.
@@ -42,19 +80,19 @@ std::optional<char> title_mnemonic(std::string_view name)
 std::vector<menu::KeyBinding> further_keys()
 {
     return {
-        { "CmdOrCtrl+=", Command::ZoomIn },
-        { "CmdOrCtrl+numadd", Command::ZoomIn },
-        { "CmdOrCtrl+numsub", Command::ZoomOut },
-        { "CmdOrCtrl+num0", Command::ZoomReset },
-        { "Alt+Left", Command::Back },
-        { "Alt+Right", Command::Forward },
-        { "F5", Command::Reload },
-        { "CmdOrCtrl+Shift+R", Command::ReloadBypassingCache },
-        { "Shift+F5", Command::ReloadBypassingCache },
-        { "F3", Command::FindNext },
-        { "CmdOrCtrl+G", Command::FindNext },
-        { "Shift+F3", Command::FindPrevious },
-        { "CmdOrCtrl+Shift+G", Command::FindPrevious },
+        key("CmdOrCtrl+=", Command::ZoomIn),
+        key("CmdOrCtrl+numadd", Command::ZoomIn),
+        key("CmdOrCtrl+numsub", Command::ZoomOut),
+        key("CmdOrCtrl+num0", Command::ZoomReset),
+        key("Alt+Left", Command::Back),
+        key("Alt+Right", Command::Forward),
+        key("F5", Command::Reload),
+        key("CmdOrCtrl+Shift+R", Command::ReloadBypassingCache),
+        key("Shift+F5", Command::ReloadBypassingCache),
+        key("F3", Command::FindNext),
+        key("CmdOrCtrl+G", Command::FindNext),
+        key("Shift+F3", Command::FindPrevious),
+        key("CmdOrCtrl+Shift+G", Command::FindPrevious),
     };
 }
 

@@ -84,6 +84,12 @@ constexpr std::optional<Command> command_for_id(std::string_view id)
     return std::nullopt;
 }
 
+// Who gets a shortcut first while an element of the page that takes typing has the focus: the program, or
+// the page, which may take the key for itself (as web editors take Ctrl+[ to indent) and leaves the
+// program the keys it does not handle. Browsers leave pages all but the keys that manage the window and the
+// application (quit, close, print, full screen).
+enum class KeyPriority { Program, PageWhileTyping };
+
 struct ApplicationItem {
     // One of the command identifiers above for the application's own menu.
     std::string id;
@@ -94,10 +100,13 @@ struct ApplicationItem {
     // The letter of the label that the open menu reaches the item by, at its first occurrence in that
     // case; none for an item without one.
     std::optional<char> mnemonic;
+    KeyPriority priority = KeyPriority::Program;
 };
 
 struct StandardItem {
     StandardRole role;
+    // For the shortcut the role brings.
+    KeyPriority priority = KeyPriority::Program;
 };
 
 struct Separator { };
@@ -117,6 +126,7 @@ struct Submenu {
 struct KeyBinding {
     std::string accelerator;
     Command command;
+    KeyPriority priority = KeyPriority::Program;
 };
 
 // The pointer's ways to a command over a window's page.

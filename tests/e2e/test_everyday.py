@@ -545,6 +545,58 @@ def test_a_link_opened_apart_goes_where_the_link_menu_sends_it_and_the_page_stay
     h.expect(len(h.windows(pid=app.pid, visible=True)) == len(known), "a window opened for the foreign link")
 
 
+EDITOR = ('<textarea id="field" autofocus style="position: fixed; left: 0; top: 0; width: 100%; height: 100%">'
+          '</textarea>')
+# The editor takes Control with these keys for itself (as web editors indent with Ctrl+[ and Ctrl+]) until
+# its text holds "pass", and reports each.
+EDITOR_KEYS = """
+var e2eKeys = ['BracketLeft', 'BracketRight', 'KeyG', 'KeyM', 'KeyP'];
+document.getElementById('field').addEventListener('keydown', function (e) {
+  if (!e.ctrlKey || e2eKeys.indexOf(e.code) < 0) return;
+  var handled = this.value.indexOf('pass') < 0;
+  if (handled) e.preventDefault();
+  e2eReport('key', {code: e.code, handled: handled});
+});
+"""
+
+
+def test_a_focused_field_gets_the_keys_browsers_leave_to_pages_first_and_the_program_those_it_leaves(h):
+    h.site.page("/", title="Start", on_click="location.href = '/editor';")
+    h.site.page("/editor", title="Editor", body=EDITOR, script=EDITOR_KEYS)
+    app, window = h.start_on_page("Start")
+    h.click_page(window)
+    h.wait_for_title(window, "Editor")
+    h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Editor")
+
+    # Ctrl+G, the find bar's next match, would take the focus from the field to the bar.
+    for keys, code in (("ctrl+bracketleft", "BracketLeft"), ("ctrl+bracketright", "BracketRight"),
+                       ("ctrl+g", "KeyG"), ("ctrl+m", "KeyM")):
+        h.step(f"pressing {keys} in the focused field of a page that takes it")
+        mark = h.report_mark()
+        h.key(window, keys)
+        report = h.wait_for_report_after(mark, "key", match=lambda r, code=code: r["data"]["code"] == code)
+        h.expect(report["data"]["handled"], f"the page reported {report['data']}")
+        h.expect(h.window_name(window) == "Editor", f"the window went to {h.window_name(window)!r}")
+        h.expect(not h.is_minimized(window), "the window was minimised")
+
+    h.step("pressing Ctrl+P, which stays the program's")
+    mark = h.report_mark()
+    h.key(window, "ctrl+p")
+    dialog = h.wait_for_new_window(app, [window])
+    h.expect(h.window_name(dialog) == "Print", f"the new window is {h.window_name(dialog)!r}")
+    h.key(dialog, "Escape")
+    wait_until("the print dialog to close", lambda: dialog not in h.windows(pid=app.pid, visible=True))
+    h.expect(not h.site.reports("key", after=mark), f"the page saw Ctrl+P: {h.site.reports('key', after=mark)}")
+
+    h.step("typing in the field, which then leaves Ctrl+[ to the program: the window goes back")
+    h.type_text(window, "pass")
+    mark = h.report_mark()
+    h.key(window, "ctrl+bracketleft")
+    report = h.wait_for_report_after(mark, "key", match=lambda r: r["data"]["code"] == "BracketLeft")
+    h.expect(not report["data"]["handled"], f"the page reported {report['data']}")
+    h.wait_for_title(window, "Start")
+
+
 def _luminance(rgb):
     def channel(value):
         value /= 255

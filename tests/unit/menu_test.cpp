@@ -46,16 +46,23 @@ std::string role_name(StandardRole role)
     return "unknown role";
 }
 
+// Said of a shortcut that a page's element that takes typing gets first.
+std::string priority_text(menu::KeyPriority priority)
+{
+    return priority == menu::KeyPriority::PageWhileTyping ? " | page first" : "";
+}
+
 // One line per entry, holding every field of its kind, so that a whole menu compares as a table.
 std::string describe(const MenuEntry& entry)
 {
     if (std::holds_alternative<menu::Separator>(entry))
         return "separator";
     if (const auto* standard = std::get_if<menu::StandardItem>(&entry))
-        return "standard: " + role_name(standard->role);
+        return "standard: " + role_name(standard->role) + priority_text(standard->priority);
     const auto& item = std::get<menu::ApplicationItem>(entry);
     return "item " + item.id + " | " + item.label + " | " + item.accelerator.value_or("(no shortcut)") + " | "
-        + (item.enabled ? "enabled" : "disabled") + (item.mnemonic ? std::string(" | ") + *item.mnemonic : "");
+        + (item.enabled ? "enabled" : "disabled") + (item.mnemonic ? std::string(" | ") + *item.mnemonic : "")
+        + priority_text(item.priority);
 }
 
 std::vector<std::string> describe(const std::vector<MenuEntry>& entries)
@@ -85,16 +92,17 @@ const std::vector<ExpectedSubmenu> expected_menu {
       'F' },
     { "Edit",
       { "standard: Undo", "standard: Redo", "separator", "standard: Cut", "standard: Copy", "standard: Paste",
-        "standard: Select All", "separator", "item find | Find\xE2\x80\xA6 | CmdOrCtrl+F | enabled | F", "separator",
-        "item copy_page_address | Copy Page Address | (no shortcut) | enabled | d" },
+        "standard: Select All", "separator", "item find | Find\xE2\x80\xA6 | CmdOrCtrl+F | enabled | F | page first",
+        "separator", "item copy_page_address | Copy Page Address | (no shortcut) | enabled | d" },
       'E' },
     { "View",
-      { "item reload | Reload | CmdOrCtrl+R | enabled | R", "item back | Back | CmdOrCtrl+[ | enabled | B",
-        "item forward | Forward | CmdOrCtrl+] | enabled | F", "separator", "standard: Toggle Full Screen", "separator",
-        "item zoom_in | Zoom In | CmdOrCtrl+Plus | enabled | I", "item zoom_out | Zoom Out | CmdOrCtrl+- | enabled | O",
-        "item zoom_reset | Actual Size | CmdOrCtrl+0 | enabled | A" },
+      { "item reload | Reload | CmdOrCtrl+R | enabled | R", "item back | Back | CmdOrCtrl+[ | enabled | B | page first",
+        "item forward | Forward | CmdOrCtrl+] | enabled | F | page first", "separator", "standard: Toggle Full Screen",
+        "separator", "item zoom_in | Zoom In | CmdOrCtrl+Plus | enabled | I | page first",
+        "item zoom_out | Zoom Out | CmdOrCtrl+- | enabled | O | page first",
+        "item zoom_reset | Actual Size | CmdOrCtrl+0 | enabled | A | page first" },
       'V' },
-    { "Window", { "standard: Minimize", "standard: Zoom" }, 'W' },
+    { "Window", { "standard: Minimize | page first", "standard: Zoom" }, 'W' },
 };
 
 TEST(AppMenu, HoldsExactlyTheFiveMenusWithEveryEntryInOrder)
@@ -154,13 +162,16 @@ TEST(AppMenu, FurtherKeysAndPointerInputsRaiseTheBrowsersCommands)
     ASSERT_TRUE(built);
     std::vector<std::string> keys;
     for (const auto& binding : built->keys)
-        keys.push_back(binding.accelerator + " " + std::string(menu::command_id(binding.command)));
+        keys.push_back(binding.accelerator + " " + std::string(menu::command_id(binding.command))
+                       + priority_text(binding.priority));
     EXPECT_EQ(keys,
-              (std::vector<std::string> { "CmdOrCtrl+= zoom_in", "CmdOrCtrl+numadd zoom_in",
-                                          "CmdOrCtrl+numsub zoom_out", "CmdOrCtrl+num0 zoom_reset", "Alt+Left back",
-                                          "Alt+Right forward", "F5 reload", "CmdOrCtrl+Shift+R reload_bypassing_cache",
-                                          "Shift+F5 reload_bypassing_cache", "F3 find_next", "CmdOrCtrl+G find_next",
-                                          "Shift+F3 find_previous", "CmdOrCtrl+Shift+G find_previous" }));
+              (std::vector<std::string> {
+                  "CmdOrCtrl+= zoom_in | page first", "CmdOrCtrl+numadd zoom_in | page first",
+                  "CmdOrCtrl+numsub zoom_out | page first", "CmdOrCtrl+num0 zoom_reset | page first",
+                  "Alt+Left back | page first", "Alt+Right forward | page first", "F5 reload",
+                  "CmdOrCtrl+Shift+R reload_bypassing_cache", "Shift+F5 reload_bypassing_cache",
+                  "F3 find_next | page first", "CmdOrCtrl+G find_next | page first",
+                  "Shift+F3 find_previous | page first", "CmdOrCtrl+Shift+G find_previous | page first" }));
     std::vector<std::pair<menu::PointerInput, menu::Command>> pointer;
     for (const auto& binding : built->pointer)
         pointer.emplace_back(binding.input, binding.command);

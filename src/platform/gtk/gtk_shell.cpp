@@ -602,6 +602,7 @@ GtkWidget* Shell::attach_menu_bar(WebWindow& window, GtkWidget* box)
     };
     actions.quit = [this, &window] { quit_by_user(window.gtk_window()); };
     actions.shown_entries = m_services.shown_entries;
+    actions.page_takes_keys_first = [&window] { return window.page_takes_keys_first(); };
     GtkWidget* bar = build_gtk_menu_bar(m_menu, window.gtk_window(), accelerators.get(), actions);
     // The view may outlive its window for a moment, so the window is looked up when the pointer acts.
     connect_pointer_bindings(m_menu, GTK_WIDGET(window.web_view()),

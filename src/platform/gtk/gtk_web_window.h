@@ -82,6 +82,9 @@ public:
     // A row below the page that shows one download; the window holds it until it is destroyed.
     GtkWidget* add_download_row();
     static void set_download_row(GtkWidget* row, const DownloadIndication& indication);
+    // Whether a shortcut that browsers leave to pages goes to the page first: an element of it that takes
+    // typing has the focus, and the key being handled is not one the page has handed back unhandled.
+    bool page_takes_keys_first() const;
     // The button of a download's row, which carries out the row's action.
     static GtkWidget* download_row_button(GtkWidget* row);
     static DownloadIndication::Action download_row_action(GtkWidget* row);
@@ -263,6 +266,9 @@ private:
     // Made when first needed, over the page.
     GtkWidget* m_passing_notice = nullptr;
     guint m_passing_notice_source = 0;
+    // Whether the page's focus is in an element that takes typing, as the page's frames tell it (and its
+    // top frame at each new document).
+    bool m_page_editing = false;
     // The key events the web view was given and has not handed back, oldest first: the view answers them
     // in order, and hands an unhandled one back to the window.
     std::deque<KeyEventIdentity> m_view_keys;

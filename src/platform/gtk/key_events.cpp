@@ -33,6 +33,13 @@ bool WebWindow::is_returned_key(const GdkEventKey* event) const
     return std::ranges::find(m_view_keys, identity) != m_view_keys.end();
 }
 
+bool WebWindow::page_takes_keys_first() const
+{
+    g_autoptr(GdkEvent) event = gtk_get_current_event();
+    return m_page_editing && event && event->type == GDK_KEY_PRESS
+        && gtk_window_get_focus(m_window) == GTK_WIDGET(m_view) && !is_returned_key(&event->key);
+}
+
 gboolean WebWindow::on_returned_key(GtkWidget* widget, GdkEventKey* event, WebWindow* self)
 {
     // The web view hands a key its page left unhandled back to the window, and lets the next key it gets
@@ -40,8 +47,15 @@ gboolean WebWindow::on_returned_key(GtkWidget* widget, GdkEventKey* event, WebWi
     // opened the find bar before a busy page answered the Control key), the returned key would reach
     // another widget, and the view would drop the first key the user gives it afterwards: the key goes
     // back to the view instead, which takes it as returned and gives it to no one.
-    if (gtk_window_get_focus(self->m_window) == GTK_WIDGET(self->m_view))
-        return FALSE;
+    if (gtk_window_get_focus(self->m_window) == GTK_WIDGET(self->m_view)) {
+        // A shortcut the page saw first and left unhandled is the program's now. The view still gets the
+        // key back afterwards, for the same reason.
+        if (event->type != GDK_KEY_PRESS || !self->is_returned_key(event)
+            || !gtk_window_activate_key(self->m_window, event))
+            return FALSE;
+        gtk_widget_event(GTK_WIDGET(self->m_view), reinterpret_cast<GdkEvent*>(event));
+        return TRUE;
+    }
     return hand_returned_key_to_view(widget, event, self);
 }
 

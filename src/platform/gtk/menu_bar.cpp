@@ -182,8 +182,21 @@ std::optional<std::pair<guint, GdkModifierType>> parse_shortcut(std::string_view
     return std::pair { key, modifiers };
 }
 
+// Whether a shortcut of this priority leaves the key being handled to the page first.
+bool leaves_key_to_page(menu::KeyPriority priority, const MenuActions& actions)
+{
+    return priority == menu::KeyPriority::PageWhileTyping && actions.page_takes_keys_first
+        && actions.page_takes_keys_first();
+}
+
+struct ShortcutOwner {
+    std::shared_ptr<const MenuActions> actions;
+    menu::KeyPriority priority;
+};
+
 // A shortcut text that does not parse leaves the item without a shortcut.
-void add_shortcut(GtkWidget* item, std::string_view accelerator, ShortcutUse use, GtkAccelGroup* accel_group)
+void add_shortcut(GtkWidget* item, std::string_view accelerator, ShortcutUse use, GtkAccelGroup* accel_group,
+                  ShortcutOwner owner)
 {
     auto shortcut = parse_shortcut(accelerator);
     if (!shortcut)
@@ -192,11 +205,18 @@ void add_shortcut(GtkWidget* item, std::string_view accelerator, ShortcutUse use
     if (use == ShortcutUse::Activates) {
         gtk_widget_add_accelerator(item, "activate", accel_group, key, modifiers, GTK_ACCEL_VISIBLE);
         // GTK refuses the shortcut of an item whose bar is hidden; the bar is hidden in full screen,
-        // where the shortcuts (F11 first) must still work.
-        g_signal_connect(item, "can-activate-accel", G_CALLBACK(+[](GtkWidget* widget, guint, gpointer) -> gboolean {
-                             return gtk_widget_is_sensitive(widget);
-                         }),
-                         nullptr);
+        // where the shortcuts (F11 first) must still work. A shortcut refused here goes on to the focused
+        // widget, the web view among them.
+        g_signal_connect_data(
+            item, "can-activate-accel", G_CALLBACK(+[](GtkWidget* widget, guint, ShortcutOwner* owner) -> gboolean {
+                if (!leaves_key_to_page(owner->priority, *owner->actions))
+                    return gtk_widget_is_sensitive(widget);
+                // The toolkit's own answer, which comes after a refusal, would let the shortcut act.
+                g_signal_stop_emission_by_name(widget, "can-activate-accel");
+                return FALSE;
+            }),
+            new ShortcutOwner(std::move(owner)),
+            [](gpointer data, GClosure*) { delete static_cast<ShortcutOwner*>(data); }, GConnectFlags {});
     } else {
         gtk_accel_label_set_accel(GTK_ACCEL_LABEL(gtk_bin_get_child(GTK_BIN(item))), key, modifiers);
     }
@@ -213,14 +233,19 @@ void add_key_binding(const menu::KeyBinding& binding, GtkAccelGroup* accel_group
     struct Raise {
         std::shared_ptr<const MenuActions> actions;
         menu::Command command;
+        menu::KeyPriority priority;
     };
     GClosure* closure = g_cclosure_new(
         G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint, GdkModifierType, Raise* raise) -> gboolean {
+            // A key left to the page goes on to the focused web view.
+            if (leaves_key_to_page(raise->priority, *raise->actions))
+                return FALSE;
             if (raise->actions->on_application_item)
                 raise->actions->on_application_item(menu::command_id(raise->command));
             return TRUE;
         }),
-        new Raise { actions, binding.command }, [](gpointer data, GClosure*) { delete static_cast<Raise*>(data); });
+        new Raise { actions, binding.command, binding.priority },
+        [](gpointer data, GClosure*) { delete static_cast<Raise*>(data); });
     gtk_accel_group_connect(accel_group, key, modifiers, GtkAccelFlags {}, closure);
 }
 
@@ -259,20 +284,23 @@ GtkWidget* render_entry(const menu::MenuEntry& entry, const BarContext& context)
         GtkWidget* widget = gtk_menu_item_new_with_mnemonic(mnemonic_label(item->label, item->mnemonic).c_str());
         gtk_widget_set_sensitive(widget, item->enabled);
         if (item->accelerator)
-            add_shortcut(widget, *item->accelerator, ShortcutUse::Activates, context.accel_group);
+            add_shortcut(widget, *item->accelerator, ShortcutUse::Activates, context.accel_group,
+                         { context.actions, item->priority });
         connect(widget, { context.actions, context.window, item->id });
         return widget;
     }
 
     // Only roles with a presentation reach this point: shown_entries has left the others out.
-    const StandardRole role = std::get<menu::StandardItem>(entry).role;
+    const auto& standard = std::get<menu::StandardItem>(entry);
+    const StandardRole role = standard.role;
     const auto presentation = present_role(role);
     std::string label(presentation->label);
     if (presentation->suffix == NameSuffix::ApplicationName)
         label += " " + context.application_name;
     GtkWidget* widget = gtk_menu_item_new_with_mnemonic(mnemonic_label(label, presentation->mnemonic).c_str());
     if (!presentation->accelerator.empty())
-        add_shortcut(widget, presentation->accelerator, presentation->use, context.accel_group);
+        add_shortcut(widget, presentation->accelerator, presentation->use, context.accel_group,
+                     { context.actions, standard.priority });
     connect(widget, { context.actions, context.window, role });
     return widget;
 }

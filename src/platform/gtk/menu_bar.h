@@ -17,6 +17,10 @@ struct MenuActions {
     std::function<void()> about;
     // Ends the application through its normal exit path.
     std::function<void()> quit;
+    // Whether the key being handled goes to the page before a shortcut of priority PageWhileTyping acts:
+    // the window's page has the focus in an element that takes typing, and has not handed the key back.
+    // The key then reaches the page, and the shortcut acts when the page hands it back unhandled.
+    std::function<bool()> page_takes_keys_first;
     // The menu model's rule for the entries of a submenu that lacks some standard roles, which the
     // program lends the backend.
     decltype(&menu::shown_entries) shown_entries = nullptr;

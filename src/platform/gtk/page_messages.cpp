@@ -39,6 +39,13 @@ gboolean WebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, 
         self->m_open_features.reset();
         return TRUE;
     }
+    if (g_strcmp0(name, page_messages::editing_message) == 0) {
+        gboolean editing = FALSE;
+        if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)")))
+            g_variant_get(parameters, "(b)", &editing);
+        self->m_page_editing = editing;
+        return TRUE;
+    }
     if (g_strcmp0(name, page_messages::print_message) == 0) {
         // The logic decides a frame's print by the address of the frame that called it; an empty one (the
         // print of a document the frame has left) is a print with no caller, which is refused. The print

@@ -30,5 +30,9 @@ inline constexpr char command_reply_type[] = "(bay)";
 // for or not; the features string alone tells what the page asked for.
 inline constexpr char open_started_message[] = "kavetta.open";
 inline constexpr char open_ended_message[] = "kavetta.opened";
+// From a page, whenever the focus moves within the frame that has it: whether it is in an element that
+// takes typing (a text field, a text area, editable content), (b). The shortcuts that browsers leave to
+// pages go to the page first then.
+inline constexpr char editing_message[] = "kavetta.editing";
 
 } // namespace kavetta::platform::gtk::page_messages

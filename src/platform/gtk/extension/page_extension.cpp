@@ -59,6 +59,43 @@ constexpr char open_script[] = R"js((function (tell) {
     Object.defineProperty(window, 'open', { ...descriptor, value: wrapper });
 }))js";
 
+// Tells the application where the focus is whenever it moves within the frame that has it: in an element
+// that takes typing, or not. It runs in a script world of the program's own, which shares the document but
+// none of the page's scripts, so that no page can change what it reads; it listens in the capture phase
+// at the window, ahead of any listener of the page. A frame that loses the focus to another frame says
+// nothing: the frame that gains it speaks.
+constexpr char editing_script[] = R"js((function (tell) {
+    'use strict';
+    const typed = new Set(['text', 'search', 'url', 'tel', 'email', 'password', 'number', 'date', 'datetime-local',
+                           'month', 'time', 'week']);
+    function takes_typing(element) {
+        if (!element)
+            return false;
+        if (element.isContentEditable)
+            return true;
+        if (element.localName === 'textarea')
+            return !element.readOnly && !element.disabled;
+        if (element.localName === 'input')
+            return typed.has(element.type) && !element.readOnly && !element.disabled;
+        return false;
+    }
+    function check() {
+        if (document.hasFocus())
+            tell(takes_typing(document.activeElement));
+    }
+    addEventListener('focusin', check, true);
+    addEventListener('focus', check, true);
+    // The focus has not reached its next element while it leaves one.
+    addEventListener('focusout', () => setTimeout(check, 0), true);
+}))js";
+
+// The program's own script world, made with the first frame.
+WebKitScriptWorld* editing_world()
+{
+    static WebKitScriptWorld* world = webkit_script_world_new();
+    return world;
+}
+
 // Runs an installer script, a function of one argument, with the application's function for it; what the
 // installer returns is of no use, and an exception it throws never reaches the page.
 void run_installer(JSCContext* context, const char* script, JSCValue* argument)
@@ -83,6 +120,28 @@ void tell_open(JSCValue* features, gpointer page_id)
         message = webkit_user_message_new(messages::open_ended_message, nullptr);
     }
     webkit_web_page_send_message_to_view(page, message, nullptr, nullptr, nullptr);
+}
+
+void tell_editing(gboolean editing, gpointer page_id)
+{
+    WebKitWebPage* page = webkit_web_extension_get_page(the_extension, GPOINTER_TO_SIZE(page_id));
+    if (page)
+        webkit_web_page_send_message_to_view(
+            page, webkit_user_message_new(messages::editing_message, g_variant_new("(b)", editing)), nullptr, nullptr,
+            nullptr);
+}
+
+void install_editing_watch(WebKitFrame* frame, guint64 page_id)
+{
+    GRefPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, editing_world()));
+    GRefPtr<JSCValue> tell(jsc_value_new_function(context.get(), nullptr, G_CALLBACK(tell_editing),
+                                                  GSIZE_TO_POINTER(page_id), nullptr, G_TYPE_NONE, 1, G_TYPE_BOOLEAN));
+    run_installer(context.get(), editing_script, tell.get());
+    // A new document of the top frame has no element with the focus yet. Said here, in order with what
+    // the frames say later: the view hears of the document's commit on another way, which a field's
+    // focus may overtake.
+    if (webkit_frame_is_main_frame(frame))
+        tell_editing(FALSE, GSIZE_TO_POINTER(page_id));
 }
 
 void install_open_wrapper(JSCContext* context, guint64 page_id)
@@ -238,6 +297,7 @@ void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFra
     // wrapper, so that the print check is the calling frame's.
     install_open_wrapper(context, id);
     install_print_wrapper(context, page, frame);
+    install_editing_watch(frame, id);
     if (!webkit_frame_is_main_frame(frame))
         return;
     // A page the process has not been told about is a pop-up that its opener writes into while the
