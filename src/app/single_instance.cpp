@@ -1,6 +1,7 @@
 #include "app/single_instance.h"
 
 #include "app/instance_message.h"
+#include "platform/linux/user_dirs.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,9 +42,16 @@ SingleInstanceGuard SingleInstanceGuard::probe(std::string_view app_id, int argc
     std::optional<std::string> runtime_dir;
     if (const char* value = std::getenv("XDG_RUNTIME_DIR"))
         runtime_dir = value;
+    // The folder in /tmp keeps the own socket's path short; when another user has taken its name, the
+    // state folder under the home directory is the user's own all the same, for the lock at least (a
+    // socket path there may be too long to bind).
+    std::vector<std::string> fallbacks { instance_fallback_directory(app_id, geteuid()) };
+    if (auto state_dir = resolve_user_dirs(app_id).state_dir)
+        fallbacks.push_back(*state_dir);
     const InstanceRendezvous rendezvous {
         .shared_path = instance_socket_path(app_id),
-        .own_directory = own_instance_directory(runtime_dir, instance_fallback_directory(app_id, geteuid())),
+        .own_directory = own_instance_directory(runtime_dir, fallbacks),
+        .program_name = own_program_name(),
     };
     return probe_at(rendezvous, current_directory_bytes(), std::vector<std::string>(argv, argv + argc));
 }

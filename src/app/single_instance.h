@@ -14,7 +14,8 @@ using SecondInstanceCallback = std::function<void(std::vector<std::string> args,
 
 // Keeps the application to one running copy per user: the instance message (app/instance_message.h) over the
 // socket of platform/linux/, at the specified path or, when another user holds it, in the user's runtime
-// folder (else a folder of the user's own in /tmp). Probe before the toolkit is initialised; a process
+// folder (else a folder of the user's own in /tmp, else the application's state folder under the home
+// directory). Probe before the toolkit is initialised; a process
 // that handed over must end at once with status 0. The running copy takes its socket during the probe,
 // so that of any number of launches at the same moment exactly one runs:
 //

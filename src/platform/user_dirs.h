@@ -13,6 +13,8 @@ struct UserDirs {
     // Where the web view keeps this application's website data (cookies, storage).
     std::optional<std::string> website_data_dir;
     std::optional<std::string> cache_dir;
+    // The application's state that is the user's alone, such as the single-instance guard's lock.
+    std::optional<std::string> state_dir;
 };
 
 // The window-state file, in the configuration directory; none without one.

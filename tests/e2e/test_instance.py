@@ -4,6 +4,7 @@ requests."""
 
 import contextlib
 import os
+import shutil
 import signal
 import socket
 import stat
@@ -227,6 +228,50 @@ def _runtime_folder_open_to_others(h):
         os.chmod(h.runtime_dir, 0o700)
 
 
+def _own_state_folder(h):
+    return os.path.join(h.home, ".local", "state", h.app_id)
+
+
+@contextlib.contextmanager
+def _other_users_folder_at_the_own_folders_name(h):
+    """Another user makes the folder in /tmp that this user's guard would take when the runtime folder is
+    not its own, and the runtime folder is open to others: the guard's lock goes to the state folder under
+    the home directory."""
+    fallback = _own_fallback_directory(h)
+    if os.path.lexists(fallback):
+        shutil.rmtree(fallback)
+    os.mkdir(fallback, 0o700)
+    os.chown(fallback, OTHER_USER, OTHER_USER)
+    os.chmod(h.runtime_dir, 0o755)
+    try:
+        yield
+        status = os.lstat(_own_state_folder(h))
+        h.expect(stat.S_ISDIR(status.st_mode) and status.st_uid == os.getuid()
+                 and stat.S_IMODE(status.st_mode) == 0o700,
+                 f"{_own_state_folder(h)} is not a private folder of this user: {status}")
+    finally:
+        os.chmod(h.runtime_dir, 0o700)
+        shutil.rmtree(fallback)
+
+
+@contextlib.contextmanager
+def _other_users_link_to_the_session_bus(h):
+    """Another user puts a link at the socket path to a socket this user listens on, the session bus.
+    (Where the kernel's protection of links in shared folders is on, this user's launch cannot follow
+    it at all.)"""
+    address = h.desktop.env["DBUS_SESSION_BUS_ADDRESS"]
+    bus = address.split("path=", 1)[1].split(",", 1)[0]
+    child = _as_other_user(lambda: None, lambda made, ready: (os.symlink(bus, h.socket_path), ready()))
+    try:
+        yield
+        h.expect(os.path.islink(h.socket_path) and os.readlink(h.socket_path) == bus,
+                 "the other user's link at the socket path was changed")
+    finally:
+        os.kill(child, signal.SIGKILL)
+        os.waitpid(child, 0)
+        os.remove(h.socket_path)
+
+
 # What another local user may hold of the rendezvous before this user's first launch, and this user's
 # runtime folder: its own, or one that others may enter.
 OTHER_USERS_HOLDINGS = [
@@ -235,6 +280,10 @@ OTHER_USERS_HOLDINGS = [
      _runtime_folder_open_to_others),
     ("another user's leftover socket file at the path", _other_users_leftover, contextlib.nullcontext),
     ("another user holding the abstract name of the socket path", _other_users_abstract_name,
+     contextlib.nullcontext),
+    ("another user's folder at the name of this user's own one in /tmp, and a runtime folder open to others",
+     _other_users_folder_at_the_own_folders_name, contextlib.nullcontext),
+    ("another user's link at the socket path to the session bus", _other_users_link_to_the_session_bus,
      contextlib.nullcontext),
 ]
 

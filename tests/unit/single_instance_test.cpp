@@ -94,7 +94,7 @@ protected:
     std::string path() const { return directory / "si.sock"; }
     std::string own_directory() const { return directory / "own"; }
     std::string own_path() const { return own_directory() + "/si.sock"; }
-    InstanceRendezvous rendezvous() const { return { path(), own_directory() }; }
+    InstanceRendezvous rendezvous() const { return { path(), own_directory(), own_program_name() }; }
 
     SingleInstanceGuard running_copy()
     {
@@ -139,6 +139,42 @@ TEST_F(SingleInstanceGuardTest, SomethingElseAtThePathIsLeftAloneAndTheCopyServe
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(file), {}), "not a socket");
 }
 
+// A link at the shared path, which anyone may put there, to a socket this user listens on (the session
+// bus, say): connecting would follow it and hand the message to whatever listens there.
+TEST_F(SingleInstanceGuardTest, ALinkAtThePathToAListenerOfThisUserIsNotHandedOverTo)
+{
+    const std::string bus = directory / "bus.sock";
+    int listener = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_un address {};
+    address.sun_family = AF_UNIX;
+    std::memcpy(address.sun_path, bus.data(), bus.size());
+    ASSERT_EQ(bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+    ASSERT_EQ(listen(listener, 8), 0);
+    std::filesystem::create_symlink(bus, path());
+
+    auto first = running_copy();
+    EXPECT_TRUE(std::filesystem::is_socket(own_path()));
+    EXPECT_TRUE(std::filesystem::is_symlink(path()));
+    close(listener);
+}
+
+TEST_F(SingleInstanceGuardTest, AListenerOfThisUserThatIsNotACopyOfThisProgramIsNotHandedOverTo)
+{
+    // The running copy here is this test program; a launch of a program of another name does not take
+    // it for its own.
+    auto first = running_copy();
+    InstanceRendezvous other_program = rendezvous();
+    other_program.program_name = "Kavetta";
+    auto second = SingleInstanceGuard::probe_at(other_program, "/b", { "b" });
+    EXPECT_EQ(second.role(), SingleInstanceGuard::Role::RunningCopy);
+    EXPECT_TRUE(std::filesystem::is_socket(own_path()));
+    second.release();
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(rendezvous(), "/c", { "c" }).handed_over());
+    // The other program's launch connected and closed, having sent nothing: an empty message, which
+    // carries neither its arguments nor its folder.
+    EXPECT_EQ(deliveries.wait_for(2), (std::vector<InstanceMessage> { { { "" }, "" }, { { "c" }, "/c" } }));
+}
+
 TEST_F(SingleInstanceGuardTest, ACopyInItsOwnFolderIsFoundAfterTheSharedPathIsFreed)
 {
     std::ofstream(path()) << "not a socket";
@@ -152,7 +188,7 @@ TEST_F(SingleInstanceGuardTest, ACopyInItsOwnFolderIsFoundAfterTheSharedPathIsFr
 
 TEST_F(SingleInstanceGuardTest, WithoutAnOwnFolderALaunchHandsOverButTakesNothing)
 {
-    const InstanceRendezvous shared_only { path(), std::nullopt };
+    const InstanceRendezvous shared_only { path(), std::nullopt, own_program_name() };
     EXPECT_EQ(SingleInstanceGuard::probe_at(shared_only, "/a", { "a" }).role(), SingleInstanceGuard::Role::Unguarded);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path())));
     auto first = running_copy();
@@ -164,10 +200,11 @@ TEST_F(SingleInstanceGuardTest, PathTooLongRunsUnguarded)
 {
     const std::string long_path = directory / std::string(120, 'p');
     // The own folder's socket has the same file name, so it cannot be had either.
-    EXPECT_EQ(SingleInstanceGuard::probe_at({ long_path, own_directory() }, "/a", { "a" }).role(),
+    EXPECT_EQ(SingleInstanceGuard::probe_at({ long_path, own_directory(), own_program_name() }, "/a", { "a" }).role(),
               SingleInstanceGuard::Role::Unguarded);
-    EXPECT_EQ(SingleInstanceGuard::probe_at({ path() + "\0x"s, own_directory() }, "/a", { "a" }).role(),
-              SingleInstanceGuard::Role::Unguarded);
+    EXPECT_EQ(
+        SingleInstanceGuard::probe_at({ path() + "\0x"s, own_directory(), own_program_name() }, "/a", { "a" }).role(),
+        SingleInstanceGuard::Role::Unguarded);
 }
 
 TEST_F(SingleInstanceGuardTest, PeerThatNeverClosesDoesNotBlockTheNextHandOver)
@@ -380,7 +417,7 @@ TEST_F(OtherUserTest, ListenerOfAnotherUserIsToldNothing)
     }
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(notify_running_instance(socket_path, "secret\0\0x"s), NotifyOutcome::Unreachable);
+    EXPECT_EQ(notify_running_instance(socket_path, "secret\0\0x"s, own_program_name()), NotifyOutcome::Unreachable);
     // This user's copy serves in its own folder, and a later launch of this user finds it there.
     auto first = running_copy();
     EXPECT_TRUE(std::filesystem::is_socket(own_path()));
@@ -570,7 +607,7 @@ TEST_P(OwnInstanceDirectory, IsAFolderOfThisUserAloneAndNeverALink)
     else if (test.runtime != "absent")
         runtime_variable = runtime;
 
-    const auto chosen = own_instance_directory(runtime_variable, fallback);
+    const auto chosen = own_instance_directory(runtime_variable, { fallback });
     if (test.chosen == "runtime")
         EXPECT_EQ(chosen, runtime);
     else if (test.chosen == "fallback")
@@ -606,7 +643,20 @@ TEST_F(OtherUserTest, AFolderOfAnotherUserIsNeverTheOwnOne)
         ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
         ASSERT_EQ(chown(folder.c_str(), nobody, nobody), 0);
     }
-    EXPECT_EQ(own_instance_directory(runtime, fallback), std::nullopt);
+    EXPECT_EQ(own_instance_directory(runtime, { fallback }), std::nullopt);
+}
+
+TEST_F(OtherUserTest, AFallbackThatAnotherUserMadeFirstLeadsToTheNextOneMadeWithItsParents)
+{
+    const std::string taken = directory / "taken";
+    const std::string home_state = directory / "home/.local/state/app";
+    std::filesystem::create_directory(taken);
+    ASSERT_EQ(chmod(taken.c_str(), 0700), 0);
+    ASSERT_EQ(chown(taken.c_str(), nobody, nobody), 0);
+    EXPECT_EQ(own_instance_directory(std::nullopt, { taken, home_state }), home_state);
+    struct stat status { };
+    ASSERT_EQ(lstat(home_state.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0700u);
 }
 
 } // namespace

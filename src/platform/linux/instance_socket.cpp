@@ -9,11 +9,14 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
+#include <glib.h>
 #include <poll.h>
+#include <string>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -57,6 +60,21 @@ private:
     int m_fd;
 };
 
+// The file name of the executable a process's link in /proc names; the kernel marks a file replaced since
+// the process started with " (deleted)".
+std::string program_file_name(const std::string& exe_link)
+{
+    std::vector<char> target(PATH_MAX);
+    const ssize_t length = readlink(exe_link.c_str(), target.data(), target.size());
+    if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
+        return {};
+    std::string path(target.data(), static_cast<std::size_t>(length));
+    constexpr std::string_view deleted = " (deleted)";
+    if (path.ends_with(deleted))
+        path.erase(path.size() - deleted.size());
+    return path.substr(path.rfind('/') + 1);
+}
+
 bool usable_socket_path(const std::string& path)
 {
     return path.size() <= max_socket_path_bytes && path.find('\0') == std::string::npos;
@@ -79,6 +97,19 @@ bool peer_is_this_user(int fd)
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
         return false;
     return credentials.uid == geteuid();
+}
+
+// Whether the process at the other end of a connected Unix socket is a copy of this program: its
+// executable has this program's file name. The running copy of another build, or of the same build
+// replaced by an update, counts; a socket of this user that something else listens on does not.
+bool peer_runs_program(int fd, std::string_view program_name)
+{
+    ucred credentials {};
+    socklen_t length = sizeof credentials;
+    if (program_name.empty() || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
+        || length != sizeof credentials || credentials.pid <= 0)
+        return false;
+    return program_file_name("/proc/" + std::to_string(credentials.pid) + "/exe") == program_name;
 }
 
 NotifyOutcome outcome_of_error(int error)
@@ -133,9 +164,23 @@ bool connect_within_deadline(int fd, const sockaddr_un& address)
 
 } // namespace
 
-NotifyOutcome notify_running_instance(const std::string& socket_path, std::string_view message)
+std::string own_program_name()
+{
+    return program_file_name("/proc/self/exe");
+}
+
+NotifyOutcome notify_running_instance(const std::string& socket_path, std::string_view message,
+                                      std::string_view program_name)
 {
     if (!usable_socket_path(socket_path))
+        return NotifyOutcome::Unreachable;
+    // Connecting follows a link, which another user may have put at a path in a shared folder, to any
+    // socket of this user (the session bus, say); only the path's own socket counts. Nobody else can
+    // replace a socket of this user in the sticky shared folder, nor anything in the user's own one.
+    struct stat status { };
+    if (lstat(socket_path.c_str(), &status) != 0)
+        return outcome_of_error(errno);
+    if (!S_ISSOCK(status.st_mode) || status.st_uid != geteuid())
         return NotifyOutcome::Unreachable;
     UniqueFd socket_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket_fd)
@@ -146,8 +191,9 @@ NotifyOutcome notify_running_instance(const std::string& socket_path, std::strin
     // The message itself is written as before, waiting for the running copy to read it.
     if (fcntl(socket_fd.get(), F_SETFL, fcntl(socket_fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)
         return NotifyOutcome::Unreachable;
-    // A listener of another user is not this program's running copy: it is told nothing.
-    if (!peer_is_this_user(socket_fd.get()))
+    // A listener of another user, or another program of this user's, is not this program's running copy:
+    // it is told nothing.
+    if (!peer_is_this_user(socket_fd.get()) || !peer_runs_program(socket_fd.get(), program_name))
         return NotifyOutcome::Unreachable;
 
     std::size_t sent = 0;
@@ -325,15 +371,17 @@ bool private_directory_of_this_user(const std::string& path)
 } // namespace
 
 std::optional<std::string> own_instance_directory(const std::optional<std::string>& runtime_dir,
-                                                  const std::string& fallback)
+                                                  const std::vector<std::string>& fallbacks)
 {
     if (runtime_dir && private_directory_of_this_user(*runtime_dir))
         return runtime_dir;
-    // Another user may have made the name first, or in its place a link; then it is not used, and the
-    // check below sees that whatever mkdir says.
-    mkdir(fallback.c_str(), S_IRWXU);
-    if (private_directory_of_this_user(fallback))
-        return fallback;
+    for (const std::string& fallback : fallbacks) {
+        // Another user may have made the name first, or in its place a link; then it is not used, and
+        // the check below sees that whatever the making says.
+        g_mkdir_with_parents(fallback.c_str(), S_IRWXU);
+        if (private_directory_of_this_user(fallback))
+            return fallback;
+    }
     return std::nullopt;
 }
 
@@ -353,7 +401,7 @@ InstanceSocketClaim claim_instance_socket(const InstanceRendezvous& rendezvous, 
     // meanwhile, and then binding it fails.
     std::vector<NotifyOutcome> outcomes;
     for (const std::string& path : paths) {
-        const NotifyOutcome outcome = notify_running_instance(path, message);
+        const NotifyOutcome outcome = notify_running_instance(path, message, rendezvous.program_name);
         if (outcome == NotifyOutcome::HandedOver)
             return { InstanceSocketClaim::Outcome::HandedOver, nullptr };
         outcomes.push_back(outcome);

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kavetta {
 
@@ -18,10 +19,16 @@ enum class NotifyOutcome {
     Unreachable,
 };
 
-// Connects to the running copy and sends it the message, but only when the listening peer runs as this
-// process's own user. The connection is given about a second: a listener that never takes it (another
-// user's, with a full backlog) counts as unreachable.
-NotifyOutcome notify_running_instance(const std::string& socket_path, std::string_view message);
+// Connects to the running copy and sends it the message, but only when the path itself is a socket of
+// this user (not a link to one, which anyone may put in a shared folder) and the listening peer is a
+// copy of this program: a process of this user whose executable has the file name `program_name`. The
+// connection is given about a second: a listener that never takes it (another user's, with a full
+// backlog) counts as unreachable.
+NotifyOutcome notify_running_instance(const std::string& socket_path, std::string_view message,
+                                      std::string_view program_name);
+
+// The file name of this process's executable, which its copies have too; empty when it cannot be read.
+std::string own_program_name();
 
 // Receives one whole message, as its sender wrote it.
 using MessageReceiver = std::function<void(std::string message)>;
@@ -59,13 +66,16 @@ struct InstanceRendezvous {
     std::string shared_path;
     // Absent when the user has no such folder: a launch may still hand over, but takes no socket.
     std::optional<std::string> own_directory;
+    // The file name of the running copy's executable (see own_program_name).
+    std::string program_name;
 };
 
 // The user's own folder: the runtime folder when it is a directory of this user's that nobody else may
-// enter (owner this user, no permission for group or others, not a link), else `fallback` on the same
-// conditions, made with mode 0700 when missing; absent when neither is.
+// enter (owner this user, no permission for group or others, not a link), else the first of the
+// `fallbacks` on the same conditions, each made with mode 0700 (its missing parents too) when missing;
+// absent when none is.
 std::optional<std::string> own_instance_directory(const std::optional<std::string>& runtime_dir,
-                                                  const std::string& fallback);
+                                                  const std::vector<std::string>& fallbacks);
 
 // Hands the message to the copy of this user that listens at the shared path or in the own folder or,
 // when none does, takes the first of the two that this process can have. Of any number of this user's

@@ -39,6 +39,7 @@ UserDirs resolve_user_dirs(std::string_view app_id, const EnvironmentLookup& env
     dirs.config_dir = in(base_dir("XDG_CONFIG_HOME", ".config"));
     dirs.website_data_dir = in(base_dir("XDG_DATA_HOME", ".local/share"));
     dirs.cache_dir = in(base_dir("XDG_CACHE_HOME", ".cache"));
+    dirs.state_dir = in(base_dir("XDG_STATE_HOME", ".local/state"));
     return dirs;
 }
 
