@@ -124,18 +124,23 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
             (void)window.set_title(*title);
     };
     auto ends = std::make_shared<WebProcessEnds>();
-    options.on_web_process_ended = [ends, kind, &app](platform::Window& window, platform::WebProcessEnd end) {
+    options.on_web_process_ended = [ends, kind, &app, opener_address](platform::Window& window,
+                                                                      platform::WebProcessEnd end) {
+        const ShownPage page { .address = window.address(), .opener_address = opener_address };
         Recovery recovery = end == platform::WebProcessEnd::ByProgram
-            ? recovery_after_ending(app.sites, kind, window.address())
-            : recovery_after_crash(app.sites, kind, window.address(), *ends, WebProcessEnds::Clock::now());
+            ? recovery_after_ending(app.sites, kind, page)
+            : recovery_after_crash(app.sites, kind, page, *ends, WebProcessEnds::Clock::now());
         switch (recovery) {
         case Recovery::Reload: (void)window.reload(); break;
         case Recovery::ShowLoaderWithRetry: (void)window.load(loader_page_with_retry(loader_page_address)); break;
         case Recovery::GiveUp: break;
         }
     };
-    options.on_web_process_unresponsive = [&app, kind](const std::string& shown_address) {
-        return ends_unresponsive_web_process(app.sites, kind, shown_address);
+    options.page_host = [opener_address](const std::string& shown_address) {
+        return shown_host({ .address = shown_address, .opener_address = opener_address });
+    };
+    options.on_web_process_unresponsive = [&app](const std::vector<std::string>& hosts) {
+        return unresponsive_question(hosts, app.settings.product_name);
     };
 
     auto full_screen_notices = std::make_shared<FullScreenNotices>();

@@ -154,6 +154,16 @@ struct Notice {
     std::string close_label;
 };
 
+// What a window asks when the web process behind its view has stopped answering: a message and two
+// answers, the first to wait and the second to end the process. The question goes by itself once the
+// process answers again; after a wait it comes back if the process still does not answer then.
+struct UnresponsiveQuestion {
+    std::string message;
+    std::string wait_label;
+    std::string end_label;
+    std::chrono::milliseconds ask_again_after {};
+};
+
 // A word shown over a window's page for a while, which neither moves the page nor takes its input.
 struct PassingNotice {
     std::string message;
@@ -385,9 +395,13 @@ struct WindowOptions {
     // again. Unexpected: a crash, the engine's memory limit; ended by the program: for a page that had
     // stopped answering, on this window's view or another's that shares the process.
     std::function<void(Window& window, WebProcessEnd end)> on_web_process_ended;
-    // The web process behind the window's view has stopped answering, with the address of the page the
-    // view shows; true ends that process.
-    std::function<bool(const std::string& shown_address)> on_web_process_unresponsive;
+    // The host the program names the window's page by, for the address the view shows; none when it has
+    // none.
+    std::function<std::optional<std::string>(const std::string& shown_address)> page_host;
+    // The web process behind the window's view has stopped answering: the question the window asks, given
+    // the hosts (page_host) of the pages shown in every window whose process does not answer. The process
+    // is ended only at the user's answer.
+    std::function<UnresponsiveQuestion(const std::vector<std::string>& hosts)> on_web_process_unresponsive;
     // What the find bar shows after a step of the search; see platform::FindStatus.
     std::function<FindStatus(FindStep step, unsigned current, std::optional<unsigned> count)> on_find_status;
     FindBarNames find_bar_names;

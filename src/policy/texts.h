@@ -66,6 +66,14 @@ struct ProgramTexts {
     // Over a window the user has put full screen, and the button of the bar at its top edge.
     std::string_view window_full_screen;
     std::string_view leave_full_screen;
+    // A question above the pages of a web process that does not answer: "{}" is its pages' hosts, one,
+    // or several listed with the separators below ("a, b and c"); then its two answers, waiting first.
+    std::string_view is_not_responding;
+    std::string_view are_not_responding;
+    std::string_view list_separator;
+    std::string_view list_last_separator;
+    std::string_view wait;
+    std::string_view end;
     // The overlay at the bottom of a page for the link under the pointer, whose address is {}: one a
     // click hands to the desktop's browser, or to another of the desktop's programs (mail, telephone).
     std::string_view link_opens_in_browser;
@@ -136,6 +144,12 @@ inline constexpr ProgramTexts program_texts {
     .page_shown_full_screen = "A page is shown full screen. Press Escape to leave full screen.",
     .window_full_screen = "Press F11 or Escape to leave full screen, or point at the top of the screen.",
     .leave_full_screen = "Leave Full Screen",
+    .is_not_responding = "{} is not responding.",
+    .are_not_responding = "{} are not responding.",
+    .list_separator = ", ",
+    .list_last_separator = " and ",
+    .wait = "Wait",
+    .end = "End",
     .link_opens_in_browser = "{} — opens in your web browser",
     .link_opens_in_other_program = "{} — opens in another program",
     .copy_link_address = "Copy Link Address",

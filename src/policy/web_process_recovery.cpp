@@ -1,5 +1,9 @@
 #include "policy/web_process_recovery.h"
 
+#include "policy/texts.h"
+
+#include <algorithm>
+
 namespace kavetta {
 
 Recovery WebProcessEnds::record(WindowKind window, Clock::time_point now)
@@ -15,31 +19,52 @@ Recovery WebProcessEnds::record(WindowKind window, Clock::time_point now)
 
 namespace {
 
-bool shows_page_of_another_origin_in_pop_up(const Sites& sites, WindowKind window, std::string_view shown_address)
+bool shows_page_of_another_origin_in_pop_up(const Sites& sites, WindowKind window, const ShownPage& page)
 {
-    if (window == WindowKind::Main)
-        return false;
-    return !shows_site_or_local_page(sites, shown_address);
+    return window == WindowKind::PopUp && !is_site_or_local(sites, page);
+}
+
+// "a", "a and b", "a, b and c".
+std::string listed(const std::vector<std::string>& names)
+{
+    std::string text;
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        if (index > 0)
+            text.append(index + 1 == names.size() ? program_texts.list_last_separator : program_texts.list_separator);
+        text.append(names[index]);
+    }
+    return text;
 }
 
 } // namespace
 
-Recovery recovery_after_crash(const Sites& sites, WindowKind window, std::string_view shown_address,
-                              WebProcessEnds& ends, WebProcessEnds::Clock::time_point now)
+Recovery recovery_after_crash(const Sites& sites, WindowKind window, const ShownPage& page, WebProcessEnds& ends,
+                              WebProcessEnds::Clock::time_point now)
 {
-    if (shows_page_of_another_origin_in_pop_up(sites, window, shown_address))
+    if (shows_page_of_another_origin_in_pop_up(sites, window, page))
         return Recovery::GiveUp;
     return ends.record(window, now);
 }
 
-bool ends_unresponsive_web_process(const Sites& sites, WindowKind window, std::string_view shown_address)
+Recovery recovery_after_ending(const Sites& sites, WindowKind window, const ShownPage& page)
 {
-    return shows_page_of_another_origin_in_pop_up(sites, window, shown_address);
+    return shows_page_of_another_origin_in_pop_up(sites, window, page) ? Recovery::GiveUp : Recovery::Reload;
 }
 
-Recovery recovery_after_ending(const Sites& sites, WindowKind window, std::string_view shown_address)
+platform::UnresponsiveQuestion unresponsive_question(const std::vector<std::string>& hosts,
+                                                     std::string_view product_name)
 {
-    return ends_unresponsive_web_process(sites, window, shown_address) ? Recovery::GiveUp : Recovery::Reload;
+    std::vector<std::string> names;
+    for (const auto& host : hosts)
+        if (std::ranges::find(names, host) == names.end())
+            names.push_back(host);
+    if (names.empty())
+        names.emplace_back(product_name);
+    return { .message = fill_in(names.size() == 1 ? program_texts.is_not_responding : program_texts.are_not_responding,
+                                listed(names)),
+             .wait_label = std::string(program_texts.wait),
+             .end_label = std::string(program_texts.end),
+             .ask_again_after = unresponsive_ask_again_after };
 }
 
 std::string loader_page_with_retry(std::string_view loader_page)

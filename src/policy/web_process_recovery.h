@@ -1,11 +1,13 @@
 #pragma once
 
 #include "policy/navigation.h"
+#include "policy/page_owner.h"
 
 #include <chrono>
 #include <deque>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kavetta {
 
@@ -37,19 +39,25 @@ private:
 // navigation to a file address has the engine end the process before any decision is asked. Shown again,
 // the page would do it again, and the main window's site page would go down with it each time, until the
 // main window gave up. So that pop-up is left as it is, for the user to close, and its end is not counted;
-// every other window counts the end in `ends`.
-Recovery recovery_after_crash(const Sites& sites, WindowKind window, std::string_view shown_address,
-                              WebProcessEnds& ends, WebProcessEnds::Clock::time_point now);
+// every other window counts the end in `ends`. The site's own empty pop-up (see ShownPage) is the site's.
+Recovery recovery_after_crash(const Sites& sites, WindowKind window, const ShownPage& page, WebProcessEnds& ends,
+                              WebProcessEnds::Clock::time_point now);
 
-// Whether the program ends the web process behind a window whose page has stopped answering. A pop-up
-// shares its opener's web process, so a page of another origin there that never returns (an endless
-// loop) would hold the main window's site page for good: its process is ended, and the windows show
-// their pages again. A page of the site, or the application's, is left to finish what it does.
-bool ends_unresponsive_web_process(const Sites& sites, WindowKind window, std::string_view shown_address);
+// What a window does once the user has had the program end its web process, which had stopped
+// answering: as after a crash, a pop-up of another origin's page is left as it is, for the user to close,
+// and every other window shows its page again. The end is the user's choice and is not counted.
+Recovery recovery_after_ending(const Sites& sites, WindowKind window, const ShownPage& page);
 
-// What a window does once the program has ended its web process for a page that stopped answering: the
-// window of that page is left as it is, for the user to close; every other window shows its page again.
-Recovery recovery_after_ending(const Sites& sites, WindowKind window, std::string_view shown_address);
+// How long a window waits, after the user chose to wait for a web process that does not answer, before
+// it asks again while the process still does not answer.
+inline constexpr std::chrono::seconds unresponsive_ask_again_after { 10 };
+
+// What the windows of a web process that has stopped answering ask the user: which pages do not respond,
+// by the hosts of the pages the process shows in any window (see shown_host; the product's name when
+// none has a host), and whether to wait, the first answer, or to end the process. Nothing is ended
+// unasked: the page that keeps the process busy may be the site's own, with the user's typing in it.
+platform::UnresponsiveQuestion unresponsive_question(const std::vector<std::string>& hosts,
+                                                     std::string_view product_name);
 
 // The loader page's address with the fragment that makes it show its retry block at once, without an
 // attempt of its own; the user's "Try again" starts one.

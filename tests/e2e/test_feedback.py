@@ -541,3 +541,79 @@ def test_the_users_full_screen_says_how_to_leave_and_the_top_edge_gives_a_button
     h.desktop._x("xdotool", "click", "1")
     h.wait_for_report_after(mark, "height", match=lambda r: r["data"] == windowed)
     wait_until("the notice to go", lambda: not _showing(h, app, "label", notice))
+
+
+# The site's page with a form: F2 opens the site's own empty pop-up and fills it in, F4 a pop-up that
+# goes on to an idle page of another origin, F8 runs eight seconds of script (a large report) and then
+# reports what the form holds.
+BUSY_PAGE = """
+var field = document.getElementById('field');
+addEventListener('keydown', function (event) {
+  if (event.key === 'F2') {
+    var report = window.open('', 'report', 'width=500,height=300');
+    report.document.write('<title>Report</title><p>The report is on its way.</p>');
+    report.document.close();
+  } else if (event.key === 'F4') {
+    window.open('/hop', 'hop', 'width=500,height=300');
+  } else if (event.key === 'F8') {
+    e2eReport('busy', {});
+    var end = Date.now() + 8000;
+    while (Date.now() < end) {}
+    setTimeout(function () { e2eReport('done', {value: field.value}); }, 300);
+  }
+});
+"""
+
+
+def _own_showing(h, app, role, name=None):
+    """As _showing, among the program's own objects: a busy page's objects answer nothing."""
+    return [node for node in accessible_tree(h.desktop, app.pid, own_only=True) if node["role"] == role
+            and node.get("showing") and (name is None or node["name"] == name)]
+
+
+def _ask_while_busy(h, app, window, question, mark):
+    """Starts the page's eight seconds of script and types on while it runs, until the window asks
+    `question`; then waits for the script to end and the question to go by itself. Returns what the
+    form held then."""
+    h.key(window, "F8")
+    h.wait_for_report_after(mark, "busy")
+
+    def asked():
+        h.key(window, "x")
+        return _own_showing(h, app, "label", question)
+    wait_until(f"the question {question!r}", asked, timeout=8)
+    h.expect(_own_showing(h, app, "push button", "Wait") and _own_showing(h, app, "push button", "End"),
+             f"the question lacks its answers: {_own_showing(h, app, 'push button')}")
+    _keep_screen(h, "not-responding")
+    done = h.wait_for_report_after(mark, "done", timeout=20)
+    wait_until("the question to go by itself", lambda: not _own_showing(h, app, "label", question))
+    return done["data"]["value"]
+
+
+def test_a_site_page_busy_while_the_user_types_is_asked_about_not_ended_and_keeps_the_typing(h):
+    h.site.page("/", title="Staff home", body='<input id="field" autofocus>', script=BUSY_PAGE)
+    h.site.page("/hop", title="Hop", script=f"location.href = 'https://{h.other_host}/idle';")
+    h.site.page("/idle", title="Idle", host=h.other_host)
+    app, window = h.start_on_page("Staff home")
+    wait_until("the app's accessible tree", lambda: _showing(h, app, "frame"))
+    h.type_text(window, "hello")
+
+    h.step("with the site's own empty pop-up open, the page works for eight seconds while the user types")
+    h.key(window, "F2")
+    report = h.wait_for_new_window(app, [window])
+    h.wait_for_title(report, "Report")
+    mark = h.report_mark()
+    value = _ask_while_busy(h, app, window, f"{h.primary_host} is not responding.", mark)
+    h.expect(value.startswith("hello"), f"the form holds {value!r}")
+    h.expect(not h.site.reports("load", after=mark), f"a page was loaded again: {h.site.reports('load', after=mark)}")
+
+    h.step("with a pop-up of another origin open, the same")
+    h.key(window, "F4")
+    h.wait_for_new_window(app, [window, report])
+    h.wait_for_report("load", match=lambda r: r["host"] == h.other_host)
+    mark = h.report_mark()
+    question = f"{h.primary_host} and {h.other_host} are not responding."
+    value = _ask_while_busy(h, app, window, question, mark)
+    h.expect(value.startswith("hello"), f"the form holds {value!r}")
+    h.expect(not h.site.reports("load", after=mark), f"a page was loaded again: {h.site.reports('load', after=mark)}")
+    h.expect(h.window_name(window) == "Staff home", f"the main window shows {h.window_name(window)!r}")

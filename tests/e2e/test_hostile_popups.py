@@ -7,6 +7,7 @@ import os
 import time
 
 from harness import wait_until
+from harness.accessibility import accessible_tree, press, start_accessibility_bus
 
 OTHER = "other.example"
 # The main window's site page: a click opens a pop-up on a site page that goes on to a page of another
@@ -35,22 +36,6 @@ def _main_answers(h, window, after, timeout=60):
         h.key(window, "a")
         return next(iter(h.site.reports("alive")[after:]), None)
     return wait_until("the main window's page to answer a key press", answered, timeout=timeout)
-
-
-def test_a_page_of_another_origin_that_never_returns_does_not_hold_the_main_window(h):
-    app, window, popup = _open_foreign_popup(
-        h, "/loop", "e2eReport('looping'); setTimeout(function () { for (;;) {} }, 200);")
-    h.wait_for_report("looping")
-    h.step("the main window's page answers before the loop starts")
-    _main_answers(h, window, 0)
-    time.sleep(1)
-    answered = len(h.site.reports("alive"))
-
-    h.step("the pop-up's page loops for good; the main window's page answers again within seconds")
-    report = _main_answers(h, window, answered)
-    h.expect(report["href"] == h.url("/"), f"the main window answered from {report['href']}")
-    h.expect(app.running(), f"the app ended: {app.stderr_tail()}")
-    h.wait_for_title(window, "Staff home")
 
 
 def test_sign_in_through_another_origin_answers_the_opener_and_closes(h):
@@ -256,3 +241,32 @@ addEventListener('popstate', function (event) {{
         h.key(popup, keys)
         h.wait_for_title(popup, title, timeout=10)
     h.expect(not h.site.requests(host=OTHER, path="/sign-in"), "the foreign page's sign-in page was asked for")
+
+
+# The last in the module: the accessibility bus it starts stays for the tests after it.
+def test_a_page_of_another_origin_that_never_returns_is_ended_from_the_main_window_by_one_press(h):
+    start_accessibility_bus(h.desktop)
+    app, window, popup = _open_foreign_popup(
+        h, "/loop", "e2eReport('looping'); setTimeout(function () { for (;;) {} }, 200);")
+    h.wait_for_report("looping")
+    h.step("the main window's page answers before the loop starts")
+    _main_answers(h, window, 0)
+    time.sleep(1)
+    answered = len(h.site.reports("alive"))
+
+    h.step("the pop-up's page loops for good: the main window asks, naming both hosts")
+    question = f"{h.primary_host} and {OTHER} are not responding."
+
+    def asked():
+        h.key(window, "a")
+        return [n for n in accessible_tree(h.desktop, app.pid, own_only=True)
+                if n["role"] == "label" and n.get("showing") and n["name"] == question]
+    wait_until(f"the question {question!r}", asked, timeout=15)
+    h.expect(h.site.reports("alive")[answered:] == [], "the main window's page answered while the loop ran")
+
+    h.step("ending the process by one press: the main window's page answers again within seconds")
+    press(h.desktop, app.pid, "push button", "End", own_only=True)
+    report = _main_answers(h, window, answered, timeout=15)
+    h.expect(report["href"] == h.url("/"), f"the main window answered from {report['href']}")
+    h.expect(app.running(), f"the app ended: {app.stderr_tail()}")
+    h.wait_for_title(window, "Staff home")

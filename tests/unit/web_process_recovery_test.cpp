@@ -96,56 +96,104 @@ TEST(WebProcessRecovery, EachWindowCountsItsOwnEndsAndShowsItsOwnPageAgain)
     EXPECT_EQ(popup.calls(), (std::vector<std::string> { "reload", "reload" }));
 }
 
-// A page that stops answering: (the window, the page it shows, whether its process is ended). A pop-up
-// shares its opener's process, so a page of another origin there would hold the main window's page.
-struct UnresponsiveCase {
+// A page whose process the user has had the program end: (the window, the page it shows, the page that
+// opened it), the host its window names it by, and whether the window shows its page again. A pop-up
+// shares its opener's process, so a page of another origin there could hold the main window's page.
+struct EndedCase {
     const char* name;
     WindowKind window;
     const char* shown;
-    bool ended;
+    const char* opener;
+    std::optional<std::string> host;
+    bool reloads;
 
-    friend void PrintTo(const UnresponsiveCase& c, std::ostream* os)
+    friend void PrintTo(const EndedCase& c, std::ostream* os)
     {
-        *os << (c.window == WindowKind::Main ? "main window, " : "pop-up, ") << c.shown;
+        *os << (c.window == WindowKind::Main ? "main window, " : "pop-up, ") << c.shown << " opened by " << c.opener;
     }
 };
 
-class WebProcessUnresponsive : public testing::TestWithParam<UnresponsiveCase> { };
+class WebProcessEndedByTheUser : public testing::TestWithParam<EndedCase> { };
 
-TEST_P(WebProcessUnresponsive, EndsTheProcessOnlyForAPageOfAnotherOriginInAPopUp)
+TEST_P(WebProcessEndedByTheUser, NamesThePageByItsHostAndShowsItAgainUnlessItIsAnotherOriginsPopUp)
 {
     const auto& c = GetParam();
     fake::FakePlatform platform;
     if (c.window == WindowKind::Main) {
         ASSERT_TRUE(build_window(platform.app, "main", "https://staff.example/", std::nullopt));
     } else {
-        ASSERT_TRUE(
-            build_window(platform.app, "page-2", "https://staff.example/",
-                         platform::NewWindowRequest { "about:blank", std::nullopt,
-                                                      fake::fake_web_view_configuration(std::make_shared<int>()) }));
+        platform::NewWindowRequest request { "about:blank", std::nullopt,
+                                             fake::fake_web_view_configuration(std::make_shared<int>()) };
+        request.opener_address = fake::with_site_hosts(c.opener);
+        ASSERT_TRUE(build_window(platform.app, "page-2", "https://staff.example/", std::move(request)));
     }
     auto& window = *platform.shell.windows().front();
     auto& fake = *platform.shell.find_fake_window(window.label());
     fake.shown_address = fake::with_site_hosts(c.shown);
-    EXPECT_EQ(fake.options().on_web_process_unresponsive(fake.shown_address), c.ended);
+    auto host = fake.options().page_host(fake.shown_address);
+    EXPECT_EQ(host, c.host ? std::optional(fake::with_site_hosts(*c.host)) : std::nullopt);
 
-    // Once ended, the window of that page is left for the user to close; any other shows its page again.
     fake.options().on_web_process_ended(fake, platform::WebProcessEnd::ByProgram);
-    EXPECT_EQ(fake.calls(), c.ended ? std::vector<std::string> {} : std::vector<std::string> { "reload" });
+    EXPECT_EQ(fake.calls(), c.reloads ? std::vector<std::string> { "reload" } : std::vector<std::string> {});
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, WebProcessUnresponsive,
+    Cases, WebProcessEndedByTheUser,
     testing::Values(
-        UnresponsiveCase { "site_page_in_the_main_window", WindowKind::Main, "https://{primary}/", false },
-        UnresponsiveCase { "loader_in_the_main_window", WindowKind::Main, "app://localhost/index.html", false },
-        UnresponsiveCase { "site_page_in_a_pop_up", WindowKind::PopUp, "https://{alternate}/x", false },
-        UnresponsiveCase { "local_page_in_a_pop_up", WindowKind::PopUp, "app://localhost/index.html", false },
-        UnresponsiveCase { "page_of_another_origin_in_a_pop_up", WindowKind::PopUp, "https://elsewhere.example/loop",
-                           true },
-        UnresponsiveCase { "site_host_on_another_port_in_a_pop_up", WindowKind::PopUp, "https://{primary}:8443/",
-                           true },
-        UnresponsiveCase { "empty_document_in_a_pop_up", WindowKind::PopUp, "about:blank", true }),
+        EndedCase { "site_page_in_the_main_window", WindowKind::Main, "https://{primary}/", "", "{primary}", true },
+        EndedCase { "loader_in_the_main_window", WindowKind::Main, "app://localhost/index.html", "", std::nullopt,
+                    true },
+        EndedCase { "site_page_in_a_pop_up", WindowKind::PopUp, "https://{alternate}/x", "https://{primary}/",
+                    "{alternate}", true },
+        EndedCase { "local_page_in_a_pop_up", WindowKind::PopUp, "app://localhost/index.html", "https://{primary}/",
+                    std::nullopt, true },
+        EndedCase { "the_sites_own_empty_pop_up", WindowKind::PopUp, "about:blank", "https://{primary}/report",
+                    "{primary}", true },
+        EndedCase { "the_sites_own_inline_document_pop_up", WindowKind::PopUp, "about:srcdoc", "https://{primary}/",
+                    "{primary}", true },
+        EndedCase { "page_of_another_origin_in_a_pop_up", WindowKind::PopUp, "https://elsewhere.example/loop",
+                    "https://{primary}/", "elsewhere.example", false },
+        EndedCase { "site_host_on_another_port_in_a_pop_up", WindowKind::PopUp, "https://{primary}:8443/",
+                    "https://{primary}/", "{primary}", false },
+        EndedCase { "empty_pop_up_of_another_origins_page", WindowKind::PopUp, "about:blank",
+                    "https://elsewhere.example/", "elsewhere.example", false },
+        EndedCase { "empty_pop_up_of_no_known_page", WindowKind::PopUp, "about:blank", "", std::nullopt, false }),
+    fake::CaseName {});
+
+// What the windows of a process that does not answer ask, by the hosts of its pages.
+struct QuestionCase {
+    const char* name;
+    std::vector<std::string> hosts;
+    const char* message;
+
+    friend void PrintTo(const QuestionCase& c, std::ostream* os) { *os << testing::PrintToString(c.hosts); }
+};
+
+class WebProcessQuestion : public testing::TestWithParam<QuestionCase> { };
+
+TEST_P(WebProcessQuestion, NamesEveryHostOnceAndOffersToWaitFirst)
+{
+    const auto& c = GetParam();
+    auto question = unresponsive_question(c.hosts, "Kavetta");
+    EXPECT_EQ(question.message, c.message);
+    EXPECT_EQ(question.wait_label, "Wait");
+    EXPECT_EQ(question.end_label, "End");
+    EXPECT_EQ(question.ask_again_after, unresponsive_ask_again_after);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WebProcessQuestion,
+    testing::Values(QuestionCase { "one_host", { "staff.example" }, "staff.example is not responding." },
+                    QuestionCase { "the_same_host_in_two_windows",
+                                   { "staff.example", "staff.example" },
+                                   "staff.example is not responding." },
+                    QuestionCase { "two_hosts",
+                                   { "staff.example", "other.example" },
+                                   "staff.example and other.example are not responding." },
+                    QuestionCase { "three_hosts_in_the_order_of_their_windows",
+                                   { "staff.example", "other.example", "staff.example", "third.example" },
+                                   "staff.example, other.example and third.example are not responding." },
+                    QuestionCase { "no_host_names_the_program", {}, "Kavetta is not responding." }),
     fake::CaseName {});
 
 // An unexpected end under a window showing (the page): what the window does, for the first end and
@@ -154,6 +202,7 @@ struct CrashCase {
     const char* name;
     WindowKind window;
     const char* shown;
+    const char* opener;
     Recovery first;
     Recovery third;
 
@@ -169,7 +218,8 @@ TEST_P(WebProcessCrash, LeavesAPopUpOfAnotherOriginAndCountsEveryOtherWindowsEnd
 {
     const auto& c = GetParam();
     const Sites& sites = site_addresses();
-    const std::string shown = fake::with_site_hosts(c.shown);
+    const ShownPage shown { .address = fake::with_site_hosts(c.shown),
+                            .opener_address = fake::with_site_hosts(c.opener) };
     WebProcessEnds ends;
     const Clock::time_point start = Clock::now();
     EXPECT_EQ(recovery_after_crash(sites, c.window, shown, ends, start), c.first);
@@ -179,18 +229,23 @@ TEST_P(WebProcessCrash, LeavesAPopUpOfAnotherOriginAndCountsEveryOtherWindowsEnd
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WebProcessCrash,
-    testing::Values(CrashCase { "site_page_in_the_main_window", WindowKind::Main, "https://{primary}/",
+    testing::Values(CrashCase { "site_page_in_the_main_window", WindowKind::Main, "https://{primary}/", "",
                                 Recovery::Reload, Recovery::ShowLoaderWithRetry },
-                    CrashCase { "loader_in_the_main_window", WindowKind::Main, "app://localhost/index.html",
+                    CrashCase { "loader_in_the_main_window", WindowKind::Main, "app://localhost/index.html", "",
                                 Recovery::Reload, Recovery::ShowLoaderWithRetry },
-                    CrashCase { "site_page_in_a_pop_up", WindowKind::PopUp, "https://{alternate}/x", Recovery::Reload,
-                                Recovery::GiveUp },
+                    CrashCase { "site_page_in_a_pop_up", WindowKind::PopUp, "https://{alternate}/x",
+                                "https://{primary}/", Recovery::Reload, Recovery::GiveUp },
                     CrashCase { "page_of_another_origin_in_a_pop_up", WindowKind::PopUp,
-                                "https://elsewhere.example/to-file", Recovery::GiveUp, Recovery::GiveUp },
+                                "https://elsewhere.example/to-file", "https://{primary}/", Recovery::GiveUp,
+                                Recovery::GiveUp },
                     CrashCase { "site_host_on_another_port_in_a_pop_up", WindowKind::PopUp, "https://{primary}:8443/",
-                                Recovery::GiveUp, Recovery::GiveUp },
-                    CrashCase { "empty_document_in_a_pop_up", WindowKind::PopUp, "about:blank", Recovery::GiveUp,
-                                Recovery::GiveUp }),
+                                "https://{primary}/", Recovery::GiveUp, Recovery::GiveUp },
+                    CrashCase { "empty_pop_up_of_another_origins_page", WindowKind::PopUp, "about:blank",
+                                "https://elsewhere.example/", Recovery::GiveUp, Recovery::GiveUp },
+                    CrashCase { "the_sites_own_empty_pop_up", WindowKind::PopUp, "about:blank", "https://{primary}/",
+                                Recovery::Reload, Recovery::GiveUp },
+                    CrashCase { "the_sites_own_inline_document_pop_up", WindowKind::PopUp, "about:srcdoc",
+                                "https://{primary}/", Recovery::Reload, Recovery::GiveUp }),
     fake::CaseName {});
 
 TEST(WebProcessRecovery, AWindowOfItsOwnStartsItsOwnCount)

@@ -390,6 +390,17 @@ void show_download(WebKitDownload* download, DownloadTracking* tracking)
 
 } // namespace
 
+void Shell::ask_about_unresponsive_pages()
+{
+    std::vector<std::string> hosts;
+    for (const auto& window : m_windows)
+        if (!window->is_answering())
+            if (auto host = window->options().page_host(window->address()))
+                hosts.push_back(std::move(*host));
+    for (const auto& window : m_windows)
+        window->ask_while_unresponsive(hosts);
+}
+
 void Shell::on_download_started(WebKitWebContext*, WebKitDownload* download, Shell* shell)
 {
     WebWindow* window = shell->window_for_view(webkit_download_get_web_view(download));

@@ -57,6 +57,9 @@ public:
     // Whether closing this window waits for the user's answer: it is the last window, and quitting
     // asks first. The question is then shown, and its Quit ends the run.
     bool asks_before_closing(WebWindow& window);
+    // Brings every window's question about a web process that does not answer up to date: the hosts of
+    // the pages of every window whose process does not answer, the main window's first.
+    void ask_about_unresponsive_pages();
 
 private:
     Shell(const AppSettings& settings, const UserDirs& dirs, BackendServices services);

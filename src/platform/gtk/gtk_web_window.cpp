@@ -138,6 +138,7 @@ WebWindow::~WebWindow()
     stop_loader_pictures();
     stop_load_progress();
     hide_passing_notice();
+    hide_unresponsive_question();
     // The rows outlive this object by a moment, while GTK takes the window apart.
     if (m_download_list)
         g_signal_handlers_disconnect_by_data(m_download_list, this);

@@ -3,12 +3,14 @@
 #include "platform/gtk/gref_ptr.h"
 #include "platform/shell.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 #include <webkit2/webkit2.h>
 
 namespace kavetta::platform {
@@ -73,6 +75,11 @@ public:
     GtkWindow* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_view; }
     const WindowOptions& options() const { return m_options; }
+    // Whether the web process behind the view answers the user's input.
+    bool is_answering() const;
+    // Asks, while the view's process does not answer, whether to wait or end it, naming the hosts of the
+    // pages that do not answer; takes the question away once the process answers.
+    void ask_while_unresponsive(const std::vector<std::string>& hosts);
     // Carries out the logic's answer to a page's command or print: refused with its text, or done.
     Result<void> answer_page_request(const PageCommandAnswer& answer);
     // Reports a move or resize still settling, so that what comes next sees the window where it is.
@@ -151,6 +158,7 @@ private:
     static bool is_opened_apart(WebKitNavigationAction* action);
     static gboolean on_user_press(GtkWidget*, GdkEvent*, WebWindow*);
     static void on_responsiveness(WebKitWebView*, GParamSpec*, WebWindow*);
+    static void on_unresponsive_answer(GtkInfoBar*, int response, WebWindow*);
     GtkWidget* build_find_bar();
     // Searches the page for the find bar's text: from the start for a new text, else the next or
     // previous match; the bar's status follows once the web view has counted the matches.
@@ -184,6 +192,7 @@ private:
     // Sizes the download area to the rows the logic shows at once, and offers Clear as it says.
     void lay_out_download_rows();
     void hide_passing_notice();
+    void hide_unresponsive_question();
     // F6 and Shift+F6: the focus to the next region of the window, the ring shown where it lands.
     bool move_focus(FocusDirection direction);
     static void style_focus_rings();
@@ -263,6 +272,14 @@ private:
     // While the window is full screen at the user's word (F11, the menu) rather than a page's.
     bool m_user_full_screen = false;
     GtkWidget* m_leave_bar = nullptr;
+    // The question while the view's process does not answer, made when first needed; and, after the
+    // user chose to wait, the time until it is asked again.
+    GtkWidget* m_unresponsive_question = nullptr;
+    GtkWidget* m_unresponsive_label = nullptr;
+    GtkWidget* m_unresponsive_wait = nullptr;
+    GtkWidget* m_unresponsive_end = nullptr;
+    guint m_unresponsive_wait_source = 0;
+    std::chrono::milliseconds m_unresponsive_ask_again_after {};
     // Made when first needed, over the page.
     GtkWidget* m_passing_notice = nullptr;
     guint m_passing_notice_source = 0;

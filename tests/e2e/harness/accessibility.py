@@ -18,7 +18,9 @@ BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 # object a line: role, name, depth, whether it is showing and whether it has the keyboard focus, its text and its current value where it has
 # them (a page's paragraph has its words as text, not as a name). With a
 # role and a name besides, it carries out the first action of the first showing object of that role and
-# name instead, and prints whether there was one.
+# name instead, and prints whether there was one. With "--own" first, it keeps to the objects of the
+# application's own process: a page's objects live in its web process, which answers nothing while its
+# page's script runs.
 _READER = r'''
 import json, sys
 import gi
@@ -26,15 +28,22 @@ gi.require_version("Atspi", "2.0")
 from gi.repository import Atspi
 
 pid = int(sys.argv[1])
-press = sys.argv[2:4]
+arguments = sys.argv[2:]
+own = arguments[:1] == ["--own"]
+press = arguments[1:3] if own else arguments[:2]
+
+def children(node):
+    for index in range(node.get_child_count()):
+        child = node.get_child_at_index(index)
+        if child is not None and (not own or child.get_process_id() == pid):
+            yield child
 
 def find(node):
     states = node.get_state_set()
     if (node.get_role_name(), node.get_name()) == tuple(press) and states.contains(Atspi.StateType.SHOWING):
         return node
-    for index in range(node.get_child_count()):
-        child = node.get_child_at_index(index)
-        found = find(child) if child is not None else None
+    for child in children(node):
+        found = find(child)
         if found is not None:
             return found
     return None
@@ -54,10 +63,8 @@ def walk(node, depth):
             entry["value"] = value.get_current_value()
             entry["maximum"] = value.get_maximum_value()
         print(json.dumps(entry), flush=True)
-        for index in range(node.get_child_count()):
-            child = node.get_child_at_index(index)
-            if child is not None:
-                walk(child, depth + 1)
+        for child in children(node):
+            walk(child, depth + 1)
     except Exception as error:
         print(json.dumps({"role": "error", "name": str(error), "depth": depth}), flush=True)
 
@@ -93,22 +100,23 @@ def start_accessibility_bus(desktop):
     desktop.accessibility_started = True
 
 
-def accessible_tree(desktop, pid):
+def accessible_tree(desktop, pid, own_only=False):
     """The accessible objects of the program with `pid`, each a dict (role, name, depth, showing,
     visible, focused; text where the object has one, value and maximum where it has a value); empty when it has not
-    joined the bus."""
+    joined the bus. With `own_only`, the program's own objects alone, without its pages'."""
     try:
-        completed = subprocess.run([sys.executable, "-c", _READER, str(pid)], env=desktop.env, capture_output=True,
-                                   text=True, timeout=DEFAULT_TIMEOUT)
+        completed = subprocess.run([sys.executable, "-c", _READER, str(pid)] + (["--own"] if own_only else []),
+                                   env=desktop.env, capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
     except subprocess.TimeoutExpired as error:
         raise E2EFailure("the accessible tree could not be read in time") from error
     return [json.loads(line) for line in completed.stdout.splitlines() if line.strip()]
 
 
-def press(desktop, pid, role, name):
+def press(desktop, pid, role, name, own_only=False):
     """Carries out the action of the showing object of `role` ("push button") named `name`, as a screen
-    reader's user would; fails when there is none."""
-    completed = subprocess.run([sys.executable, "-c", _READER, str(pid), role, name], env=desktop.env,
-                               capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
+    reader's user would; fails when there is none. With `own_only`, among the program's own objects."""
+    completed = subprocess.run([sys.executable, "-c", _READER, str(pid)] + (["--own"] if own_only else [])
+                               + [role, name], env=desktop.env, capture_output=True, text=True,
+                               timeout=DEFAULT_TIMEOUT)
     if completed.stdout.strip() != "true":
         raise E2EFailure(f"no showing {role} named {name!r} to press: {completed.stdout}{completed.stderr}")
