@@ -7,9 +7,12 @@ set(KAVETTA_PACKAGE_MAINTAINER "Kavetta <packages@kavetta.invalid>" CACHE STRING
     "Maintainer field of the Debian package: a name and an address in angle brackets")
 
 # The desktop entry and the AppStream metadata are named after the application identifier, which is also
-# the icon's name and the windows' WM_CLASS, so the desktop can match a running window to its entry.
+# the icon's name and the windows' WM_CLASS, so the desktop can match a running window to its entry. They
+# are configured in English first; po/ adds the translated keys to make the files installed.
 set(KAVETTA_DESKTOP_ENTRY ${CMAKE_BINARY_DIR}/packaging/linux/${KAVETTA_APP_ID}.desktop)
 set(KAVETTA_METAINFO ${CMAKE_BINARY_DIR}/packaging/linux/${KAVETTA_APP_ID}.metainfo.xml)
+set(KAVETTA_UNTRANSLATED_DESKTOP_ENTRY ${CMAKE_BINARY_DIR}/packaging/linux/untranslated/${KAVETTA_APP_ID}.desktop)
+set(KAVETTA_UNTRANSLATED_METAINFO ${CMAKE_BINARY_DIR}/packaging/linux/untranslated/${KAVETTA_APP_ID}.metainfo.xml)
 # A software centre's screenshot shows the organisation's own site in the window, so only the organisation
 # can take it and say where it is served; without one the metadata has none.
 set(KAVETTA_SCREENSHOT_URL "" CACHE STRING "Address (https://...) of a screenshot for the AppStream metadata")
@@ -28,8 +31,8 @@ if(KAVETTA_SCREENSHOT_URL)
          "    </screenshot>\n"
          "  </screenshots>\n")
 endif()
-configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/desktop-entry.desktop.in ${KAVETTA_DESKTOP_ENTRY} @ONLY)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/metainfo.xml.in ${KAVETTA_METAINFO} @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/desktop-entry.desktop.in ${KAVETTA_UNTRANSLATED_DESKTOP_ENTRY} @ONLY)
+configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/metainfo.xml.in ${KAVETTA_UNTRANSLATED_METAINFO} @ONLY)
 
 install(FILES ${KAVETTA_DESKTOP_ENTRY} DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${KAVETTA_METAINFO} DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)

@@ -29,5 +29,14 @@ set(KAVETTA_PACKAGE_NAME "kavetta-desktop")
 # would be plainly wrong here, so they are left out and the rest is kept as it is.
 set(KAVETTA_PACKAGE_DESCRIPTION "Kavetta: the staff website in a window of its own")
 
+# The gettext domain of the program's own words: its catalogues are installed as
+# share/locale/<language>/LC_MESSAGES/kavetta-desktop.mo, and the build tree holds them at the same place.
+set(KAVETTA_TEXT_DOMAIN "${KAVETTA_PACKAGE_NAME}")
+
 set(KAVETTA_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+file(RELATIVE_PATH KAVETTA_LOCALE_FROM_PROGRAM /${CMAKE_INSTALL_BINDIR} /${CMAKE_INSTALL_LOCALEDIR})
 configure_file(${CMAKE_CURRENT_LIST_DIR}/build_settings.h.in ${KAVETTA_GENERATED_DIR}/kavetta/build_settings.h @ONLY)
+# The text domain alone is seen by every layer, since each translates its own words; the other settings
+# are the application's.
+set(KAVETTA_TEXT_DOMAIN_DIR "${CMAKE_BINARY_DIR}/generated-text-domain")
+configure_file(${CMAKE_CURRENT_LIST_DIR}/text_domain.h.in ${KAVETTA_TEXT_DOMAIN_DIR}/kavetta/text_domain.h @ONLY)

@@ -12,6 +12,7 @@
 #include "app/window_builder.h"
 #include "app/window_state_persistence.h"
 #include "base/fatal.h"
+#include "base/translation.h"
 #include "content/assets.h"
 #include "content/responder.h"
 #include "menu/menu_builder.h"
@@ -46,6 +47,10 @@ int print_answer(const CommandLineAnswer& answer)
 
 int main(int argc, char** argv)
 {
+    // The locale from the environment and the program's translations, before any text is made: the help
+    // is answered in the user's language too.
+    start_translation(translations_from_program);
+
     // 1. The build-time settings.
     const AppSettings& settings = app_settings;
 

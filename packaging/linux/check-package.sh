@@ -30,6 +30,12 @@ dpkg -x "$deb" "$root"
 test -x "$root/usr/bin/Kavetta"
 desktop-file-validate "$root"/usr/share/applications/*.desktop
 appstreamcli validate --strict --no-net "$root"/usr/share/metainfo/*.metainfo.xml
+# The Arabic catalogue, and the Arabic keys of the desktop entry and the metadata made from it.
+arabic=$(msgunfmt "$root"/usr/share/locale/ar/LC_MESSAGES/kavetta-desktop.mo)
+grep -q '^msgstr "ملف"$' <<<"$arabic" || { echo "the Arabic catalogue is missing or lacks the menu's words"; exit 1; }
+grep -q '^Name\[ar\]=' "$root"/usr/share/applications/*.desktop || { echo "the desktop entry has no Arabic name"; exit 1; }
+grep -q '<summary xml:lang="ar">' "$root"/usr/share/metainfo/*.metainfo.xml \
+    || { echo "the metadata has no Arabic summary"; exit 1; }
 for size in 16 24 32 48 64 128 256; do
     file "$root"/usr/share/icons/hicolor/${size}x$size/apps/*.png | grep -q "PNG image data, $size x $size," \
         || { echo "no ${size}x$size icon"; exit 1; }

@@ -1,5 +1,7 @@
 #include "app/command_line.h"
 
+#include "base/translation.h"
+
 namespace kavetta {
 
 std::optional<CommandLineAnswer> answer_command_line(const AppSettings& settings,
@@ -12,17 +14,27 @@ std::optional<CommandLineAnswer> answer_command_line(const AppSettings& settings
         if (argument == "--version")
             return CommandLineAnswer { name + " " + version_text(settings.version) + "\n" };
         if (argument == "--help") {
-            return CommandLineAnswer {
-                "Usage: " + std::string(settings.executable_name) + " [--help | --version]\n" + name
-                + " shows the staff website in a window of its own.\nSite: " + std::string(settings.primary_site)
-                + " (alternate: " + std::string(settings.alternate_site)
-                + ")\n"
-                  "Every setting is fixed when the program is built. Started again while it runs, it brings the\n"
-                  "running copy's window to the front; other arguments are handed to that copy, which ignores them.\n"
-                  "\n"
-                  "  --help     print this help and exit\n"
-                  "  --version  print the version and exit\n"
-            };
+            const std::string executable(settings.executable_name);
+            const std::string primary(settings.primary_site);
+            const std::string alternate(settings.alternate_site);
+            /* Translators: the first line of --help; %s is the program's file name. The options stay as
+               they are. */
+            std::string text = format_text(_("Usage: %s [--help | --version]\n"), executable.c_str());
+            /* Translators: %s is the program's name. */
+            text += format_text(_("%s shows the staff website in a window of its own.\n"),
+                                g_dgettext(GETTEXT_PACKAGE, name.c_str()));
+            /* Translators: the two addresses of the staff website the program opens. */
+            text += format_text(_("Site: %s (alternate: %s)\n"), primary.c_str(), alternate.c_str());
+            text += _(
+                "Every setting is fixed when the program is built. Started again while it runs, it brings the\n"
+                "running copy's window to the front; other arguments are handed to that copy, which ignores them.\n");
+            text += "\n";
+            /* Translators: keep the option's name and the spaces before the explanation, which line the
+               two options' explanations up. */
+            text += _("  --help     print this help and exit\n");
+            /* Translators: keep the option's name and the spaces before the explanation. */
+            text += _("  --version  print the version and exit\n");
+            return CommandLineAnswer { std::move(text) };
         }
     }
     return std::nullopt;

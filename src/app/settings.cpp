@@ -1,11 +1,17 @@
 #include "app/settings.h"
 
+#include "base/translation.h"
 #include "kavetta/build_settings.h"
 #include "kavetta/window_icon.h"
+
+#include <string_view>
 
 namespace kavetta {
 
 static_assert(sizeof(window_icon_32_rgba) == 32 * 32 * 4);
+static_assert(std::string_view(KAVETTA_TEXT_DOMAIN) == GETTEXT_PACKAGE);
+
+const char* const translations_from_program = KAVETTA_LOCALE_FROM_PROGRAM;
 
 const AppSettings app_settings {
     .product_name = KAVETTA_PRODUCT_NAME,

@@ -6,4 +6,8 @@ namespace kavetta {
 
 extern const AppSettings app_settings;
 
+// The folder of the program's translations, relative to the folder that holds the program: the same in
+// the build tree and in an installation (share/locale beside bin/).
+extern const char* const translations_from_program;
+
 } // namespace kavetta

@@ -150,11 +150,10 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     };
     options.on_window_full_screen = [] { return std::optional(window_full_screen_notice()); };
     options.on_full_screen_pointer = shows_leave_bar;
-    options.leave_full_screen_label = std::string(program_texts.leave_full_screen);
+    options.leave_full_screen_label = program_texts.leave_full_screen.translated();
 
     options.on_find_status = find_status;
-    options.find_bar_names = { std::string(program_texts.previous_match), std::string(program_texts.next_match),
-                               std::string(program_texts.close_find_bar) };
+    options.find_bar_names = { program_texts.previous_match, program_texts.next_match, program_texts.close_find_bar };
     options.on_link_menu = [&app](const std::string& link) {
         auto url = Url::parse(link);
         return url ? decide_link_menu(app.sites, *url) : platform::LinkMenu {};

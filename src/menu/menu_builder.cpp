@@ -1,5 +1,7 @@
 #include "menu/menu_builder.h"
 
+#include "base/translation.h"
+
 #include <optional>
 #include <string>
 #include <vector>
@@ -114,8 +116,10 @@ Result<menu::Menu> build_app_menu(std::string_view product_name)
 {
     menu::Menu built;
 
+    // The product name as the user's language writes it, where the catalogues have it (it is the desktop
+    // entry's Name).
     built.submenus.push_back(Submenu {
-        std::string(product_name),
+        g_dgettext(GETTEXT_PACKAGE, std::string(product_name).c_str()),
         true,
         {
             standard(StandardRole::About),
@@ -132,10 +136,10 @@ Result<menu::Menu> build_app_menu(std::string_view product_name)
     });
 
     built.submenus.push_back(Submenu {
-        "File",
+        _("File"),
         true,
         {
-            application_item(Command::Print, "Print\u2026", "CmdOrCtrl+P", 'P'),
+            application_item(Command::Print, _("Print\u2026"), "CmdOrCtrl+P", 'P'),
             Separator {},
             standard(StandardRole::CloseWindow),
         },
@@ -143,7 +147,7 @@ Result<menu::Menu> build_app_menu(std::string_view product_name)
     });
 
     built.submenus.push_back(Submenu {
-        "Edit",
+        _("Edit"),
         true,
         {
             standard(StandardRole::Undo),
@@ -154,32 +158,36 @@ Result<menu::Menu> build_app_menu(std::string_view product_name)
             standard(StandardRole::Paste),
             standard(StandardRole::SelectAll),
             Separator {},
-            application_item(Command::Find, "Find\u2026", "CmdOrCtrl+F", 'F'),
+            application_item(Command::Find, _("Find\u2026"), "CmdOrCtrl+F", 'F'),
             Separator {},
-            application_item(Command::CopyPageAddress, "Copy Page Address", std::nullopt, 'd'),
+            /* Translators: copies the address of the page shown in the window. */
+            application_item(Command::CopyPageAddress, _("Copy Page Address"), std::nullopt, 'd'),
         },
         'E',
     });
 
     built.submenus.push_back(Submenu {
-        "View",
+        _("View"),
         true,
         {
-            application_item(Command::Reload, "Reload", "CmdOrCtrl+R", 'R'),
-            application_item(Command::Back, "Back", "CmdOrCtrl+[", 'B'),
-            application_item(Command::Forward, "Forward", "CmdOrCtrl+]", 'F'),
+            application_item(Command::Reload, _("Reload"), "CmdOrCtrl+R", 'R'),
+            /* Translators: goes to the page before this one in the window's history. */
+            application_item(Command::Back, _("Back"), "CmdOrCtrl+[", 'B'),
+            /* Translators: goes to the page after this one in the window's history. */
+            application_item(Command::Forward, _("Forward"), "CmdOrCtrl+]", 'F'),
             Separator {},
             standard(StandardRole::ToggleFullScreen),
             Separator {},
-            application_item(Command::ZoomIn, "Zoom In", "CmdOrCtrl+Plus", 'I'),
-            application_item(Command::ZoomOut, "Zoom Out", "CmdOrCtrl+-", 'O'),
-            application_item(Command::ZoomReset, "Actual Size", "CmdOrCtrl+0", 'A'),
+            application_item(Command::ZoomIn, _("Zoom In"), "CmdOrCtrl+Plus", 'I'),
+            application_item(Command::ZoomOut, _("Zoom Out"), "CmdOrCtrl+-", 'O'),
+            /* Translators: shows the page at its own size again, after zooming in or out. */
+            application_item(Command::ZoomReset, _("Actual Size"), "CmdOrCtrl+0", 'A'),
         },
         'V',
     });
 
     built.submenus.push_back(Submenu {
-        "Window",
+        _("Window"),
         true,
         {
             standard(StandardRole::Minimize),

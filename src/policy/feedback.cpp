@@ -45,7 +45,7 @@ bool is_failure_to_tell(LoadFailureCause cause)
     return false;
 }
 
-std::string_view certificate_reason(CertificateProblem problem)
+const Text& certificate_reason(CertificateProblem problem)
 {
     switch (problem) {
     case CertificateProblem::UnknownAuthority: return program_texts.unknown_authority;
@@ -61,16 +61,16 @@ std::string_view certificate_reason(CertificateProblem problem)
 
 std::string notice_message(std::string_view host, const platform::LoadFailure& failure)
 {
-    std::string message(host);
     switch (failure.cause) {
-    case LoadFailureCause::TimedOut: return message.append(program_texts.took_too_long);
+    case LoadFailureCause::TimedOut: return fill_in(program_texts.took_too_long, host);
     case LoadFailureCause::Certificate:
-        return message.append(program_texts.certificate_not_trusted).append(certificate_reason(failure.certificate));
+        return format_text(program_texts.certificate_not_trusted.translated(), std::string(host).c_str(),
+                           certificate_reason(failure.certificate).translated());
     case LoadFailureCause::NameNotFound: return fill_in(program_texts.name_not_found, host);
     case LoadFailureCause::CertificateRequired: return fill_in(program_texts.certificate_required, host);
     case LoadFailureCause::ProxyFailed: return fill_in(program_texts.proxy_failed, host);
     case LoadFailureCause::ProxySignInRefused: return fill_in(program_texts.proxy_sign_in_refused, host);
-    default: return message.append(program_texts.cannot_be_reached);
+    default: return fill_in(program_texts.cannot_be_reached, host);
     }
 }
 
@@ -144,19 +144,19 @@ bool is_loader_page(const std::string& address)
 platform::Notice failure_notice(std::string message, const std::string& retry_address)
 {
     return { .message = std::move(message),
-             .retry_label = std::string(program_texts.try_again),
+             .retry_label = program_texts.try_again,
              .retry_address = retry_address,
-             .close_label = std::string(program_texts.close) };
+             .close_label = program_texts.close };
 }
 
 std::string loader_reason_script(LoaderReason reason, LoaderBlock block)
 {
-    // Only the page's own listener reads the event; a page that does not listen ignores it.
-    std::string script = "window.dispatchEvent(new CustomEvent(\"";
-    script.append(block == LoaderBlock::AtOnce ? loader_stopped_event : loader_failure_event)
-        .append("\", { detail: \"");
-    script.append(loader_reason_name(reason)).append("\" }));");
-    return script;
+    // Only the page's own listener reads the event; a page that does not listen ignores it. The script is
+    // filled in from one text, which the compiler keeps whole in the program: the pieces of text it would
+    // otherwise store in its instructions read as misspelt words to Debian's package check.
+    const std::string event(block == LoaderBlock::AtOnce ? loader_stopped_event : loader_failure_event);
+    return format_text("window.dispatchEvent(new CustomEvent(\"%s\", { detail: \"%s\" }));", event.c_str(),
+                       std::string(loader_reason_name(reason)).c_str());
 }
 
 platform::DownloadIndication describe_download(const platform::DownloadProgress& progress,
@@ -165,18 +165,21 @@ platform::DownloadIndication describe_download(const platform::DownloadProgress&
     using Indication = platform::DownloadIndication;
     std::string name = file_name(progress.destination);
     if (progress.failed) {
-        std::string message = name.append(program_texts.download_failed);
-        if (progress.window_closed) {
-            auto host = shown_host({ .address = progress.page_address, .opener_address = opener_address });
-            message.append(host ? fill_in(program_texts.download_from_closed_window_of, *host)
-                                : std::string(program_texts.download_from_closed_window));
+        std::string message;
+        if (!progress.window_closed) {
+            message = fill_in(program_texts.download_failed, name);
+        } else if (auto host = shown_host({ .address = progress.page_address, .opener_address = opener_address })) {
+            message = format_text(program_texts.download_failed_in_closed_window_of.translated(), name.c_str(),
+                                  host->c_str());
+        } else {
+            message = fill_in(program_texts.download_failed_in_closed_window, name);
         }
         return { .shown = true,
                  .ask_again_after = std::nullopt,
                  .message = std::move(message),
                  .fraction = std::nullopt,
                  .action = Indication::Action::Close,
-                 .action_label = std::string(program_texts.close) };
+                 .action_label = program_texts.close };
     }
     if (progress.running_for < download_indication_delay)
         return { .shown = false,
@@ -185,26 +188,30 @@ platform::DownloadIndication describe_download(const platform::DownloadProgress&
                  .fraction = std::nullopt,
                  .action = Indication::Action::Cancel,
                  .action_label = {} };
-    std::string message = name.append(program_texts.download_separator).append(size_text(progress.received));
+    std::string message;
     std::optional<double> fraction;
     // A server may announce a size and then send more; the share never goes past the whole.
     if (progress.expected && *progress.expected > 0) {
-        message.append(program_texts.received_of).append(size_text(*progress.expected));
+        message = format_text(program_texts.download_received_of.translated(), name.c_str(),
+                              size_text(progress.received).c_str(), size_text(*progress.expected).c_str());
         fraction = std::min(1.0, static_cast<double>(progress.received) / static_cast<double>(*progress.expected));
+    } else {
+        message = format_text(program_texts.download_received.translated(), name.c_str(),
+                              size_text(progress.received).c_str());
     }
     return { .shown = true,
              .ask_again_after = std::nullopt,
              .message = std::move(message),
              .fraction = fraction,
              .action = Indication::Action::Cancel,
-             .action_label = std::string(program_texts.cancel) };
+             .action_label = program_texts.cancel };
 }
 
 platform::DownloadArea describe_download_area(std::size_t rows, std::size_t ended)
 {
     return { .rows_shown = std::min(rows, download_rows_shown),
              .offers_clear = ended > 1,
-             .clear_label = std::string(program_texts.clear) };
+             .clear_label = program_texts.clear };
 }
 
 std::optional<std::string> download_window(const std::string& started_in, const std::vector<std::string>& open_windows)

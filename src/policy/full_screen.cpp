@@ -16,15 +16,16 @@ std::optional<platform::PassingNotice> FullScreenNotices::on_enter(const Sites& 
     if (auto host = shown_host(page))
         message = fill_in(program_texts.shown_full_screen, *host);
     else if (is_site_or_local(sites, page))
-        message = fill_in(program_texts.shown_full_screen, product_name);
+        message = fill_in(program_texts.shown_full_screen,
+                          g_dgettext(GETTEXT_PACKAGE, std::string(product_name).c_str()));
     else
-        message = std::string(program_texts.page_shown_full_screen);
+        message = program_texts.page_shown_full_screen;
     return platform::PassingNotice { .message = std::move(message), .shown_for = full_screen_notice_time };
 }
 
 platform::PassingNotice window_full_screen_notice()
 {
-    return { .message = std::string(program_texts.window_full_screen), .shown_for = full_screen_notice_time };
+    return { .message = program_texts.window_full_screen, .shown_for = full_screen_notice_time };
 }
 
 bool shows_leave_bar(double pointer_y, bool bar_shown, double bar_height)

@@ -11,7 +11,7 @@ platform::LinkMenu decide_link_menu(const Sites& sites, const Url& link)
     return {
         .open_in_browser = link.scheme() == "https" || link.scheme() == "http",
         .open_in_new_window = opens_pop_up(sites, link),
-        .copy_address_label = std::string(program_texts.copy_link_address),
+        .copy_address_label = program_texts.copy_link_address,
     };
 }
 

@@ -41,7 +41,7 @@ bool may_ask_for_certificate(const Sites& sites, const SignInRequest& request)
     return !request.for_proxy && server && is_site_origin(sites, *server) && is_sites_own(sites, request.page_address);
 }
 
-std::string with_refusal(std::string message, bool retry, std::string_view refusal)
+std::string with_refusal(std::string message, bool retry, const Text& refusal)
 {
     if (!retry)
         return message;

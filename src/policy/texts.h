@@ -1,176 +1,274 @@
 #pragma once
 
+#include "base/translation.h"
+
 #include <string>
 #include <string_view>
 
 namespace kavetta {
 
+// A text of the table below: the English source of a translation (base/translation.h), marked with N_()
+// where it is written. It is in the user's language wherever it becomes a string, so a text of the table
+// cannot be shown untranslated.
+class Text {
+public:
+    constexpr Text(const char* source) : m_source(source) { }
+    const char* translated() const { return g_dgettext(GETTEXT_PACKAGE, m_source); }
+    operator std::string() const { return translated(); }
+
+private:
+    const char* m_source;
+};
+
+// A text whose words follow a number: the English forms for one and for more, marked with NP_() where
+// they are written, and in the translation as many forms as its language has.
+class CountedText {
+public:
+    constexpr CountedText(const char* one, const char* more) : m_one(one), m_more(more) { }
+    // The form for `count`, with the count written in where the form has a place for it ("%u").
+    std::string for_count(unsigned count) const
+    {
+        return format_text(g_dngettext(GETTEXT_PACKAGE, m_one, m_more, count), count);
+    }
+
+private:
+    const char* m_one;
+    const char* m_more;
+};
+
+// The translated sentence with its one placeholder "%s" filled in with the value.
+inline std::string fill_in(const Text& sentence, std::string_view value)
+{
+    return format_text(sentence.translated(), std::string(value).c_str());
+}
+
 // The program's own words in its windows, in one place. The loader page holds its own texts, in Arabic
-// and English; these are the toolkit's parts around the page, in English like the menu.
+// and English; these are the toolkit's parts around the page. A sentence with placeholders is filled with
+// fill_in, or with format_text(program_texts.….translated(), …) for several, so that a translation can
+// order its words.
 struct ProgramTexts {
-    // A notice above a page whose next page could not be opened: the host, then one of these.
-    std::string_view cannot_be_reached;
-    std::string_view took_too_long;
-    // The host, this, then what is wrong with the certificate.
-    std::string_view certificate_not_trusted;
-    std::string_view unknown_authority;
-    std::string_view expired;
-    std::string_view not_yet_valid;
-    std::string_view wrong_name;
-    std::string_view revoked;
-    std::string_view insecure;
-    std::string_view certificate_unchecked;
-    // A notice's whole sentence about the network's answer; "{}" stands for the host.
-    std::string_view name_not_found;
-    std::string_view proxy_failed;
-    std::string_view proxy_sign_in_refused;
-    std::string_view certificate_required;
-    std::string_view sign_in_cancelled;
-    std::string_view proxy_sign_in_cancelled;
-    std::string_view try_again;
-    std::string_view close;
-    // The question of a server or a proxy server that asks for a sign-in; "{}" stands for its host.
-    std::string_view sign_in_title;
-    std::string_view site_asks_sign_in;
-    std::string_view proxy_asks_sign_in;
-    std::string_view sign_in_not_accepted;
-    std::string_view user_name;
-    std::string_view password;
-    std::string_view keep_password;
-    std::string_view sign_in;
-    std::string_view certificate_title;
-    std::string_view site_asks_certificate;
-    std::string_view certificate_not_accepted;
-    std::string_view certificate_file;
-    std::string_view certificate_file_password;
-    std::string_view use_certificate;
-    std::string_view pin_title;
-    std::string_view token_asks_pin;
-    std::string_view pin_not_accepted;
-    std::string_view pin;
-    std::string_view unlock;
-    // A download: its file name, this, then the amount received.
-    std::string_view download_separator;
-    std::string_view received_of;     // between the amount received and the whole size
-    std::string_view download_failed; // after the file name
-    std::string_view cancel;
-    std::string_view clear; // closes every row of an ended download at once
-    // After a failure's words, when the window that started the download has closed: "{}" is the host
-    // of its page; the second where no host is known.
-    std::string_view download_from_closed_window_of;
-    std::string_view download_from_closed_window;
-    // Over a page that has taken the whole screen: "{}" is its host, or the product's name for the
+    // A notice above a page whose next page could not be opened, about its host.
+    Text cannot_be_reached;
+    Text took_too_long;
+    // The host, then what is wrong with the certificate: one of the reasons below.
+    Text certificate_not_trusted;
+    Text unknown_authority;
+    Text expired;
+    Text not_yet_valid;
+    Text wrong_name;
+    Text revoked;
+    Text insecure;
+    Text certificate_unchecked;
+    // A notice's whole sentence about the network's answer, about the host.
+    Text name_not_found;
+    Text proxy_failed;
+    Text proxy_sign_in_refused;
+    Text certificate_required;
+    Text sign_in_cancelled;
+    Text proxy_sign_in_cancelled;
+    Text try_again;
+    Text close;
+    // The question of a server or a proxy server that asks for a sign-in, about its host.
+    Text sign_in_title;
+    Text site_asks_sign_in;
+    Text proxy_asks_sign_in;
+    Text sign_in_not_accepted;
+    Text user_name;
+    Text password;
+    Text keep_password;
+    Text sign_in;
+    Text certificate_title;
+    Text site_asks_certificate;
+    Text certificate_not_accepted;
+    Text certificate_file;
+    Text certificate_file_password;
+    Text use_certificate;
+    Text pin_title;
+    Text token_asks_pin;
+    Text pin_not_accepted;
+    Text pin;
+    Text unlock;
+    // A download: its file name and the amount received, and then the whole size when it is known.
+    Text download_received;
+    Text download_received_of;
+    Text download_failed;
+    Text cancel;
+    // A question above the pages of a web process that does not answer, about its pages' hosts: one, or
+    // several listed with the separators below ("a, b and c"); then its two answers, waiting first.
+    Text is_not_responding;
+    Text are_not_responding;
+    Text list_separator;
+    Text list_last_separator;
+    Text wait;
+    Text end;
+    // Asked before the user's quit stops running downloads: the question and what quitting does, in the
+    // form for their number; and the two answers.
+    CountedText quit_downloads;
+    CountedText quit_stops_downloads;
+    Text keep_downloading;
+    Text quit;
+    Text clear; // closes every row of an ended download at once
+    // A download's failure when the window that started it has closed: the file's name, then the host of
+    // that window's page; the second where no host is known.
+    Text download_failed_in_closed_window_of;
+    Text download_failed_in_closed_window;
+    // Over a page that has taken the whole screen: about its host, or the product's name for the
     // program's own pages; the second for a page whose origin is not known.
-    std::string_view shown_full_screen;
-    std::string_view page_shown_full_screen;
+    Text shown_full_screen;
+    Text page_shown_full_screen;
     // Over a window the user has put full screen, and the button of the bar at its top edge.
-    std::string_view window_full_screen;
-    std::string_view leave_full_screen;
-    // A question above the pages of a web process that does not answer: "{}" is its pages' hosts, one,
-    // or several listed with the separators below ("a, b and c"); then its two answers, waiting first.
-    std::string_view is_not_responding;
-    std::string_view are_not_responding;
-    std::string_view list_separator;
-    std::string_view list_last_separator;
-    std::string_view wait;
-    std::string_view end;
-    // The overlay at the bottom of a page for the link under the pointer, whose address is {}: one a
-    // click hands to the desktop's browser, or to another of the desktop's programs (mail, telephone).
-    std::string_view link_opens_in_browser;
-    std::string_view link_opens_in_other_program;
+    Text window_full_screen;
+    Text leave_full_screen;
+    // The overlay at the bottom of a page for the link under the pointer, about its address: one a click
+    // hands to the desktop's browser, or to another of the desktop's programs (mail, telephone).
+    Text link_opens_in_browser;
+    Text link_opens_in_other_program;
     // The link menu's item that copies the link's address, named as in GTK programs and browsers.
-    std::string_view copy_link_address;
+    Text copy_link_address;
     // What the find bar's buttons do, for their tooltips and for assistive technology.
-    std::string_view previous_match;
-    std::string_view next_match;
-    std::string_view close_find_bar;
-    // Asked before the user's quit stops running downloads: the question and what quitting does, each
-    // for one download and for more, where "{}" stands for their number; and the two answers.
-    std::string_view quit_one_download;
-    std::string_view quit_downloads;
-    std::string_view quit_stops_one_download;
-    std::string_view quit_stops_downloads;
-    std::string_view keep_downloading;
-    std::string_view quit;
+    Text previous_match;
+    Text next_match;
+    Text close_find_bar;
 };
 
 inline constexpr ProgramTexts program_texts {
-    .cannot_be_reached = " cannot be reached.",
-    .took_too_long = " took too long to answer.",
-    .certificate_not_trusted = " cannot be opened: its certificate is not trusted: ",
-    .unknown_authority = "no authority this computer trusts vouches for it.",
-    .expired = "it has expired.",
-    .not_yet_valid = "it is not valid yet (is this computer's clock right?).",
-    .wrong_name = "it was issued for another name.",
-    .revoked = "it has been revoked.",
-    .insecure = "it is made in a way too weak to trust.",
-    .certificate_unchecked = "it could not be checked.",
-    .name_not_found = "{} cannot be found: no name server of this network knows its name.",
-    .proxy_failed = "{} cannot be reached: the proxy server of this network refused or failed to connect to it.",
-    .proxy_sign_in_refused = "{} cannot be reached: the proxy server of this network did not accept the sign-in.",
-    .certificate_required = "{} asks for a certificate that this computer does not have.",
-    .sign_in_cancelled = "{} cannot be opened without signing in.",
-    .proxy_sign_in_cancelled = "{} cannot be reached without signing in to the proxy server.",
-    .try_again = "Try again",
-    .close = "Close",
-    .sign_in_title = "Sign In",
-    .site_asks_sign_in = "{} asks you to sign in.",
-    .proxy_asks_sign_in = "The proxy server {} asks you to sign in.",
-    .sign_in_not_accepted = "The user name or the password was not accepted.",
-    .user_name = "User name",
-    .password = "Password",
-    .keep_password = "Keep the password in this computer's keyring",
-    .sign_in = "Sign In",
-    .certificate_title = "Certificate",
-    .site_asks_certificate = "{} asks for a certificate that proves who you are. Choose one of this computer's "
-                             "certificates or a certificate file.",
-    .certificate_not_accepted = "The certificate chosen was not accepted.",
-    .certificate_file = "Certificate file",
-    .certificate_file_password = "The file's password",
-    .use_certificate = "Use Certificate",
-    .pin_title = "PIN",
-    .token_asks_pin = "The certificate for {} is on a token that asks for its PIN.",
-    .pin_not_accepted = "The PIN was not accepted.",
-    .pin = "PIN",
-    .unlock = "Unlock",
-    .download_separator = " — ",
-    .received_of = " of ",
-    .download_failed = " could not be downloaded.",
-    .cancel = "Cancel",
-    .clear = "Clear",
-    .download_from_closed_window_of = " It came from a window of {} that has closed.",
-    .download_from_closed_window = " It came from a window that has closed.",
-    .shown_full_screen = "{} is shown full screen. Press Escape to leave full screen.",
-    .page_shown_full_screen = "A page is shown full screen. Press Escape to leave full screen.",
-    .window_full_screen = "Press F11 or Escape to leave full screen, or point at the top of the screen.",
-    .leave_full_screen = "Leave Full Screen",
-    .is_not_responding = "{} is not responding.",
-    .are_not_responding = "{} are not responding.",
-    .list_separator = ", ",
-    .list_last_separator = " and ",
-    .wait = "Wait",
-    .end = "End",
-    .link_opens_in_browser = "{} — opens in your web browser",
-    .link_opens_in_other_program = "{} — opens in another program",
-    .copy_link_address = "Copy Link Address",
-    .previous_match = "Previous match",
-    .next_match = "Next match",
-    .close_find_bar = "Close the find bar",
-    .quit_one_download = "Quit while a download is running?",
-    .quit_downloads = "Quit while {} downloads are running?",
-    .quit_stops_one_download = "Quitting stops the download and deletes what has arrived of it.",
-    .quit_stops_downloads = "Quitting stops the downloads and deletes what has arrived of them.",
-    .keep_downloading = "Keep Downloading",
-    .quit = "Quit",
+    /* Translators: a notice above the page; %s is the name of the site's computer, such as
+       intranet.example.org. */
+    .cannot_be_reached = N_("%s cannot be reached."),
+    /* Translators: a notice above the page; %s is the name of the site's computer. */
+    .took_too_long = N_("%s took too long to answer."),
+    /* Translators: a notice above the page; the first %s is the name of the site's computer, the second
+       one of the reasons that follow ("it has expired."). */
+    .certificate_not_trusted = N_("%s cannot be opened: its certificate is not trusted: %s"),
+    /* Translators: why a site's certificate is not trusted; "it" is the certificate. */
+    .unknown_authority = N_("no authority this computer trusts vouches for it."),
+    /* Translators: why a site's certificate is not trusted; "it" is the certificate. */
+    .expired = N_("it has expired."),
+    /* Translators: why a site's certificate is not trusted; "it" is the certificate. */
+    .not_yet_valid = N_("it is not valid yet (is this computer's clock right?)."),
+    /* Translators: why a site's certificate is not trusted; "it" is the certificate. */
+    .wrong_name = N_("it was issued for another name."),
+    /* Translators: why a site's certificate is not trusted; "it" is the certificate. */
+    .revoked = N_("it has been revoked."),
+    /* Translators: why a site's certificate is not trusted; "it" is the certificate, made with
+       cryptography too weak to trust. */
+    .insecure = N_("it is made in a way too weak to trust."),
+    /* Translators: why a site's certificate is not trusted; "it" is the certificate. */
+    .certificate_unchecked = N_("it could not be checked."),
+    /* Translators: a notice above the page; %s is the name of the site's computer. */
+    .name_not_found = N_("%s cannot be found: no name server of this network knows its name."),
+    /* Translators: a notice above the page; %s is the name of the site's computer. */
+    .proxy_failed = N_("%s cannot be reached: the proxy server of this network refused or failed to connect to it."),
+    /* Translators: a notice above the page; %s is the name of the site's computer. */
+    .proxy_sign_in_refused = N_("%s cannot be reached: the proxy server of this network did not accept the sign-in."),
+    /* Translators: a notice above the page; %s is the name of the site's computer, which asks for a client
+       certificate. */
+    .certificate_required = N_("%s asks for a certificate that this computer does not have."),
+    /* Translators: a notice above the page after the user cancelled the sign-in; %s is the name of the
+       site's computer. */
+    .sign_in_cancelled = N_("%s cannot be opened without signing in."),
+    /* Translators: a notice above the page after the user cancelled the proxy's sign-in; %s is the name of
+       the site's computer. */
+    .proxy_sign_in_cancelled = N_("%s cannot be reached without signing in to the proxy server."),
+    /* Translators: a button of the notice that loads the page again. */
+    .try_again = N_("Try again"),
+    /* Translators: a button that closes the notice or a finished download's row. */
+    .close = N_("Close"),
+    /* Translators: the title of the dialog that asks for a user name and a password. */
+    .sign_in_title = N_("Sign In"),
+    /* Translators: %s is the name of the site's computer. */
+    .site_asks_sign_in = N_("%s asks you to sign in."),
+    /* Translators: %s is the name of the proxy server's computer. */
+    .proxy_asks_sign_in = N_("The proxy server %s asks you to sign in."),
+    .sign_in_not_accepted = N_("The user name or the password was not accepted."),
+    .user_name = N_("User name"),
+    .password = N_("Password"),
+    .keep_password = N_("Keep the password in this computer's keyring"),
+    /* Translators: the button of the sign-in dialog that signs in. */
+    .sign_in = N_("Sign In"),
+    /* Translators: the title of the dialog that asks which client certificate to give a site. */
+    .certificate_title = N_("Certificate"),
+    /* Translators: %s is the name of the site's computer. */
+    .site_asks_certificate = N_("%s asks for a certificate that proves who you are. Choose one of this computer's "
+                                "certificates or a certificate file."),
+    .certificate_not_accepted = N_("The certificate chosen was not accepted."),
+    .certificate_file = N_("Certificate file"),
+    /* Translators: the password of the certificate file chosen. */
+    .certificate_file_password = N_("The file's password"),
+    .use_certificate = N_("Use Certificate"),
+    /* Translators: the title of the dialog that asks for the PIN of a smart card or security token. */
+    .pin_title = N_("PIN"),
+    /* Translators: %s is the name of the site's computer; the token is a smart card or a security key. */
+    .token_asks_pin = N_("The certificate for %s is on a token that asks for its PIN."),
+    .pin_not_accepted = N_("The PIN was not accepted."),
+    /* Translators: the label of the PIN's field. */
+    .pin = N_("PIN"),
+    /* Translators: the button that unlocks the token with the PIN. */
+    .unlock = N_("Unlock"),
+    /* Translators: a download's row; the first %s is the file's name, the second the amount received so
+       far, such as "1.2 MB". */
+    .download_received = N_("%s — %s"),
+    /* Translators: a download's row; the file's name, the amount received so far ("1.2 MB") and the
+       file's whole size ("3.4 MB"). */
+    .download_received_of = N_("%s — %s of %s"),
+    /* Translators: a download's row; %s is the file's name. */
+    .download_failed = N_("%s could not be downloaded."),
+    /* Translators: a button of a download's row that stops the download. */
+    .cancel = N_("Cancel"),
+    /* Translators: a question above the page of a web process that does not answer; %s is the name of the
+       site's computer. */
+    .is_not_responding = N_("%s is not responding."),
+    /* Translators: as above, for several pages; %s is their computers' names, listed as "a, b and c". */
+    .are_not_responding = N_("%s are not responding."),
+    /* Translators: between the names of a list, "a, b and c", but before the last. */
+    .list_separator = N_(", "),
+    /* Translators: before the last name of a list, "a, b and c". */
+    .list_last_separator = N_(" and "),
+    /* Translators: the answer to the question about a page that does not respond: wait for it. */
+    .wait = N_("Wait"),
+    /* Translators: the answer to the question about a page that does not respond: end its process, which
+       reloads the page. */
+    .end = N_("End"),
+    /* Translators: the question asked when the user quits while downloads run; %u is their number. */
+    .quit_downloads = { NP_("Quit while a download is running?", "Quit while %u downloads are running?") },
+    /* Translators: the explanation under the question asked when the user quits while downloads run. */
+    .quit_stops_downloads = { NP_("Quitting stops the download and deletes what has arrived of it.",
+                                  "Quitting stops the downloads and deletes what has arrived of them.") },
+    /* Translators: the answer to the quit question that goes on with the downloads; the default. */
+    .keep_downloading = N_("Keep Downloading"),
+    /* Translators: the answer to the quit question that quits and stops the downloads. */
+    .quit = N_("Quit"),
+    /* Translators: a button below the download rows that takes away the rows of every ended download. */
+    .clear = N_("Clear"),
+    /* Translators: a download's row, in the main window; the first %s is the file's name, the second the
+       name of the site's computer whose page, in a window now closed, started the download. */
+    .download_failed_in_closed_window_of = N_(
+        "%s could not be downloaded. It came from a window of %s that has closed."),
+    /* Translators: a download's row, in the main window; %s is the file's name. */
+    .download_failed_in_closed_window = N_("%s could not be downloaded. It came from a window that has closed."),
+    /* Translators: shown for a few seconds over a page that has taken the whole screen; %s is the name of
+       the site's computer, or the program's name for its own pages. */
+    .shown_full_screen = N_("%s is shown full screen. Press Escape to leave full screen."),
+    /* Translators: shown for a few seconds over a page that has taken the whole screen. */
+    .page_shown_full_screen = N_("A page is shown full screen. Press Escape to leave full screen."),
+    /* Translators: shown for a few seconds over a window the user has put full screen; F11 and Escape are
+       the keys' names. */
+    .window_full_screen = N_("Press F11 or Escape to leave full screen, or point at the top of the screen."),
+    /* Translators: the button of the bar that slides in at the top of a full-screen window. */
+    .leave_full_screen = N_("Leave Full Screen"),
+    /* Translators: at the bottom of the page while the pointer is over a link; %s is the link's address. */
+    .link_opens_in_browser = N_("%s — opens in your web browser"),
+    /* Translators: at the bottom of the page while the pointer is over a mail or telephone link; %s is the
+       link's address. */
+    .link_opens_in_other_program = N_("%s — opens in another program"),
+    /* Translators: an item of a link's context menu. */
+    .copy_link_address = N_("Copy Link Address"),
+    /* Translators: the tooltip of the find bar's button that shows the match before the current one. */
+    .previous_match = N_("Previous match"),
+    /* Translators: the tooltip of the find bar's button that shows the match after the current one. */
+    .next_match = N_("Next match"),
+    /* Translators: the tooltip of the find bar's close button. */
+    .close_find_bar = N_("Close the find bar"),
 };
-
-// The sentence with its placeholder "{}" filled in with the value; a sentence without one is left as it is.
-inline std::string fill_in(std::string_view sentence, std::string_view value)
-{
-    std::string text(sentence);
-    if (auto at = text.find("{}"); at != std::string::npos)
-        text.replace(at, 2, value);
-    return text;
-}
 
 } // namespace kavetta

@@ -59,7 +59,7 @@ platform::UnresponsiveQuestion unresponsive_question(const std::vector<std::stri
         if (std::ranges::find(names, host) == names.end())
             names.push_back(host);
     if (names.empty())
-        names.emplace_back(product_name);
+        names.emplace_back(g_dgettext(GETTEXT_PACKAGE, std::string(product_name).c_str()));
     return { .message = fill_in(names.size() == 1 ? program_texts.is_not_responding : program_texts.are_not_responding,
                                 listed(names)),
              .wait_label = std::string(program_texts.wait),

@@ -5,8 +5,12 @@ What the window shows is read as assistive technology reads it (the accessibilit
 words as well as what is on screen."""
 
 import os
+import re
 import shutil
 import signal
+
+
+import subprocess
 import threading
 
 from harness import E2EFailure, Response, page_html, wait_until
@@ -57,9 +61,9 @@ def _keep_screen(h, name):
         shutil.copy(path, os.path.join(SCREENS, f"{h.test_name}-{name}.png"))
 
 
-def _start_on_links(h, hrefs, title="Links"):
+def _start_on_links(h, hrefs, title="Links", env=None):
     h.site.link_page("/", hrefs, title=title)
-    app, window = h.start_on_page(title)
+    app, window = h.start_on_page(title, env=env)
     # The tree is there once the program has joined the accessibility bus.
     wait_until("the app's accessible tree", lambda: _showing(h, app, "frame"))
     return app, window
@@ -617,3 +621,79 @@ def test_a_site_page_busy_while_the_user_types_is_asked_about_not_ended_and_keep
     h.expect(value.startswith("hello"), f"the form holds {value!r}")
     h.expect(not h.site.reports("load", after=mark), f"a page was loaded again: {h.site.reports('load', after=mark)}")
     h.expect(h.window_name(window) == "Staff home", f"the main window shows {h.window_name(window)!r}")
+
+
+# The directional isolates around a name written left to right inside an Arabic sentence, and the mark
+# that begins a sentence whose first word is such a name.
+FSI, PDI, RLM = "\u2068", "\u2069", "\u200f"
+
+
+def _arabic_desktop(h):
+    """The environment of an Arabic desktop. The machine need not have generated the locale: it is made
+    for the test in a folder of its own, which LOCPATH names."""
+    folder = os.path.join(h.test_dir, "locales")
+    os.makedirs(folder, exist_ok=True)
+    subprocess.run(["localedef", "--no-archive", "-i", "ar_EG", "-f", "UTF-8", os.path.join(folder, "ar_EG.UTF-8")],
+                   check=True, capture_output=True, timeout=60)
+    return {"LANG": "ar_EG.UTF-8", "LANGUAGE": "ar", "LOCPATH": folder}
+
+
+def _has_latin(text):
+    return re.search(r"[A-Za-z]", text) is not None
+
+
+def test_an_arabic_desktop_gets_the_windows_own_words_in_arabic_laid_out_right_to_left(h):
+    hold = threading.Event()
+    h.site.route("/files/big", _attachment(b"x" * 8 * 1024 * 1024, "archive.zip", cut_after=1024 * 1024,
+                                           cut_hold=hold))
+    h.site.page("/next", title="Next page")
+    app, window = _start_on_links(h, [h.url("/files/big"), h.url("/next")], env=_arabic_desktop(h))
+
+    h.step("reading the menu bar")
+    tree = _tree(h, app)
+    menus = {node["name"]: node for node in tree if node["role"] == "menu"}
+    titles = ["كافيتا", "ملف", "تحرير", "عرض", "نافذة"]
+    h.expect(all(title in menus for title in titles), f"the menus are {list(menus)}")
+    items = [node["name"] for node in tree if node["role"] == "menu item"]
+    for item in ("عن كافيتا", "أنهِ كافيتا", "اطبع…", "أغلق النافذة", "تراجع", "قُص", "انسخ", "ألصق", "ابحث…",
+                 "أعد التحميل", "رجوع", "تقدّم", "بدّل ملء الشاشة", "كبّر", "صغّر", "الحجم الفعلي", "صغّر النافذة"):
+        h.expect(item in items, f"no menu item {item!r} among {items}")
+    h.expect(not [name for name in items + list(menus) if _has_latin(name)], f"English in the menus: {items}")
+    # Right to left: the first menu is the rightmost, and each one after it lies further left.
+    lefts = [menus[title]["box"][0] for title in titles]
+    h.expect(lefts == sorted(lefts, reverse=True), f"the menus do not read right to left: {lefts}")
+    _keep_screen(h, "arabic-menu-bar")
+
+    h.step("searching the page")
+    h.key(window, "ctrl+f")
+    h.type_text(window, "link")
+    wait_until("the find bar's count", lambda: _showing(h, app, "label", "1 من 1"))
+    _keep_screen(h, "arabic-find-bar")
+    h.key(window, "Escape")
+    wait_until("the find bar to close", lambda: not _showing(h, app, "label", "1 من 1"))
+
+    h.step("starting a download that stalls a megabyte in")
+    h.click_page(window)
+    row = wait_until("the download's row", lambda: [n for n in _showing(h, app, "label")
+                                                    if n["name"].startswith(RLM + FSI + "archive.zip" + PDI + " — ")])[0]
+    # The amounts are GLib's, in its own catalogue's words (Debian 12's Arabic one keeps "MB"), each
+    # isolated so that the sentence stays right to left.
+    amount = FSI + r"\d\.\d\W+\w+" + PDI
+    h.expect(re.fullmatch(RLM + FSI + r"archive\.zip" + PDI + " — " + amount + " من " + amount, row["name"]),
+             f"the download's row says {row['name']!r}")
+    h.expect(_showing(h, app, "push button", "ألغِ"), f"the row has no Arabic Cancel: {_tree(h, app)}")
+    _keep_screen(h, "arabic-download-row")
+    press(h.desktop, app.pid, "push button", "ألغِ")
+    wait_until("the row to go", lambda: not _showing(h, app, "label", row["name"]))
+    hold.set()
+
+    h.step("stopping the site and following a link")
+    h.site.stop()
+    h.click_page(window)
+    message = f"تعذّر الوصول إلى {FSI}{h.primary_host}{PDI}."
+    label = wait_until("the notice", lambda: _showing(h, app, "label", message))[0]
+    retry = _showing(h, app, "push button", "أعد المحاولة")
+    h.expect(retry and _showing(h, app, "push button", "أغلق"), f"the notice lacks its buttons: {_tree(h, app)}")
+    # Mirrored by the toolkit: the sentence begins at the right, with its buttons to its left.
+    h.expect(label["box"][0] > retry[0]["box"][0], f"the notice reads left to right: {label}, {retry}")
+    _keep_screen(h, "arabic-notice")

@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_web_window.h"
 
+#include "base/translation.h"
 #include "platform/gtk/gtk_shell.h"
 
 namespace kavetta::platform::gtk {
@@ -61,7 +62,8 @@ gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, Gdk
                          }),
                          self);
         WebKitContextMenuItem* item = webkit_context_menu_item_new_from_gaction(
-            G_ACTION(action.get()), "Open Link in Browser", g_variant_new_string(link));
+            /* Translators: an item of a link's context menu that opens the link in the desktop's web browser. */
+            G_ACTION(action.get()), _("Open Link in Browser"), g_variant_new_string(link));
         webkit_context_menu_insert(menu, item, open_link_position ? static_cast<gint>(*open_link_position + 1) : 0);
     }
     return FALSE;

@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_web_window.h"
 
+#include "base/translation.h"
+
 namespace kavetta::platform::gtk {
 
 GtkWidget* WebWindow::build_find_bar()

@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_shell.h"
 
 #include "base/program_folder.h"
+#include "base/translation.h"
 
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/page_messages.h"
@@ -142,7 +143,9 @@ Result<std::unique_ptr<Shell>> Shell::create(const AppSettings& settings, const 
     // The program name becomes every window's WM_CLASS, so the desktop groups the windows under the
     // launcher whose StartupWMClass is the application identifier.
     g_set_prgname(std::string(settings.app_id).c_str());
-    g_set_application_name(std::string(settings.product_name).c_str());
+    // GLib's application name is the name shown to the user, in the user's language: the catalogues
+    // translate the product name (it is the desktop entry's Name); an organisation's other name stays.
+    g_set_application_name(g_dgettext(GETTEXT_PACKAGE, std::string(settings.product_name).c_str()));
     // Without a GPU, WebKit's accelerated compositing costs about half a second of every load, tens of
     // MiB and seconds of a busy core after it, and staff pages look the same without it
     // (bench/RESULTS.md); with a GPU it costs nothing of the sort, and stays. The hardware-acceleration
@@ -605,9 +608,10 @@ GtkWidget* Shell::attach_menu_bar(WebWindow& window, GtkWidget* box)
         const void* logo = icon_name;
         if (icons)
             logo = icons->data;
-        gtk_show_about_dialog(window.gtk_window(), "program-name", std::string(m_settings.product_name).c_str(),
-                              "version", version_text(m_settings.version).c_str(), "comments",
-                              std::string(m_settings.package_description).c_str(),
+        // The description is the desktop entry's Comment, translated with it.
+        gtk_show_about_dialog(window.gtk_window(), "program-name", g_get_application_name(), "version",
+                              version_text(m_settings.version).c_str(), "comments",
+                              g_dgettext(GETTEXT_PACKAGE, std::string(m_settings.package_description).c_str()),
                               icon_name ? "logo-icon-name" : "logo", logo, nullptr);
         g_list_free(icons);
     };

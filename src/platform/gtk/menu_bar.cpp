@@ -1,5 +1,6 @@
 #include "platform/gtk/menu_bar.h"
 
+#include "base/translation.h"
 #include "platform/gtk/accelerator.h"
 #include "platform/menu.h"
 
@@ -17,43 +18,42 @@ namespace {
 
 using menu::StandardRole;
 
-enum class NameSuffix { None, ApplicationName };
-
 // Whether a shortcut is installed in the window's accelerator group or only shown beside the label.
 enum class ShortcutUse { Activates, ShownOnly };
 
 struct RolePresentation {
-    std::string_view label;
+    // Translated.
+    const char* label;
     // The label's letter that the open menu reaches the item by, as GTK programs mark theirs.
     char mnemonic;
-    NameSuffix suffix = NameSuffix::None;
     // In the shell's accelerator syntax, so application items and standard items share one parser.
     std::string_view accelerator;
     ShortcutUse use = ShortcutUse::Activates;
+    // Whether the label is a sentence whose "%s" is the application's name.
+    bool names_application = false;
 };
 
 // How each standard role looks on this desktop; an empty answer leaves the role out.
 std::optional<RolePresentation> present_role(StandardRole role)
 {
     switch (role) {
-    case StandardRole::About: return RolePresentation { "About", 'A', NameSuffix::ApplicationName, {} };
-    case StandardRole::Quit: return RolePresentation { "Quit", 'Q', NameSuffix::ApplicationName, "CmdOrCtrl+Q" };
-    case StandardRole::CloseWindow: return RolePresentation { "Close Window", 'C', NameSuffix::None, "CmdOrCtrl+W" };
-    case StandardRole::Undo:
-        return RolePresentation { "Undo", 'U', NameSuffix::None, "CmdOrCtrl+Z", ShortcutUse::ShownOnly };
-    case StandardRole::Redo:
-        return RolePresentation { "Redo", 'R', NameSuffix::None, "CmdOrCtrl+Shift+Z", ShortcutUse::ShownOnly };
-    case StandardRole::Cut:
-        return RolePresentation { "Cut", 't', NameSuffix::None, "CmdOrCtrl+X", ShortcutUse::ShownOnly };
-    case StandardRole::Copy:
-        return RolePresentation { "Copy", 'C', NameSuffix::None, "CmdOrCtrl+C", ShortcutUse::ShownOnly };
-    case StandardRole::Paste:
-        return RolePresentation { "Paste", 'P', NameSuffix::None, "CmdOrCtrl+V", ShortcutUse::ShownOnly };
+    /* Translators: the menu item that opens the About dialog; %s is the program's name. */
+    case StandardRole::About: return RolePresentation { _("About %s"), 'A', {}, ShortcutUse::Activates, true };
+    /* Translators: the menu item that ends the program; %s is the program's name. */
+    case StandardRole::Quit: return RolePresentation { _("Quit %s"), 'Q', "CmdOrCtrl+Q", ShortcutUse::Activates, true };
+    /* Translators: the File menu's item that closes the window it is chosen in. */
+    case StandardRole::CloseWindow: return RolePresentation { _("Close Window"), 'C', "CmdOrCtrl+W" };
+    case StandardRole::Undo: return RolePresentation { _("Undo"), 'U', "CmdOrCtrl+Z", ShortcutUse::ShownOnly };
+    case StandardRole::Redo: return RolePresentation { _("Redo"), 'R', "CmdOrCtrl+Shift+Z", ShortcutUse::ShownOnly };
+    case StandardRole::Cut: return RolePresentation { _("Cut"), 't', "CmdOrCtrl+X", ShortcutUse::ShownOnly };
+    case StandardRole::Copy: return RolePresentation { _("Copy"), 'C', "CmdOrCtrl+C", ShortcutUse::ShownOnly };
+    case StandardRole::Paste: return RolePresentation { _("Paste"), 'P', "CmdOrCtrl+V", ShortcutUse::ShownOnly };
     case StandardRole::SelectAll:
-        return RolePresentation { "Select All", 'A', NameSuffix::None, "CmdOrCtrl+A", ShortcutUse::ShownOnly };
-    case StandardRole::ToggleFullScreen: return RolePresentation { "Toggle Full Screen", 'S', NameSuffix::None, "F11" };
-    case StandardRole::Minimize: return RolePresentation { "Minimize", 'M', NameSuffix::None, "CmdOrCtrl+M" };
-    case StandardRole::Zoom: return RolePresentation { "Zoom", 'Z', NameSuffix::None, {} };
+        return RolePresentation { _("Select All"), 'A', "CmdOrCtrl+A", ShortcutUse::ShownOnly };
+    case StandardRole::ToggleFullScreen: return RolePresentation { _("Toggle Full Screen"), 'S', "F11" };
+    case StandardRole::Minimize: return RolePresentation { _("Minimize"), 'M', "CmdOrCtrl+M" };
+    /* Translators: the Window menu's item that maximises the window, or gives it back its size. */
+    case StandardRole::Zoom: return RolePresentation { _("Zoom"), 'Z', {} };
     case StandardRole::Services:
     case StandardRole::Hide:
     case StandardRole::HideOthers:
@@ -294,9 +294,9 @@ GtkWidget* render_entry(const menu::MenuEntry& entry, const BarContext& context)
     const auto& standard = std::get<menu::StandardItem>(entry);
     const StandardRole role = standard.role;
     const auto presentation = present_role(role);
-    std::string label(presentation->label);
-    if (presentation->suffix == NameSuffix::ApplicationName)
-        label += " " + context.application_name;
+    const std::string label = presentation->names_application
+        ? format_text(presentation->label, context.application_name.c_str())
+        : std::string(presentation->label);
     GtkWidget* widget = gtk_menu_item_new_with_mnemonic(mnemonic_label(label, presentation->mnemonic).c_str());
     if (!presentation->accelerator.empty())
         add_shortcut(widget, presentation->accelerator, presentation->use, context.accel_group,

@@ -15,8 +15,9 @@ from .util import DEFAULT_TIMEOUT, E2EFailure, run, wait_until
 BUS_LAUNCHER = "/usr/libexec/at-spi-bus-launcher"
 
 # Run as a script: prints the accessible tree of the application with the process id given, one JSON
-# object a line: role, name, depth, whether it is showing and whether it has the keyboard focus, its text and its current value where it has
-# them (a page's paragraph has its words as text, not as a name). With a
+# object a line: role, name, depth, whether it is showing and whether it has the keyboard focus, its
+# text, its place on the screen ("box": x, y, width, height) and its current value where it has them (a
+# page's paragraph has its words as text, not as a name). With a
 # role and a name besides, it carries out the first action of the first showing object of that role and
 # name instead, and prints whether there was one. With "--own" first, it keeps to the objects of the
 # application's own process: a page's objects live in its web process, which answers nothing while its
@@ -58,6 +59,10 @@ def walk(node, depth):
         text = node.get_text_iface()
         if text is not None:
             entry["text"] = Atspi.Text.get_text(text, 0, Atspi.Text.get_character_count(text))
+        component = node.get_component_iface()
+        if component is not None:
+            box = Atspi.Component.get_extents(component, Atspi.CoordType.SCREEN)
+            entry["box"] = [box.x, box.y, box.width, box.height]
         value = node.get_value_iface()
         if value is not None:
             entry["value"] = value.get_current_value()
@@ -102,8 +107,9 @@ def start_accessibility_bus(desktop):
 
 def accessible_tree(desktop, pid, own_only=False):
     """The accessible objects of the program with `pid`, each a dict (role, name, depth, showing,
-    visible, focused; text where the object has one, value and maximum where it has a value); empty when it has not
-    joined the bus. With `own_only`, the program's own objects alone, without its pages'."""
+    visible, focused; text where the object has one, its box on the screen, value and maximum where it
+    has a value); empty when it has not joined the bus. With `own_only`, the program's own objects
+    alone, without its pages'."""
     try:
         completed = subprocess.run([sys.executable, "-c", _READER, str(pid)] + (["--own"] if own_only else []),
                                    env=desktop.env, capture_output=True, text=True, timeout=DEFAULT_TIMEOUT)
