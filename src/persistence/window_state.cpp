@@ -20,11 +20,6 @@ namespace {
 constexpr std::array<const char*, 10> record_members = { "width",  "height",    "x",       "y",         "prev_x",
                                                          "prev_y", "maximized", "visible", "decorated", "fullscreen" };
 
-// The file holds a handful of small records; anything far larger is not a file this program wrote, and
-// reading it whole would only cost memory before it is rejected.
-constexpr std::size_t max_state_file_bytes = 1 << 20;
-constexpr std::size_t read_buffer_bytes = 8192;
-
 std::optional<std::uint32_t> unsigned_32(const nlohmann::json& value)
 {
     // A fraction such as 1280.0 or an exponent form is a float to the parser and is refused here.
