@@ -135,8 +135,8 @@ void ProcessLauncher::start(const std::vector<std::string>& argv, Ended ended)
         return;
     }
 
-    // The main loop reaps the program when it exits, so the window goes on answering while a launcher
-    // takes its time (gio waits for the handler it starts to register with the session bus).
+    // The main loop reaps the program when it exits, so the windows go on answering while a launcher
+    // takes its time (gio open may wait for the program it starts).
     auto watch = std::make_unique<Watch>(Watch { command_line(argv), std::move(ended) });
     g_child_watch_add_full(
         G_PRIORITY_DEFAULT, child,
