@@ -22,6 +22,8 @@ struct App {
     UserDirs dirs;
     // The presses spent on new windows and hand-offs, shared by every window.
     UserActions user_actions {};
+    // The presses spent on downloads of pages that are neither the site's nor the application's.
+    UserActions download_presses {};
     // The number of the next pop-up page window, "page-N"; numbers are never reused within a run.
     std::uint64_t next_page_number = 1;
     // The certificates the user chose in this run, shared by every window.

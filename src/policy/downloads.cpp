@@ -6,6 +6,15 @@
 
 namespace kavetta {
 
+DownloadStart download_start_decision(const Sites& sites, const ShownPage& page, platform::UserAction action,
+                                      const UserActions& presses)
+{
+    if (is_site_or_local(sites, page))
+        return { .allow = true, .spends_press = false };
+    const bool unspent = presses.is_unspent(action);
+    return { .allow = unspent, .spends_press = unspent };
+}
+
 namespace {
 
 constexpr std::string_view fallback_file_name = "download";

@@ -1,5 +1,9 @@
 #pragma once
 
+#include "platform/shell.h"
+#include "policy/page_owner.h"
+#include "policy/user_actions.h"
+
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -13,6 +17,18 @@ namespace kavetta {
 struct DownloadBook {
     std::map<std::string, std::string> entries;
 };
+
+// Whether a page may start a download, and whether that spends the user's press. The site's pages and
+// the application's own download as they like. Any other page, which a pop-up may show, downloads only at
+// a press of the user's, one download per press, as browsers ask before a page's further automatic
+// downloads: a page of another origin could otherwise fill the Downloads folder and open the file
+// manager for each file.
+struct DownloadStart {
+    bool allow = false;
+    bool spends_press = false;
+};
+DownloadStart download_start_decision(const Sites& sites, const ShownPage& page, platform::UserAction action,
+                                      const UserActions& presses);
 
 // Records the destination a download was let through to.
 void record_download(DownloadBook& book, const std::string& url, std::string destination);

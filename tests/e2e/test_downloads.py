@@ -324,3 +324,54 @@ def test_no_download_is_lost_while_the_file_manager_does_not_answer(h):
         h.expect(os.path.exists(path) and _read(path) == f"file {name[6]}\n".encode(), f"{name} was not saved")
     h.expect(sorted(_revealed_path(c) for c in h.show_items()) == [os.path.join(h.downloads, n) for n in names],
              f"the file manager was asked for {h.show_items()}")
+
+
+# A foreign page's blob: links with a download attribute, clicked by its own script one after another:
+# `count` of them on load, with no press of the user's, and as many again on each of the user's clicks.
+BLOB_DOWNLOADS = """
+function e2eBlobs(count, tag) {
+  var i = 0;
+  (function next() {
+    if (i === count) { e2eReport('clicked', {tag: tag}); return; }
+    var a = document.createElement('a');
+    a.href = URL.createObjectURL(new Blob(['file ' + tag + ' ' + i], {type: 'text/plain'}));
+    a.download = 'notice-' + tag + '-' + i + '.txt';
+    document.body.appendChild(a);
+    a.click();
+    i += 1;
+    setTimeout(next, 20);
+  })();
+}
+var e2ePresses = 0;
+setTimeout(function () { e2eBlobs(%d, 'unasked'); }, 300);
+"""
+
+
+def test_a_page_of_another_origin_downloads_only_at_the_users_press_one_file_per_press(h):
+    count = 40
+    h.site.page("/", title="Staff home", on_click="window.open('/hop', 'hop', 'width=600,height=400');")
+    h.site.page("/hop", title="Hop", script=f"location.href = 'https://{h.other_host}/files';")
+    h.site.page("/files", title="Foreign files", host=h.other_host, script=BLOB_DOWNLOADS % count,
+                on_click=f"e2ePresses += 1; e2eBlobs({count}, 'press-' + e2ePresses);")
+    app, window = h.start_on_page("Staff home")
+    h.click_page(window)
+    popup = h.wait_for_new_window(app, [window])
+
+    h.step(f"the foreign page clicks {count} download links of its own with no press of the user's")
+    h.wait_for_report("clicked", match=lambda r: r["data"]["tag"] == "unasked")
+    time.sleep(2)
+    h.expect(not os.listdir(h.downloads), f"the page saved {sorted(os.listdir(h.downloads))}")
+    h.expect(not h.show_items(), f"the file manager was called {h.show_items()}")
+
+    for press in (1, 2):
+        h.step(f"the user's press {press} on the foreign page: one of its {count} downloads is saved")
+        h.click_page(popup)
+        h.wait_for_report("clicked", match=lambda r, p=press: r["data"]["tag"] == f"press-{p}")
+        wait_until("the download of the press", lambda p=press: len(os.listdir(h.downloads)) >= p)
+        time.sleep(2)
+        saved = sorted(os.listdir(h.downloads))
+        h.expect(len(saved) == press and all(any(name.startswith(f"notice-press-{p}-") for name in saved)
+                                              for p in range(1, press + 1)),
+                 f"the Downloads folder holds {saved}")
+        wait_until("the file manager", lambda p=press: len(h.show_items()) >= p)
+        h.expect(len(h.show_items()) == press, f"the file manager was called {h.show_items()}")

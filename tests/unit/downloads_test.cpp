@@ -1,6 +1,8 @@
 #include "policy/downloads.h"
 
 #include "fake/case_name.h"
+#include "fake/fake_platform.h"
+#include "fake/site_hosts.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -140,6 +142,64 @@ INSTANTIATE_TEST_SUITE_P(
                          "." + std::string(243, 'b') },
         FittedNameCase { "extension_cut_between_characters", "", " (1)", "." + repeated(e_acute, 125),
                          " (1)." + repeated(e_acute, 119) }),
+    fake::CaseName {});
+
+} // namespace
+} // namespace kavetta
+
+namespace kavetta {
+namespace {
+
+// A download a page starts (the page, the page that opened its window, the press behind it), after a
+// download at press 3 was allowed: whether it may start and whether it spends its press.
+struct StartCase {
+    const char* name;
+    const char* page;
+    const char* opener;
+    platform::UserAction action;
+    bool allow;
+    bool spends_press;
+
+    friend void PrintTo(const StartCase& c, std::ostream* os)
+    {
+        *os << c.page << " opened by " << c.opener << " at press " << c.action;
+    }
+};
+
+class DownloadStartDecision : public testing::TestWithParam<StartCase> { };
+
+TEST_P(DownloadStartDecision, LetsTheSitesPagesDownloadAndAnyOtherOnlyOncePerPress)
+{
+    const auto& c = GetParam();
+    fake::FakePlatform platform;
+    UserActions presses;
+    ASSERT_TRUE(presses.spend(3));
+    auto start = download_start_decision(
+        platform.app.sites,
+        { .address = fake::with_site_hosts(c.page), .opener_address = fake::with_site_hosts(c.opener) }, c.action,
+        presses);
+    EXPECT_EQ(start.allow, c.allow);
+    EXPECT_EQ(start.spends_press, c.spends_press);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadStartDecision,
+    testing::Values(StartCase { "site_page_without_a_press", "https://{primary}/rota", "", 0, true, false },
+                    StartCase { "alternate_site_page_at_a_spent_press", "https://{alternate}/", "", 3, true, false },
+                    StartCase { "the_loader_page", "app://localhost/index.html", "", 0, true, false },
+                    StartCase { "the_sites_own_empty_pop_up", "about:blank", "https://{primary}/", 0, true, false },
+                    StartCase { "another_origin_without_a_press", "https://other.example/files", "https://{primary}/",
+                                0, false, false },
+                    StartCase { "another_origin_at_a_new_press", "https://other.example/files", "https://{primary}/", 4,
+                                true, true },
+                    StartCase { "another_origin_again_at_the_spent_press", "https://other.example/files",
+                                "https://{primary}/", 3, false, false },
+                    StartCase { "another_origin_at_an_older_press", "https://other.example/files", "https://{primary}/",
+                                2, false, false },
+                    StartCase { "a_look_alike_host", "https://{primary}.evil.example/", "", 0, false, false },
+                    StartCase { "another_origins_empty_pop_up_without_a_press", "about:blank", "https://other.example/",
+                                0, false, false },
+                    StartCase { "an_empty_page_nobody_is_known_to_have_opened", "about:blank", "", 0, false, false }),
     fake::CaseName {});
 
 } // namespace

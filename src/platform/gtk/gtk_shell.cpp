@@ -407,7 +407,9 @@ void Shell::ask_about_unresponsive_pages()
 void Shell::on_download_started(WebKitWebContext*, WebKitDownload* download, Shell* shell)
 {
     WebWindow* window = shell->window_for_view(webkit_download_get_web_view(download));
-    if (!window) {
+    const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
+    if (!window
+        || !window->options().downloads.allowed(window->address(), window->take_navigation_press(uri ? uri : ""))) {
         webkit_download_cancel(download);
         return;
     }

@@ -75,6 +75,10 @@ public:
     GtkWindow* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_view; }
     const WindowOptions& options() const { return m_options; }
+    // The user's press behind the latest navigation to the address, which the web view turns into a
+    // download without saying what started it (0 for none, and for an address no navigation went to);
+    // each is taken once.
+    UserAction take_navigation_press(const std::string& address);
     // Whether the web process behind the view answers the user's input.
     bool is_answering() const;
     // Asks, while the view's process does not answer, whether to wait or end it, naming the hosts of the
@@ -152,6 +156,7 @@ private:
     static void on_destroy(GtkWidget*, WebWindow*);
 
     NavigationStart navigation_start(WebKitNavigationAction* action, const char* uri);
+    void note_navigation_press(const std::string& address, UserAction action);
     // The page a reload of the program's shows, as the program's own load.
     void note_program_reload();
     // Whether the user opened a link apart from the page: a middle-click, or a click with Control held.
@@ -289,6 +294,8 @@ private:
     // The key events the web view was given and has not handed back, oldest first: the view answers them
     // in order, and hands an unhandled one back to the window.
     std::deque<KeyEventIdentity> m_view_keys;
+    // The latest navigations the web view asked about, with the press behind each (0 for none).
+    std::deque<std::pair<std::string, UserAction>> m_navigation_presses;
 };
 
 } // namespace kavetta::platform::gtk

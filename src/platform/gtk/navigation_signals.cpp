@@ -42,6 +42,8 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     self->m_last_get_navigation = uri && (!method || g_str_equal(method, "GET")) ? uri : "";
     NavigationStart start = self->navigation_start(action, uri);
     UserAction user_action = start == NavigationStart::User ? self->m_shell.last_user_action() : 0;
+    if (uri)
+        self->note_navigation_press(uri, user_action);
     if (uri && self->m_options.on_navigation(uri, start, user_action))
         webkit_policy_decision_use(decision);
     else
@@ -57,6 +59,28 @@ bool WebWindow::is_opened_apart(WebKitNavigationAction* action)
         && webkit_navigation_action_is_user_gesture(action)
         && (webkit_navigation_action_get_mouse_button(action) == GDK_BUTTON_MIDDLE
             || (webkit_navigation_action_get_modifiers(action) & GDK_CONTROL_MASK));
+}
+
+void WebWindow::note_navigation_press(const std::string& address, UserAction action)
+{
+    // A page's script can start many navigations before the first becomes a download; the latest few are
+    // enough to find each download's own.
+    constexpr std::size_t kept = 64;
+    if (m_navigation_presses.size() == kept)
+        m_navigation_presses.pop_front();
+    m_navigation_presses.emplace_back(address, action);
+}
+
+UserAction WebWindow::take_navigation_press(const std::string& address)
+{
+    for (auto entry = m_navigation_presses.rbegin(); entry != m_navigation_presses.rend(); ++entry) {
+        if (entry->first != address)
+            continue;
+        const UserAction action = entry->second;
+        m_navigation_presses.erase(std::next(entry).base());
+        return action;
+    }
+    return 0;
 }
 
 NavigationStart WebWindow::navigation_start(WebKitNavigationAction* action, const char* uri)
