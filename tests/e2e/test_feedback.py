@@ -664,6 +664,19 @@ def test_an_arabic_desktop_gets_the_windows_own_words_in_arabic_laid_out_right_t
     h.expect(lefts == sorted(lefts, reverse=True), f"the menus do not read right to left: {lefts}")
     _keep_screen(h, "arabic-menu-bar")
 
+    h.step("opening the first menu, and the About dialog from it")
+    h.key(window, "F10")
+    _keep_screen(h, "arabic-first-menu")
+    h.key(window, "Down", "Return")
+    about = h.wait_for_new_window(app, [window])
+    # The title's words are GTK's own, around the program's name.
+    h.expect(h.window_name(about).endswith(" كافيتا"), f"the About dialog is titled {h.window_name(about)!r}")
+    labels = [node["name"] for node in _tree(h, app) if node["role"] == "label" and node["showing"]]
+    h.expect("كافيتا: موقع الموظفين في نافذة خاصة به" in labels, f"the About dialog says {labels}")
+    _keep_screen(h, "arabic-about")
+    h.key(about, "Escape")
+    wait_until("the About dialog to close", lambda: about not in h.windows(pid=app.pid, visible=True))
+
     h.step("searching the page")
     h.key(window, "ctrl+f")
     h.type_text(window, "link")
