@@ -55,8 +55,11 @@
   // The window comes back with "#retry" when the web content keeps failing: the retry block at once,
   // and no attempt until the user asks for one. The fragment names no element on purpose: going to a
   // fragment that names one which cannot take the focus (the retry block itself) takes the focus off
-  // the button again once the page has loaded.
-  if (window.location.hash === "#retry") {
+  // the button again once the page has loaded. A reload of the page is the user asking, whichever
+  // reload it was (the web view's own menu has one): showing the block again would try nothing.
+  const [arrival] = performance.getEntriesByType("navigation");
+  const reloaded = arrival !== undefined && arrival.type === "reload";
+  if (window.location.hash === "#retry" && !reloaded) {
     stuck.hidden = false;
     again.focus();
   } else {

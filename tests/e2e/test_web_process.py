@@ -149,12 +149,25 @@ def test_killed_under_a_page_shown_full_screen_the_window_leaves_full_screen_and
     shows_height(mark, windowed)
 
 
-# The keys that try the site again from the retry block the main window was left on: the block's own
-# button, and the menu's Reload, which would otherwise show the block again.
-RETRY_KEYS = [("return_on_its_button", "Return"), ("reload", "ctrl+r")]
+def _reload_from_the_page_menu(h, window):
+    """Chooses Reload, by its mnemonic, from the web view's own menu over the page's empty lower corner."""
+    geometry = h.geometry(window)
+    h.click(window, 20, geometry.height - 20, button=3)
+    h.screenshot("page-menu")
+    h.desktop._x("xdotool", "key", "r")
 
 
-def _three_kills_test(retry_key):
+# The ways that try the site again from the retry block the main window was left on: the block's own
+# button, and the menu's Reload and the web view's own, either of which would otherwise show the block
+# again.
+RETRY_KEYS = [
+    ("return_on_its_button", lambda h, window: h.key(window, "Return")),
+    ("reload", lambda h, window: h.key(window, "ctrl+r")),
+    ("the_page_menus_reload", _reload_from_the_page_menu),
+]
+
+
+def _three_kills_test(retry):
     def test(h):
         h.step("starting on the site's page")
         app, main = h.start_on_page("Staff home")
@@ -177,15 +190,15 @@ def _three_kills_test(retry_key):
                                  match=lambda r: r in h.site.requests(host=h.primary_host, path="/")[requests:])
         h.expect(_shows_retry_block(_loader_look(h, main)), f"the retry block went away: {look}")
 
-        h.step(f"{retry_key} on the retry block opens the site again")
-        h.key(main, retry_key)
+        h.step("trying again from the retry block opens the site")
+        retry(h, main)
         h.wait_for_title(main, "Staff home", timeout=30)
     return test
 
 
-for _name, _key in RETRY_KEYS:
+for _name, _retry in RETRY_KEYS:
     globals()[f"test_three_kills_within_a_minute_leave_the_main_window_on_the_loader_until_{_name}"] = \
-        _three_kills_test(_key)
+        _three_kills_test(_retry)
 
 
 def test_killed_under_the_loader_the_loader_comes_back_and_tries_again(h):
