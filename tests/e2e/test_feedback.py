@@ -628,14 +628,28 @@ def test_a_site_page_busy_while_the_user_types_is_asked_about_not_ended_and_keep
 FSI, PDI, RLM = "\u2068", "\u2069", "\u200f"
 
 
-def _arabic_desktop(h):
-    """The environment of an Arabic desktop. The machine need not have generated the locale: it is made
-    for the test in a folder of its own, which LOCPATH names."""
+def _desktop_in(h, locale, language=None):
+    """The environment of a desktop in `locale` ("ar_EG"), UTF-8. The machine need not have generated the
+    locale: it is made for the test in a folder of its own, which LOCPATH names."""
     folder = os.path.join(h.test_dir, "locales")
     os.makedirs(folder, exist_ok=True)
-    subprocess.run(["localedef", "--no-archive", "-i", "ar_EG", "-f", "UTF-8", os.path.join(folder, "ar_EG.UTF-8")],
+    subprocess.run(["localedef", "--no-archive", "-i", locale, "-f", "UTF-8", os.path.join(folder, locale + ".UTF-8")],
                    check=True, capture_output=True, timeout=60)
-    return {"LANG": "ar_EG.UTF-8", "LANGUAGE": "ar", "LOCPATH": folder}
+    env = {"LANG": locale + ".UTF-8", "LOCPATH": folder}
+    if language:
+        env["LANGUAGE"] = language
+    return env
+
+
+def _menus(h, app):
+    """The menu bar's menus by title, and the names of every menu item, as assistive technology reads them."""
+    tree = _tree(h, app)
+    return ({node["name"]: node for node in tree if node["role"] == "menu"},
+            [node["name"] for node in tree if node["role"] == "menu item"])
+
+
+def _lefts(menus, titles):
+    return [menus[title]["box"][0] for title in titles]
 
 
 def _has_latin(text):
@@ -647,20 +661,18 @@ def test_an_arabic_desktop_gets_the_windows_own_words_in_arabic_laid_out_right_t
     h.site.route("/files/big", _attachment(b"x" * 8 * 1024 * 1024, "archive.zip", cut_after=1024 * 1024,
                                            cut_hold=hold))
     h.site.page("/next", title="Next page")
-    app, window = _start_on_links(h, [h.url("/files/big"), h.url("/next")], env=_arabic_desktop(h))
+    app, window = _start_on_links(h, [h.url("/files/big"), h.url("/next")], env=_desktop_in(h, "ar_EG", "ar"))
 
     h.step("reading the menu bar")
-    tree = _tree(h, app)
-    menus = {node["name"]: node for node in tree if node["role"] == "menu"}
+    menus, items = _menus(h, app)
     titles = ["كافيتا", "ملف", "تحرير", "عرض", "نافذة"]
     h.expect(all(title in menus for title in titles), f"the menus are {list(menus)}")
-    items = [node["name"] for node in tree if node["role"] == "menu item"]
     for item in ("عن كافيتا", "أنهِ كافيتا", "اطبع…", "أغلق النافذة", "تراجع", "قُص", "انسخ", "ألصق", "ابحث…",
                  "أعد التحميل", "رجوع", "تقدّم", "بدّل ملء الشاشة", "كبّر", "صغّر", "الحجم الفعلي", "صغّر النافذة"):
         h.expect(item in items, f"no menu item {item!r} among {items}")
     h.expect(not [name for name in items + list(menus) if _has_latin(name)], f"English in the menus: {items}")
     # Right to left: the first menu is the rightmost, and each one after it lies further left.
-    lefts = [menus[title]["box"][0] for title in titles]
+    lefts = _lefts(menus, titles)
     h.expect(lefts == sorted(lefts, reverse=True), f"the menus do not read right to left: {lefts}")
     _keep_screen(h, "arabic-menu-bar")
 
@@ -687,8 +699,9 @@ def test_an_arabic_desktop_gets_the_windows_own_words_in_arabic_laid_out_right_t
 
     h.step("starting a download that stalls a megabyte in")
     h.click_page(window)
-    row = wait_until("the download's row", lambda: [n for n in _showing(h, app, "label")
-                                                    if n["name"].startswith(RLM + FSI + "archive.zip" + PDI + " — ")])[0]
+    row_start = RLM + FSI + "archive.zip" + PDI + " — "
+    row = wait_until("the download's row",
+                     lambda: [n for n in _showing(h, app, "label") if n["name"].startswith(row_start)])[0]
     # The amounts are GLib's, in its own catalogue's words (Debian 12's Arabic one keeps "MB"), each
     # isolated so that the sentence stays right to left.
     amount = FSI + r"\d\.\d\W+\w+" + PDI
@@ -710,3 +723,23 @@ def test_an_arabic_desktop_gets_the_windows_own_words_in_arabic_laid_out_right_t
     # Mirrored by the toolkit: the sentence begins at the right, with its buttons to its left.
     h.expect(label["box"][0] > retry[0]["box"][0], f"the notice reads left to right: {label}, {retry}")
     _keep_screen(h, "arabic-notice")
+
+
+def test_an_english_desktop_keeps_the_english_words_left_to_right(h):
+    app, window = _start_on_links(h, [h.url("/next")], env=_desktop_in(h, "en_US"))
+    h.step("reading the menu bar")
+    menus, items = _menus(h, app)
+    titles = ["Kavetta", "File", "Edit", "View", "Window"]
+    h.expect(all(title in menus for title in titles), f"the menus are {list(menus)}")
+    for item in ("About Kavetta", "Quit Kavetta", "Print…", "Close Window", "Find…", "Reload", "Back", "Forward",
+                 "Toggle Full Screen", "Zoom In", "Zoom Out", "Actual Size", "Minimize", "Zoom"):
+        h.expect(item in items, f"no menu item {item!r} among {items}")
+    lefts = _lefts(menus, titles)
+    h.expect(lefts == sorted(lefts), f"the menus do not read left to right: {lefts}")
+
+    h.step("stopping the site and following a link")
+    h.site.stop()
+    h.click_page(window)
+    label = wait_until("the notice", lambda: _showing(h, app, "label", f"{h.primary_host} cannot be reached."))[0]
+    retry = _showing(h, app, "push button", "Try again")
+    h.expect(retry and label["box"][0] < retry[0]["box"][0], f"the notice does not read left to right: {label}")

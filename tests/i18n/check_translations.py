@@ -61,7 +61,8 @@ with open(os.path.join(po_dir, "LINGUAS"), encoding="utf-8") as handle:
 with tempfile.TemporaryDirectory() as scratch:
     for language in languages:
         merged = os.path.join(scratch, language + ".po")
-        result = run(["msgmerge", "--quiet", "--output-file=" + merged, os.path.join(po_dir, language + ".po"), template])
+        result = run(["msgmerge", "--quiet", "--output-file=" + merged, os.path.join(po_dir, language + ".po"),
+                      template])
         if result.returncode != 0:
             problems.append(f"po/{language}.po cannot be merged with the template: {result.stderr}")
             continue
