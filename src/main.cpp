@@ -3,6 +3,7 @@
 // starts, the program takes no options; its other arguments are only ever handed to a running copy.
 
 #include "app/command_line.h"
+#include "app/download_files.h"
 #include "app/instance.h"
 #include "app/menu_events.h"
 #include "app/quit_requests.h"
@@ -94,7 +95,8 @@ int main(int argc, char** argv)
     quit_requests.deliver_to([&shell] { (*shell)->quit(); });
     ProcessLauncher launcher;
     FreedesktopFileViewer file_viewer(launcher);
-    App app { settings, site_addresses(), **shell, launcher, file_viewer, dirs };
+    GatheredReveals reveals(**shell, file_viewer);
+    App app { settings, site_addresses(), **shell, launcher, reveals, dirs };
 
     window_state.install(app);
     // The instance lock goes at the exit event, after the window state is saved and while the

@@ -8,6 +8,7 @@
 #include <glib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace kavetta {
 
@@ -104,7 +105,19 @@ void reveal_finished_download(DownloadBook& book, platform::FileViewer& file_vie
     if (::lstat(file->c_str(), &status) != 0 || !S_ISREG(status.st_mode))
         return;
     if (auto resolved = canonical_path(*file))
-        file_viewer.reveal_in_file_viewer(*resolved);
+        file_viewer.reveal_in_file_viewer({ *resolved });
+}
+
+void GatheredReveals::reveal_in_file_viewer(const std::vector<std::string>& absolute_paths)
+{
+    if (absolute_paths.empty())
+        return;
+    const bool first = m_waiting.empty();
+    m_waiting.insert(m_waiting.end(), absolute_paths.begin(), absolute_paths.end());
+    if (!first)
+        return;
+    // The program keeps this object for as long as its windows run.
+    m_shell.run_later(reveal_gathering_time, [this] { m_viewer.reveal_in_file_viewer(std::exchange(m_waiting, {})); });
 }
 
 } // namespace kavetta

@@ -4,10 +4,12 @@
 // finished one in the file viewer, around the download book's pure records (policy/downloads.h).
 
 #include "platform/launcher.h"
+#include "platform/shell.h"
 #include "policy/downloads.h"
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace kavetta {
 
@@ -33,5 +35,20 @@ std::optional<std::string> reserve_download_destination(DownloadBook& book, cons
 // file of its own, shows it selected in the file viewer.
 void reveal_finished_download(DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,
                               const std::optional<std::string>& path, bool success);
+
+// The file viewer the windows reveal their downloads with: files asked for within reveal_gathering_time
+// of the first are handed to the desktop's file viewer together, in one request.
+class GatheredReveals final : public platform::FileViewer {
+public:
+    GatheredReveals(platform::Shell& shell, platform::FileViewer& viewer) : m_shell(shell), m_viewer(viewer) { }
+
+    void reveal_in_file_viewer(const std::vector<std::string>& absolute_paths) override;
+
+private:
+    platform::Shell& m_shell;
+    platform::FileViewer& m_viewer;
+    // The files waiting for the gathering time to pass; empty when none waits.
+    std::vector<std::string> m_waiting;
+};
 
 } // namespace kavetta

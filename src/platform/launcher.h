@@ -36,7 +36,8 @@ void set_own_environment_variable(const std::string& name, const std::string& va
 class FileViewer {
 public:
     virtual ~FileViewer() = default;
-    virtual void reveal_in_file_viewer(const std::string& absolute_path) = 0;
+    // Shows the files selected, together in one view of the file viewer where it can.
+    virtual void reveal_in_file_viewer(const std::vector<std::string>& absolute_paths) = 0;
 };
 
 } // namespace kavetta::platform

@@ -441,6 +441,8 @@ public:
     virtual Result<std::vector<Monitor>> monitors() = 0;
     // Carries a task to the main thread; callable from any thread.
     virtual void run_on_main(std::function<void()> task) = 0;
+    // Runs a task on the main thread once the delay has passed; called on the main thread.
+    virtual void run_later(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 
     // Called for every newly created window, before it is shown.
     virtual void on_window_created(std::function<void(Window&)> handler) = 0;

@@ -4,6 +4,7 @@
 #include "policy/page_owner.h"
 #include "policy/user_actions.h"
 
+#include <chrono>
 #include <cstdint>
 #include <map>
 #include <optional>
@@ -29,6 +30,11 @@ struct DownloadStart {
 };
 DownloadStart download_start_decision(const Sites& sites, const ShownPage& page, platform::UserAction action,
                                       const UserActions& presses);
+
+// How long the file viewer waits, after a download has finished, for others to finish, so that the files
+// of downloads that finish close together are shown together, in one view of the file viewer, never one
+// window per file.
+inline constexpr std::chrono::milliseconds reveal_gathering_time { 500 };
 
 // Records the destination a download was let through to.
 void record_download(DownloadBook& book, const std::string& url, std::string destination);

@@ -33,6 +33,11 @@ def _revealed_path(call):
     return urllib.parse.unquote(urllib.parse.urlsplit(uris[0]).path)
 
 
+def _revealed_paths(calls):
+    """Every file the ShowItems calls select, as paths."""
+    return [urllib.parse.unquote(urllib.parse.urlsplit(uri).path) for call in calls for uri in call["uris"]]
+
+
 def _read(path):
     with open(path, "rb") as handle:
         return handle.read()
@@ -318,11 +323,11 @@ def test_no_download_is_lost_while_the_file_manager_does_not_answer(h):
     h.click_page(window)
     names = [f"quick-{index}.txt" for index in range(count)]
     wait_until("every download to be saved and shown to the file manager",
-               lambda: len(h.show_items()) == count, timeout=30)
+               lambda: len(_revealed_paths(h.show_items())) == count, timeout=30)
     for name in names:
         path = os.path.join(h.downloads, name)
         h.expect(os.path.exists(path) and _read(path) == f"file {name[6]}\n".encode(), f"{name} was not saved")
-    h.expect(sorted(_revealed_path(c) for c in h.show_items()) == [os.path.join(h.downloads, n) for n in names],
+    h.expect(sorted(_revealed_paths(h.show_items())) == [os.path.join(h.downloads, n) for n in names],
              f"the file manager was asked for {h.show_items()}")
 
 
@@ -375,3 +380,23 @@ def test_a_page_of_another_origin_downloads_only_at_the_users_press_one_file_per
                  f"the Downloads folder holds {saved}")
         wait_until("the file manager", lambda p=press: len(h.show_items()) >= p)
         h.expect(len(h.show_items()) == press, f"the file manager was called {h.show_items()}")
+
+
+def test_downloads_that_finish_close_together_are_shown_in_one_file_manager_request(h):
+    count = 6
+    for index in range(count):
+        h.site.route(f"/files/part-{index}", _attachment(f"part {index}\n".encode(), f"part-{index}.txt"))
+    # One click starts every download, one after another.
+    h.site.page("/", title="Files", on_click="".join(
+        f"setTimeout(function () {{ var a = document.createElement('a'); a.href = '/files/part-{i}';"
+        f" a.download = ''; document.body.appendChild(a); a.click(); }}, {i * 30});" for i in range(count)))
+    app, window = h.start_on_page("Files")
+
+    h.step(f"starting {count} downloads at once")
+    h.click_page(window)
+    paths = [os.path.join(h.downloads, f"part-{index}.txt") for index in range(count)]
+    wait_until("every file to be saved", lambda: all(os.path.exists(p) for p in paths))
+    call = h.wait_for_show_items()
+    time.sleep(2)
+    h.expect(len(h.show_items()) == 1, f"the file manager was called {len(h.show_items())} times: {h.show_items()}")
+    h.expect(sorted(_revealed_paths([call])) == paths, f"the file manager was asked for {call}")

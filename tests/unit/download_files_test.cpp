@@ -316,5 +316,30 @@ INSTANTIATE_TEST_SUITE_P(Cases, DownloadUnreserved,
                                          UnreservedCase { "a_name_that_is_a_files", "downloads/report.pdf", false }),
                          fake::CaseName {});
 
+TEST(GatheredReveals, ShowsTheFilesThatFinishWithinTheGatheringTimeInOneRequest)
+{
+    fake::FakeShell shell;
+    fake::FakeFileViewer viewer;
+    GatheredReveals reveals(shell, viewer);
+
+    reveals.reveal_in_file_viewer({});
+    EXPECT_TRUE(shell.later_delays().empty());
+    // Forty files of a burst: one wait, and one request once it is over.
+    for (int file = 0; file < 40; ++file)
+        reveals.reveal_in_file_viewer({ "/home/ada/Downloads/notice-" + std::to_string(file) + ".txt" });
+    EXPECT_EQ(shell.later_delays(), std::vector<std::chrono::milliseconds> { reveal_gathering_time });
+    EXPECT_TRUE(viewer.calls.empty());
+    shell.run_later_tasks();
+    ASSERT_EQ(viewer.calls.size(), 1u);
+    EXPECT_EQ(viewer.calls[0].size(), 40u);
+    EXPECT_EQ(viewer.calls[0].front(), "/home/ada/Downloads/notice-0.txt");
+
+    // A file that finishes later is a request of its own.
+    reveals.reveal_in_file_viewer({ "/home/ada/Downloads/later.pdf" });
+    shell.run_later_tasks();
+    EXPECT_EQ(viewer.calls.back(), std::vector<std::string> { "/home/ada/Downloads/later.pdf" });
+    EXPECT_EQ(viewer.calls.size(), 2u);
+}
+
 } // namespace
 } // namespace kavetta

@@ -551,6 +551,18 @@ Result<std::vector<Monitor>> Shell::monitors()
     return list;
 }
 
+void Shell::run_later(std::chrono::milliseconds delay, std::function<void()> task)
+{
+    auto* owned = new std::function<void()>(std::move(task));
+    g_timeout_add_full(
+        G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+        [](gpointer data) -> gboolean {
+            (*static_cast<std::function<void()>*>(data))();
+            return G_SOURCE_REMOVE;
+        },
+        owned, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+}
+
 void Shell::run_on_main(std::function<void()> task)
 {
     auto* owned = new std::function<void()>(std::move(task));

@@ -31,6 +31,7 @@ public:
     Window* find_window(std::string_view label) override;
     Result<std::vector<Monitor>> monitors() override;
     void run_on_main(std::function<void()> task) override;
+    void run_later(std::chrono::milliseconds delay, std::function<void()> task) override;
     void on_window_created(std::function<void(Window&)> handler) override;
     void on_exit(std::function<void()> handler) override;
 

@@ -1,5 +1,6 @@
 #include "platform/linux/freedesktop_file_viewer.h"
 
+#include <algorithm>
 #include <gio/gio.h>
 #include <memory>
 #include <optional>
@@ -21,7 +22,7 @@ std::optional<std::string> file_uri(const char* path)
 
 } // namespace
 
-void show_items_on_session_bus(const std::string& uri, ShowItemsAnswer answered)
+void show_items_on_session_bus(const std::vector<std::string>& file_uris, ShowItemsAnswer answered)
 {
     g_autoptr(GError) error = nullptr;
     g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
@@ -30,13 +31,17 @@ void show_items_on_session_bus(const std::string& uri, ShowItemsAnswer answered)
         return;
     }
 
-    const char* uris[] = { uri.c_str(), nullptr };
+    std::vector<const char*> uris;
+    for (const auto& uri : file_uris)
+        uris.push_back(uri.c_str());
+    uris.push_back(nullptr);
     // The answer's callback takes it back, once.
     auto pending = std::make_unique<ShowItemsAnswer>(std::move(answered));
     // The empty startup id lets the file manager take the focus by its own rules.
     g_dbus_connection_call(
         bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
-        "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, show_items_timeout_ms, nullptr,
+        "ShowItems", g_variant_new("(^ass)", uris.data(), ""), nullptr, G_DBUS_CALL_FLAGS_NONE, show_items_timeout_ms,
+        nullptr,
         [](GObject* bus, GAsyncResult* result, gpointer data) {
             std::unique_ptr<ShowItemsAnswer> answered(static_cast<ShowItemsAnswer*>(data));
             g_autoptr(GError) error = nullptr;
@@ -46,23 +51,34 @@ void show_items_on_session_bus(const std::string& uri, ShowItemsAnswer answered)
         pending.release());
 }
 
-void FreedesktopFileViewer::reveal_in_file_viewer(const std::string& absolute_path)
+void FreedesktopFileViewer::reveal_in_file_viewer(const std::vector<std::string>& absolute_paths)
 {
-    auto uri = file_uri(absolute_path.c_str());
-    if (!uri)
+    std::vector<std::string> uris;
+    std::vector<std::string> folders;
+    for (const auto& path : absolute_paths) {
+        auto uri = file_uri(path.c_str());
+        if (!uri)
+            continue;
+        uris.push_back(std::move(*uri));
+        g_autofree char* folder = g_path_get_dirname(path.c_str());
+        if (std::find(folders.begin(), folders.end(), folder) == folders.end())
+            folders.emplace_back(folder);
+    }
+    if (uris.empty())
         return;
     // The file viewer lives as long as the program, so its answer finds it.
-    m_show_items(*uri, [this, absolute_path](const Result<void>& outcome) {
-        if (!outcome)
-            open_folder(absolute_path);
+    m_show_items(uris, [this, folders](const Result<void>& outcome) {
+        if (outcome)
+            return;
+        for (const auto& folder : folders)
+            open_folder(folder);
     });
 }
 
-void FreedesktopFileViewer::open_folder(const std::string& absolute_path)
+void FreedesktopFileViewer::open_folder(const std::string& folder)
 {
-    // Without a file manager on the bus the file cannot be selected, but its folder can still be shown.
-    g_autofree char* folder = g_path_get_dirname(absolute_path.c_str());
-    auto folder_uri = file_uri(folder);
+    // Without a file manager on the bus the files cannot be selected, but their folder can still be shown.
+    auto folder_uri = file_uri(folder.c_str());
     if (!folder_uri)
         return;
     std::vector<std::string> argv = m_launcher.launcher_command();

@@ -290,6 +290,26 @@ Result<std::vector<platform::Monitor>> FakeShell::monitors()
     return *monitor_list;
 }
 
+void FakeShell::run_later(std::chrono::milliseconds delay, std::function<void()> task)
+{
+    m_later.emplace_back(delay, std::move(task));
+}
+
+std::vector<std::chrono::milliseconds> FakeShell::later_delays() const
+{
+    std::vector<std::chrono::milliseconds> delays;
+    for (const auto& [delay, task] : m_later)
+        delays.push_back(delay);
+    return delays;
+}
+
+void FakeShell::run_later_tasks()
+{
+    auto tasks = std::exchange(m_later, {});
+    for (auto& [delay, task] : tasks)
+        task();
+}
+
 void FakeShell::run_on_main(std::function<void()> task)
 {
     if (m_tasks == MainThreadTasks::RunAtOnce)

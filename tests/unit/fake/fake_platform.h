@@ -125,6 +125,8 @@ public:
     platform::Window* find_window(std::string_view label) override;
     Result<std::vector<platform::Monitor>> monitors() override;
     void run_on_main(std::function<void()> task) override;
+    // Keeps the task, with its delay, until run_later_tasks().
+    void run_later(std::chrono::milliseconds delay, std::function<void()> task) override;
     void on_window_created(std::function<void(platform::Window&)> handler) override;
     void on_exit(std::function<void()> handler) override;
 
@@ -145,6 +147,9 @@ public:
     void close_window(std::string_view label);
     void run_pending_tasks();
     std::size_t pending_task_count() const { return m_pending.size(); }
+    // The delays of the tasks kept by run_later, in the order they came; run_later_tasks runs them all.
+    std::vector<std::chrono::milliseconds> later_delays() const;
+    void run_later_tasks();
     // Delivers the exit event to every subscriber.
     void exit();
 
@@ -153,6 +158,7 @@ private:
     std::vector<std::unique_ptr<FakeWindow>> m_windows;
     std::vector<std::string> m_requested_labels;
     std::deque<std::function<void()>> m_pending;
+    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> m_later;
     std::vector<std::function<void(platform::Window&)>> m_created_handlers;
     std::vector<std::function<void()>> m_exit_handlers;
 };
@@ -173,9 +179,15 @@ public:
 // A file viewer that records the paths it was asked to reveal.
 class FakeFileViewer final : public platform::FileViewer {
 public:
-    void reveal_in_file_viewer(const std::string& absolute_path) override { revealed.push_back(absolute_path); }
+    void reveal_in_file_viewer(const std::vector<std::string>& absolute_paths) override
+    {
+        calls.push_back(absolute_paths);
+        revealed.insert(revealed.end(), absolute_paths.begin(), absolute_paths.end());
+    }
 
+    // Every path asked for, and the paths of each call.
     std::vector<std::string> revealed;
+    std::vector<std::vector<std::string>> calls;
 };
 
 // A stand-in for the web view configuration of a new-window request, which only a backend defines. It
