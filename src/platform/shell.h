@@ -232,6 +232,10 @@ struct SignInQuestion {
     std::string pin_label;
     // Whether to keep the password in the desktop's keyring; empty when it cannot be kept.
     std::string keep_label;
+    // A certificate: one of the desktop's (its smart cards' and tokens'), when it offers any, else the
+    // file named; the choice that stands for the file among the desktop's.
+    std::string certificate_list_label;
+    std::string certificate_file_choice;
     std::string certificate_file_label;
     std::string certificate_password_label;
     std::string accept_label;

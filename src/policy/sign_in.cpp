@@ -96,6 +96,8 @@ SignInQuestion ask_sign_in(const Sites& sites, const CertificateChoices& choices
         question.title = std::string(program_texts.certificate_title);
         question.message = with_refusal(fill_in(program_texts.site_asks_certificate, request.host), request.retry,
                                         program_texts.certificate_not_accepted);
+        question.certificate_list_label = std::string(program_texts.certificate_list);
+        question.certificate_file_choice = std::string(program_texts.certificate_file_choice);
         question.certificate_file_label = std::string(program_texts.certificate_file);
         question.certificate_password_label = std::string(program_texts.certificate_file_password);
         question.accept_label = std::string(program_texts.use_certificate);

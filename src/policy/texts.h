@@ -80,6 +80,9 @@ struct ProgramTexts {
     Text certificate_title;
     Text site_asks_certificate;
     Text certificate_not_accepted;
+    // The list of the desktop's certificates, and its choice that stands for a certificate file.
+    Text certificate_list;
+    Text certificate_file_choice;
     Text certificate_file;
     Text certificate_file_password;
     Text use_certificate;
@@ -192,6 +195,10 @@ inline constexpr ProgramTexts program_texts {
     .site_asks_certificate = N_("%s asks for a certificate that proves who you are. Choose one of this computer's "
                                 "certificates or a certificate file."),
     .certificate_not_accepted = N_("The certificate chosen was not accepted."),
+    /* Translators: the label of the list of the certificates of the computer's smart cards and tokens. */
+    .certificate_list = N_("Certificate"),
+    /* Translators: the choice in the list of certificates that uses a certificate file instead. */
+    .certificate_file_choice = N_("A certificate file"),
     .certificate_file = N_("Certificate file"),
     /* Translators: the password of the certificate file chosen. */
     .certificate_file_password = N_("The file's password"),

@@ -11,12 +11,14 @@ words as well as what is on screen, and typed into with the keyboard as a user w
 
 import os
 import subprocess
+import threading
 import time
+from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
 from harness import E2EFailure, wait_until
 from harness.accessibility import accessible_tree, press, start_accessibility_bus
 from harness.desktop import _start
-from harness.pki import client_certificate
+from harness.pki import client_certificate, token_with_certificate
 
 PROXY = "127.0.0.1"
 SIGN_IN_PROXY_PORT = 3128
@@ -59,6 +61,38 @@ def _close_direct_route(h):
     subprocess.run(["mount", "--bind", hosts, "/etc/hosts"], check=True)
 
 
+PAC_PORT = 8090
+PAC_PATH = "/proxy.pac"
+# The company's proxy auto-configuration: every address through the proxy server that asks for nothing.
+PAC = f"function FindProxyForURL(url, host) {{ return \"PROXY {PROXY}:{OPEN_PROXY_PORT}\"; }}\n"
+
+
+class _PacServer(ThreadingHTTPServer):
+    """Serves the PAC file over plain HTTP, as a company's web server does, and counts its fetches."""
+    daemon_threads = True
+    allow_reuse_address = True
+
+    def __init__(self):
+        self.fetches = 0
+
+        class Handler(BaseHTTPRequestHandler):
+            def do_GET(handler):
+                server = handler.server
+                server.fetches += 1
+                body = PAC.encode() if handler.path == PAC_PATH else b""
+                handler.send_response(200 if body else 404)
+                handler.send_header("Content-Type", "application/x-ns-proxy-autoconfig")
+                handler.send_header("Content-Length", str(len(body)))
+                handler.end_headers()
+                handler.wfile.write(body)
+
+            def log_message(handler, format, *args):
+                pass
+
+        super().__init__((PROXY, PAC_PORT), Handler)
+        threading.Thread(target=self.serve_forever, daemon=True).start()
+
+
 def configure(h):
     start_accessibility_bus(h.desktop)
     if getattr(h.desktop, "company_network", False):
@@ -66,6 +100,7 @@ def configure(h):
     _start_proxy(h, SIGN_IN_PROXY_PORT, sign_in=True)
     _start_proxy(h, OPEN_PROXY_PORT, sign_in=False)
     _close_direct_route(h)
+    h.desktop.pac_server = _PacServer()
     for port in (SIGN_IN_PROXY_PORT, OPEN_PROXY_PORT):
         wait_until(f"the proxy on port {port}",
                    lambda port=port: subprocess.run(["bash", "-c", f"exec 3<>/dev/tcp/{PROXY}/{port}"],
@@ -194,7 +229,7 @@ def test_a_site_that_asks_for_a_sign_in_at_start_is_told_while_asking_and_after_
 
 
 def test_a_site_that_asks_for_a_certificate_is_told_without_one_and_loads_with_a_certificate_file(h):
-    client_ca, bundle = client_certificate(os.path.join(h.test_dir, "staff-pki"), "Staff Member", "p12-secret")
+    client_ca, bundle, _, _ = client_certificate(os.path.join(h.test_dir, "staff-pki"), "Staff Member", "p12-secret")
     h.site.page("/", title="Staff home")
     h.site.use_certificate(client_ca=client_ca)
 
@@ -221,3 +256,64 @@ def test_a_site_that_asks_for_a_certificate_is_told_without_one_and_loads_with_a
     if not h.site.requests(host=h.primary_host, path="/"):
         raise E2EFailure("the site saw no request")
     h.quit(app, window)
+
+
+def test_a_certificate_on_a_token_is_offered_its_pin_asked_and_the_choice_kept_for_the_run(h):
+    directory = os.path.join(h.test_dir, "staff-pki")
+    client_ca, _, cert, key = client_certificate(directory, "Staff Member", "unused")
+    token = token_with_certificate(directory, cert, key, "staff-card", "1234")
+    h.site.page("/", title="Staff home")
+    h.site.use_certificate(client_ca=client_ca)
+
+    h.step("starting with a smart card's certificate on the desktop")
+    app = h.start_app(env={**_through(OPEN_PROXY_PORT), "SOFTHSM2_CONF": token})
+    window = h.wait_for_window(app)
+    dialog = _question(h, app, "Certificate", time.monotonic())
+    wait_until("the desktop's certificate among the choices",
+               lambda: [n for n in _tree(h, app) if n["role"] == "menu item" and n["name"] == "Staff Member (staff-card)"])
+    h.screenshot("token-certificate-question")
+
+    h.step("using the token's certificate and giving its PIN")
+    h.key(dialog, "Return")
+    pin = h.wait_for_window(app, name="PIN", timeout=10)
+    words = wait_until("the PIN question's words", lambda: _labels(h, app, "PIN"))
+    h.expect(f"The certificate for {h.primary_host} is on a token that asks for its PIN." in words,
+             f"the PIN question says {words}")
+    h.screenshot("token-pin-question")
+    _answer(h, pin, "1234")
+    h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host and r["data"]["title"] == "Staff home")
+
+    h.step("reloading over a new connection: the same certificate, without a question")
+    # The site ends its connections, so that the reload makes a new one and meets the site's request again.
+    h.site.use_certificate(client_ca=client_ca)
+    mark = h.report_mark()
+    h.key(window, "ctrl+r")
+    h.wait_for_report_after(mark, "load", match=lambda r: r["data"]["title"] == "Staff home", timeout=20)
+    h.expect(not h.windows(app.pid, name="Certificate", visible=True), "the certificate was asked for again")
+    h.expect(not h.windows(app.pid, name="PIN", visible=True), "the PIN was asked for again")
+    h.quit(app, window)
+
+
+def test_a_proxy_auto_configuration_from_the_desktops_settings_leads_through_the_proxy(h):
+    h.site.page("/", title="Staff home")
+    # GNOME's proxy settings, in GSettings' key file rather than dconf, ask for automatic configuration.
+    settings = os.path.join(h.config_home, "glib-2.0", "settings")
+    os.makedirs(settings)
+    with open(os.path.join(settings, "keyfile"), "w") as keyfile:
+        keyfile.write(f"[system/proxy]\nmode='auto'\nautoconfig-url='http://{PROXY}:{PAC_PORT}{PAC_PATH}'\n")
+    # GNOME's proxy resolver has the PAC file run by GLib's PAC runner on the session bus, which the test
+    # bus does not start by itself; the runner evaluates it with libproxy's JavaScript engine.
+    runner = _start(["/usr/libexec/glib-pacrunner"], env=h.desktop.env, stdout=subprocess.DEVNULL,
+                    stderr=subprocess.DEVNULL)
+    try:
+        fetched = h.desktop.pac_server.fetches
+        h.step("starting on a GNOME desktop whose proxy comes from a PAC file")
+        app = h.start_app(env={"XDG_CURRENT_DESKTOP": "GNOME", "GSETTINGS_BACKEND": "keyfile"})
+        window = h.wait_for_window(app)
+        h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host and r["data"]["title"] == "Staff home")
+        h.wait_for_title(window, "Staff home")
+        h.expect(h.desktop.pac_server.fetches > fetched, "the PAC file was never fetched")
+        h.quit(app, window)
+    finally:
+        runner.kill()
+        runner.wait()

@@ -1,7 +1,9 @@
+#include "platform/gtk/desktop_certificates.h"
 #include "platform/gtk/gtk_shell.h"
 #include "platform/gtk/gtk_web_window.h"
 
 #include <memory>
+#include <vector>
 
 namespace kavetta::platform::gtk {
 
@@ -15,6 +17,9 @@ struct SignInPrompt {
     GtkWidget* password = nullptr;
     GtkWidget* keep = nullptr;
     GtkWidget* pin = nullptr;
+    // The desktop's certificates offered, in the order of the list's choices; the file is the last one.
+    std::vector<DesktopCertificate> desktop;
+    GtkWidget* certificate_list = nullptr;
     GtkWidget* certificate_file = nullptr;
     GtkWidget* certificate_password = nullptr;
 };
@@ -131,8 +136,32 @@ void WebWindow::ask_sign_in(WebKitAuthenticationRequest* request, SignInRequest 
     if (!question.pin_label.empty())
         prompt->pin = add_field(GTK_GRID(grid), row++, question.pin_label, false);
     if (!question.certificate_file_label.empty()) {
+        prompt->desktop = desktop_certificates();
+        if (!prompt->desktop.empty()) {
+            GtkWidget* label = gtk_label_new(question.certificate_list_label.c_str());
+            gtk_widget_set_halign(label, GTK_ALIGN_END);
+            prompt->certificate_list = gtk_combo_box_text_new();
+            for (const auto& certificate : prompt->desktop)
+                gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(prompt->certificate_list), certificate.label.c_str());
+            gtk_combo_box_text_append_text(GTK_COMBO_BOX_TEXT(prompt->certificate_list),
+                                           question.certificate_file_choice.c_str());
+            gtk_combo_box_set_active(GTK_COMBO_BOX(prompt->certificate_list), 0);
+            gtk_label_set_mnemonic_widget(GTK_LABEL(label), prompt->certificate_list);
+            gtk_grid_attach(GTK_GRID(grid), label, 0, row, 1, 1);
+            gtk_grid_attach(GTK_GRID(grid), prompt->certificate_list, 1, row++, 1, 1);
+        }
         prompt->certificate_file = add_field(GTK_GRID(grid), row++, question.certificate_file_label, true);
         prompt->certificate_password = add_field(GTK_GRID(grid), row++, question.certificate_password_label, false);
+        if (prompt->certificate_list) {
+            // The file's fields count only while the file is the choice.
+            auto follow_choice = +[](GtkComboBox* list, SignInPrompt* prompt) {
+                const bool file = gtk_combo_box_get_active(list) == static_cast<int>(prompt->desktop.size());
+                gtk_widget_set_sensitive(prompt->certificate_file, file);
+                gtk_widget_set_sensitive(prompt->certificate_password, file);
+            };
+            follow_choice(GTK_COMBO_BOX(prompt->certificate_list), prompt.get());
+            g_signal_connect(prompt->certificate_list, "changed", G_CALLBACK(follow_choice), prompt.get());
+        }
     }
 
     SignInPrompt* kept = attach_data(dialog, "kavetta-sign-in", std::move(prompt));
@@ -141,6 +170,9 @@ void WebWindow::ask_sign_in(WebKitAuthenticationRequest* request, SignInRequest 
     g_signal_connect_object(request, "cancelled", G_CALLBACK(gtk_widget_destroy), dialog, G_CONNECT_SWAPPED);
     g_signal_connect(dialog, "response", G_CALLBACK(on_sign_in_response), kept);
     gtk_widget_show_all(dialog);
+    // With a certificate of the desktop's already chosen in the list, Return uses it.
+    if (kept->certificate_list)
+        gtk_widget_grab_focus(gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT));
     gtk_window_present(GTK_WINDOW(dialog));
 }
 
@@ -164,10 +196,18 @@ void WebWindow::on_sign_in_response(GtkDialog* dialog, int response, SignInPromp
                                                                    WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
             break;
         case SignInRequest::Kind::Certificate: {
-            const std::string path = entry_text(prompt->certificate_file);
+            const int choice = prompt->certificate_list
+                ? gtk_combo_box_get_active(GTK_COMBO_BOX(prompt->certificate_list))
+                : -1;
+            const bool from_desktop = choice >= 0 && choice < static_cast<int>(prompt->desktop.size());
+            // A file is named by its path, a token's certificate by its PKCS#11 address.
+            const std::string path = from_desktop ? prompt->desktop[static_cast<std::size_t>(choice)].uri
+                                                  : std::string(entry_text(prompt->certificate_file));
             g_autoptr(GError) error = nullptr;
-            GRefPtr<GTlsCertificate> certificate(g_tls_certificate_new_from_file_with_password(
-                path.c_str(), entry_text(prompt->certificate_password), &error));
+            GRefPtr<GTlsCertificate> certificate = from_desktop
+                ? load_desktop_certificate(path, &error)
+                : GRefPtr<GTlsCertificate>(g_tls_certificate_new_from_file_with_password(
+                    path.c_str(), entry_text(prompt->certificate_password), &error));
             if (!certificate) {
                 // The question stays, saying what was wrong with the file, so that another can be given.
                 gtk_label_set_text(GTK_LABEL(prompt->message), error->message);

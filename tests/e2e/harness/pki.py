@@ -84,8 +84,8 @@ def self_signed_certificate(directory, host_names):
 
 
 def client_certificate(directory, name, password):
-    """(CA certificate, PKCS#12 file) of a certificate for the user `name`, signed by a CA of its own and
-    kept in a PKCS#12 file with `password`: what a company issues to its staff."""
+    """(CA certificate, PKCS#12 file, certificate, key) of a certificate for the user `name`, signed by a CA
+    of its own and kept in a PKCS#12 file with `password`: what a company issues to its staff."""
     os.makedirs(directory, exist_ok=True)
     ca_cert, ca_key = os.path.join(directory, "client-ca.crt"), os.path.join(directory, "client-ca.key")
     ca_config = os.path.join(directory, "client-ca.cnf")
@@ -102,4 +102,25 @@ def client_certificate(directory, name, password):
              "-days", "2", "-extfile", extensions, "-out", cert)
     bundle = os.path.join(directory, "staff.p12")
     _openssl("pkcs12", "-export", "-in", cert, "-inkey", key, "-out", bundle, "-passout", f"pass:{password}")
-    return ca_cert, bundle
+    return ca_cert, bundle, cert, key
+
+
+def token_with_certificate(directory, cert, key, label, pin):
+    """A software token (SoftHSM) labelled `label` that holds the certificate and its key, the key behind
+    `pin`: what a smart card offers the desktop through p11-kit. Returns the SOFTHSM2_CONF value that makes
+    the token appear."""
+    tokens = os.path.join(directory, "tokens")
+    os.makedirs(tokens, exist_ok=True)
+    config = os.path.join(directory, "softhsm2.conf")
+    with open(config, "w") as handle:
+        handle.write(f"directories.tokendir = {tokens}\nobjectstore.backend = file\n")
+    env = dict(os.environ, SOFTHSM2_CONF=config, GNUTLS_PIN=pin, GNUTLS_SO_PIN=pin)
+    def run(*command):
+        subprocess.run(command, check=True, capture_output=True, env=env)
+    run("softhsm2-util", "--init-token", "--free", "--label", label, "--pin", pin, "--so-pin", pin)
+    pkcs8 = os.path.join(directory, "token-key.p8")
+    _openssl("pkcs8", "-topk8", "-nocrypt", "-in", key, "-out", pkcs8)
+    run("softhsm2-util", "--import", pkcs8, "--token", label, "--label", "Staff Member", "--id", "01", "--pin", pin)
+    run("p11tool", "--login", "--write", "--no-mark-private", "--load-certificate", cert, "--label", "Staff Member",
+        "--id", "01", f"pkcs11:token={label}")
+    return config
