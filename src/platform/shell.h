@@ -147,6 +147,9 @@ struct LoadFailure {
     bool repeatable = false;
     // Whether the load was the window's second try of an interrupted one.
     bool second_try = false;
+    // Whether the desktop's proxy settings send the address through a proxy server, which is then what
+    // the window's connection went to; told for the failures a proxy server may be behind.
+    bool through_proxy = false;
 };
 
 // A word shown above a window's page: a message, a button that repeats a load, and a close button. It

@@ -115,8 +115,24 @@ std::optional<std::chrono::milliseconds> decide_load_progress(const std::string&
     return load_progress_delay;
 }
 
-platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& failure)
+namespace {
+
+// What failed, as the window tells it: through a proxy server, the window connects to nothing else, so a
+// connection refused or a name not found there is the proxy server's.
+platform::LoadFailure as_told(platform::LoadFailure failure)
 {
+    if (failure.through_proxy
+        && (failure.cause == LoadFailureCause::ConnectionRefused || failure.cause == LoadFailureCause::NameNotFound
+            || failure.cause == LoadFailureCause::NoNetwork))
+        failure.cause = LoadFailureCause::ProxyFailed;
+    return failure;
+}
+
+} // namespace
+
+platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& reported)
+{
+    const platform::LoadFailure failure = as_told(reported);
     if (!is_failure_to_tell(failure.cause))
         return {};
     // Tried once more, the load meets the reason the network kept to itself; a load that sent more than

@@ -18,12 +18,15 @@ from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from harness import E2EFailure, wait_until
 from harness.accessibility import accessible_tree, press, start_accessibility_bus
 from harness.desktop import _start
+from harness.harness import WORLD
 from harness.pki import client_certificate, token_with_certificate
 
 PROXY = "127.0.0.1"
 SIGN_IN_PROXY_PORT = 3128
 OPEN_PROXY_PORT = 3129
 PROXY_USER, PROXY_PASSWORD = "staff", "proxy-secret"
+# The harness's hosts file, which leads every test host to the site.
+WORLD_HOSTS = os.path.join(WORLD, "hosts")
 # Where the site's hosts lead the program: no one listens there.
 CLOSED_ADDRESS = "127.0.0.9"
 # A question must be on screen this soon after the main window.
@@ -32,6 +35,10 @@ QUESTION_WITHIN = 2.0
 SIGNING_IN = ["كافيتا بانتظار تسجيل دخولك.", "Kavetta is waiting for you to sign in."]
 SIGN_IN_CANCELLED = ["لا يمكن فتح كافيتا دون تسجيل الدخول. أعد المحاولة لتسجيل الدخول.",
                      "Kavetta cannot be opened without signing in. Try again to sign in."]
+PROXY_FAILED = ["تعذّر الوصول إلى كافيتا: رفض الخادم الوكيل لهذه الشبكة الاتصال به أو أخفق فيه؛ أبلغ فريق الدعم الفني.",
+                "Kavetta cannot be reached: the proxy server of this network refused or failed to connect to it; "
+                "tell your help desk."]
+LATE_PROXY_PORT = 3130
 CERTIFICATE_REQUIRED = ["يطلب كافيتا شهادة غير موجودة على هذا الجهاز؛ أبلغ فريق الدعم الفني.",
                         "Kavetta asks for a certificate that this computer does not have; tell your help desk."]
 
@@ -46,9 +53,10 @@ def _start_proxy(h, port, sign_in):
         lines.append(f"BasicAuth {PROXY_USER} {PROXY_PASSWORD}")
     with open(config, "w") as handle:
         handle.write("\n".join(lines) + "\n")
-    # The proxy keeps the hosts file that leads to the site: a mount namespace of its own is made before
-    # the program's hosts file closes the direct route.
-    process = _start(["unshare", "--mount", "--propagation", "private", "tinyproxy", "-d", "-c", config],
+    # The proxy server, in a mount namespace of its own, keeps the hosts file that leads to the site, whatever
+    # the program's says.
+    process = _start(["unshare", "--mount", "--propagation", "private", "sh", "-c",
+                      f'mount --bind "$0" /etc/hosts && exec tinyproxy -d -c "$1"', WORLD_HOSTS, config],
                      stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     h.desktop.processes.append(process)
     return process
@@ -188,6 +196,30 @@ def test_a_proxy_that_asks_for_a_sign_in_at_start_asks_at_once_and_the_site_load
     h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host and r["data"]["title"] == "Staff home")
     h.wait_for_title(window, "Staff home")
     h.quit(app, window)
+
+
+def test_a_proxy_that_refuses_is_named_on_the_loader_and_try_again_goes_through_it_once_it_is_up(h):
+    h.site.page("/", title="Staff home")
+
+    h.step("starting behind a proxy server that is down")
+    app = h.start_app(env=_through(LATE_PROXY_PORT))
+    window = h.wait_for_window(app)
+    _wait_for_loader_texts(h, app, PROXY_FAILED, timeout=20)
+    h.screenshot("proxy-refused")
+
+    h.step("bringing the proxy server up and pressing Return")
+    proxy = _start_proxy(h, LATE_PROXY_PORT, sign_in=False)
+    try:
+        wait_until("the late proxy", lambda: subprocess.run(["bash", "-c", f"exec 3<>/dev/tcp/{PROXY}/{LATE_PROXY_PORT}"],
+                                                             capture_output=True).returncode == 0)
+        h.key(window, "Return")
+        h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host and r["data"]["title"] == "Staff home")
+        h.wait_for_title(window, "Staff home")
+        h.quit(app, window)
+    finally:
+        h.desktop.processes.remove(proxy)
+        os.killpg(proxy.pid, 9)
+        proxy.wait()
 
 
 def test_a_site_that_asks_for_a_sign_in_at_start_is_told_while_asking_and_after_a_cancel_and_then_loads(h):

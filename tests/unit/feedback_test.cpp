@@ -29,11 +29,13 @@ struct FailureCase {
     const char* notice;
     // The reason the loader page is told, or nullptr for none.
     const char* loader_reason;
+    // Whether the desktop's proxy settings send the address through a proxy server.
+    bool through_proxy = false;
 
     friend void PrintTo(const FailureCase& c, std::ostream* os)
     {
         *os << "cause " << static_cast<int>(c.cause) << ", certificate " << static_cast<int>(c.certificate)
-            << ", shown " << c.shown << ", address " << c.address;
+            << ", shown " << c.shown << ", address " << c.address << (c.through_proxy ? ", through a proxy" : "");
     }
 };
 
@@ -45,7 +47,10 @@ TEST_P(FeedbackLoadFailure, TellsTheFailuresAUserCanActOnInTheWordsOfTheirCause)
     auto answer = answer_load_failure({ .address = c.address,
                                         .shown_address = std::string(c.shown),
                                         .cause = c.cause,
-                                        .certificate = c.certificate });
+                                        .certificate = c.certificate,
+                                        .repeatable = false,
+                                        .second_try = false,
+                                        .through_proxy = c.through_proxy });
     if (c.notice) {
         ASSERT_TRUE(answer.notice);
         EXPECT_EQ(answer.notice->message, c.notice);
@@ -86,6 +91,18 @@ INSTANTIATE_TEST_SUITE_P(
                       nullptr },
         FailureCase { "certificate_required", LoadFailureCause::CertificateRequired, no_problem, site_page, next_page,
                       "staff.example asks for a certificate that this computer does not have.", nullptr },
+        // Through a proxy server the window connects to nothing else: what refused it, or whose name was
+        // not found, is the proxy server; what the proxy server passes on is the site's own answer.
+        FailureCase { "refused_through_a_proxy", LoadFailureCause::ConnectionRefused, no_problem, site_page, next_page,
+                      "staff.example cannot be reached: the proxy server of this network refused or failed to connect "
+                      "to it.",
+                      nullptr, true },
+        FailureCase { "proxy_name_not_found", LoadFailureCause::NameNotFound, no_problem, site_page, next_page,
+                      "staff.example cannot be reached: the proxy server of this network refused or failed to connect "
+                      "to it.",
+                      nullptr, true },
+        FailureCase { "timed_out_through_a_proxy", LoadFailureCause::TimedOut, no_problem, site_page, next_page,
+                      "staff.example took too long to answer.", nullptr, true },
         FailureCase { "refused", LoadFailureCause::ConnectionRefused, no_problem, site_page, next_page,
                       "staff.example cannot be reached.", nullptr },
         FailureCase { "reset", LoadFailureCause::ConnectionLost, no_problem, site_page, next_page,
@@ -162,6 +179,8 @@ INSTANTIATE_TEST_SUITE_P(
                                   loader_page, "https://staff.example/", nullptr, "proxy-sign-in-refused" },
                     FailureCase { "certificate_required", LoadFailureCause::CertificateRequired, no_problem,
                                   loader_page, "https://staff.example/", nullptr, "certificate-required" },
+                    FailureCase { "refused_through_a_proxy", LoadFailureCause::ConnectionRefused, no_problem,
+                                  loader_page, "https://staff.example/", nullptr, "proxy-failed", true },
                     // The loader's retry fragment is the loader page all the same.
                     FailureCase { "loader_with_retry", LoadFailureCause::Certificate, CertificateProblem::Expired,
                                   "app://localhost/index.html#retry", "https://staff.example/", nullptr, "expired" }),

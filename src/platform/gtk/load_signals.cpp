@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_web_window.h"
 
+#include <memory>
 #include <utility>
 
 namespace kavetta::platform::gtk {
@@ -131,12 +132,36 @@ gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* 
     // A failed load keeps the page that was shown, with its timers running, and shows no error page:
     // the loader's retry block depends on it.
     const std::string address = uri ? uri : "";
-    self->show_load_failure(self->m_options.on_load_failed({ .address = address,
-                                                             .shown_address = self->m_shown_address,
-                                                             .cause = failure_cause(error),
-                                                             .certificate = CertificateProblem::Other,
-                                                             .repeatable = address == self->m_last_get_navigation,
-                                                             .second_try = address == self->m_second_try_address }));
+    LoadFailure failure { .address = address,
+                          .shown_address = self->m_shown_address,
+                          .cause = failure_cause(error),
+                          .certificate = CertificateProblem::Other,
+                          .repeatable = address == self->m_last_get_navigation,
+                          .second_try = address == self->m_second_try_address,
+                          .through_proxy = false };
+    // GLib words a proxy server that cannot be reached as the site would be, in the same codes; the
+    // desktop's proxy settings, which the network follows too, say whether the address goes through one.
+    if (failure.cause == LoadFailureCause::ConnectionRefused || failure.cause == LoadFailureCause::NameNotFound
+        || failure.cause == LoadFailureCause::NoNetwork) {
+        struct Pending {
+            std::weak_ptr<int> lifetime;
+            WebWindow* window;
+            LoadFailure failure;
+        };
+        g_proxy_resolver_lookup_async(
+            g_proxy_resolver_get_default(), address.c_str(), nullptr,
+            [](GObject* resolver, GAsyncResult* result, gpointer data) {
+                std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+                g_auto(GStrv) proxies = g_proxy_resolver_lookup_finish(G_PROXY_RESOLVER(resolver), result, nullptr);
+                if (pending->lifetime.expired())
+                    return;
+                pending->failure.through_proxy = proxies && proxies[0] && g_strcmp0(proxies[0], "direct://") != 0;
+                pending->window->show_load_failure(pending->window->m_options.on_load_failed(pending->failure));
+            },
+            new Pending { self->m_lifetime, self, std::move(failure) });
+        return TRUE;
+    }
+    self->show_load_failure(self->m_options.on_load_failed(failure));
     return TRUE;
 }
 
@@ -150,7 +175,8 @@ gboolean WebWindow::on_load_failed_with_tls_errors(WebKitWebView*, const char* u
                                                              .cause = LoadFailureCause::Certificate,
                                                              .certificate = certificate_problem(flags),
                                                              .repeatable = false,
-                                                             .second_try = false }));
+                                                             .second_try = false,
+                                                             .through_proxy = false }));
     return TRUE;
 }
 
