@@ -130,9 +130,9 @@ platform::LoadFailure as_told(platform::LoadFailure failure)
 
 } // namespace
 
-platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& reported)
+platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& failure_as_reported)
 {
-    const platform::LoadFailure failure = as_told(reported);
+    const platform::LoadFailure failure = as_told(failure_as_reported);
     if (!is_failure_to_tell(failure.cause))
         return {};
     // Tried once more, the load meets the reason the network kept to itself; a load that sent more than

@@ -24,7 +24,7 @@ std::optional<std::chrono::milliseconds> decide_load_progress(const std::string&
 // with the host and the reason, for a network failure or a certificate that failed the check; the
 // loader page is told the reason and shows it itself. A load that another took over, or that the view
 // itself ended (a download, a refused response), is no failure and shows nothing.
-platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& failure);
+platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& failure_as_reported);
 
 // How a download is shown in the window that started it: nothing in its first moment, then its file name
 // and how much has arrived, with a button that cancels it; a failed one says so, with a button that
