@@ -89,6 +89,7 @@ int main(int argc, char** argv)
                                                            creation_url);
               },
           .shown_entries = menu::shown_entries,
+          .can_act = menu::can_act,
           .set_own_environment_variable = platform::set_own_environment_variable });
     if (!shell)
         fail_fatally("Kavetta could not start: " + shell.error().description);

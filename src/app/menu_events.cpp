@@ -39,6 +39,7 @@ struct CarryOut {
     }
     void operator()(const window_action::SetZoom& zoom) { (void)target.set_zoom(zoom.level); }
     void operator()(const window_action::CopyToClipboard& copy) { (void)target.copy_to_clipboard(copy.text); }
+    void operator()(const window_action::ShowKeyboardShortcuts&) { (void)target.show_keyboard_shortcuts(); }
 };
 
 } // namespace

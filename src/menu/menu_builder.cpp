@@ -36,7 +36,8 @@ KeyPriority key_priority(Command command)
     case Command::Print:
     case Command::Reload:
     case Command::ReloadBypassingCache:
-    case Command::CopyPageAddress: return KeyPriority::Program;
+    case Command::CopyPageAddress:
+    case Command::KeyboardShortcuts: return KeyPriority::Program;
     }
     return KeyPriority::Program;
 }
@@ -123,6 +124,7 @@ Result<menu::Menu> build_app_menu(std::string_view product_name)
         true,
         {
             standard(StandardRole::About),
+            application_item(Command::KeyboardShortcuts, _("Keyboard Shortcuts"), "CmdOrCtrl+?", 'K'),
             Separator {},
             standard(StandardRole::Services),
             Separator {},
@@ -198,6 +200,16 @@ Result<menu::Menu> build_app_menu(std::string_view product_name)
 
     built.keys = further_keys();
     built.pointer = pointer_bindings();
+    // Listed among the keyboard shortcuts beside the item they go with.
+    built.key_only = {
+        /* Translators: in the list of keyboard shortcuts, the reload that fetches every part of the page
+           afresh. */
+        { Command::ReloadBypassingCache, _("Reload Without the Cache"), Command::Reload },
+        /* Translators: in the list of keyboard shortcuts, the find bar's step to the next match. */
+        { Command::FindNext, _("Next Match"), Command::Find },
+        /* Translators: in the list of keyboard shortcuts, the find bar's step to the previous match. */
+        { Command::FindPrevious, _("Previous Match"), Command::Find },
+    };
     return built;
 }
 

@@ -47,6 +47,7 @@ std::optional<WindowAction> window_action_for(std::string_view id, std::string_v
     case menu::Command::ZoomOut: return StepZoom { ZoomDirection::Out };
     case menu::Command::ZoomReset: return SetZoom { actual_size_zoom };
     case menu::Command::CopyPageAddress: return copy_page_address(shown_address);
+    case menu::Command::KeyboardShortcuts: return ShowKeyboardShortcuts {};
     }
     return std::nullopt;
 }

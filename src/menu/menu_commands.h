@@ -49,16 +49,19 @@ struct CopyToClipboard {
     std::string text;
     bool operator==(const CopyToClipboard&) const = default;
 };
+struct ShowKeyboardShortcuts {
+    bool operator==(const ShowKeyboardShortcuts&) const = default;
+};
 } // namespace window_action
 
-using WindowAction =
-    std::variant<window_action::GoBack, window_action::GoForward, window_action::Load, window_action::Reload,
-                 window_action::ReloadBypassingCache, window_action::Print, window_action::Find,
-                 window_action::StepZoom, window_action::SetZoom, window_action::CopyToClipboard>;
+using WindowAction = std::variant<window_action::GoBack, window_action::GoForward, window_action::Load,
+                                  window_action::Reload, window_action::ReloadBypassingCache, window_action::Print,
+                                  window_action::Find, window_action::StepZoom, window_action::SetZoom,
+                                  window_action::CopyToClipboard, window_action::ShowKeyboardShortcuts>;
 
 // What the menu's command with this identifier asks of a window showing the address: "print", "reload",
-// "back", "forward", and the reload past the cache, find, zoom and copy commands. Nothing for any other
-// identifier. Reload on the loader's retry block is an attempt at the site.
+// "back", "forward", and the reload past the cache, find, zoom, copy and keyboard shortcuts commands. Nothing for any
+// other identifier. Reload on the loader's retry block is an attempt at the site.
 std::optional<WindowAction> window_action_for(std::string_view id, std::string_view shown_address);
 
 } // namespace kavetta

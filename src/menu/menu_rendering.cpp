@@ -1,5 +1,7 @@
 #include "platform/menu.h"
 
+#include "policy/zoom.h"
+
 namespace kavetta::menu {
 
 std::vector<MenuEntry> shown_entries(const std::vector<MenuEntry>& entries,
@@ -21,6 +23,26 @@ std::vector<MenuEntry> shown_entries(const std::vector<MenuEntry>& entries,
         shown.push_back(entry);
     }
     return shown;
+}
+
+bool can_act(Command command, const WindowCommandState& state)
+{
+    switch (command) {
+    case Command::Back: return state.can_go_back;
+    case Command::Forward: return state.can_go_forward;
+    case Command::ZoomIn: return can_step_zoom(state.zoom, ZoomDirection::In);
+    case Command::ZoomOut: return can_step_zoom(state.zoom, ZoomDirection::Out);
+    case Command::ZoomReset: return !is_actual_size(state.zoom);
+    case Command::Print:
+    case Command::Reload:
+    case Command::ReloadBypassingCache:
+    case Command::Find:
+    case Command::FindNext:
+    case Command::FindPrevious:
+    case Command::CopyPageAddress:
+    case Command::KeyboardShortcuts: return true;
+    }
+    return true;
 }
 
 } // namespace kavetta::menu

@@ -52,6 +52,7 @@ public:
 struct BackendServices {
     LocalRequestHandler local_requests;
     decltype(&menu::shown_entries) shown_entries;
+    decltype(&menu::can_act) can_act;
     decltype(&platform::set_own_environment_variable) set_own_environment_variable;
 };
 

@@ -44,13 +44,22 @@ enum class Command {
     ZoomOut,
     ZoomReset,
     CopyPageAddress,
+    KeyboardShortcuts,
 };
 
-constexpr std::array all_commands {
-    Command::Print,     Command::Reload,         Command::Back,         Command::Forward, Command::ReloadBypassingCache,
-    Command::Find,      Command::FindNext,       Command::FindPrevious, Command::ZoomIn,  Command::ZoomOut,
-    Command::ZoomReset, Command::CopyPageAddress
-};
+constexpr std::array all_commands { Command::Print,
+                                    Command::Reload,
+                                    Command::Back,
+                                    Command::Forward,
+                                    Command::ReloadBypassingCache,
+                                    Command::Find,
+                                    Command::FindNext,
+                                    Command::FindPrevious,
+                                    Command::ZoomIn,
+                                    Command::ZoomOut,
+                                    Command::ZoomReset,
+                                    Command::CopyPageAddress,
+                                    Command::KeyboardShortcuts };
 
 // The identifier an item or a key carries for its command in the menu model, and the one it reports back
 // when chosen or pressed: "print", "reload", "back", "forward", and the identifiers of the commands a
@@ -70,6 +79,7 @@ constexpr std::string_view command_id(Command command)
     case Command::ZoomOut: return "zoom_out";
     case Command::ZoomReset: return "zoom_reset";
     case Command::CopyPageAddress: return "copy_page_address";
+    case Command::KeyboardShortcuts: return "keyboard_shortcuts";
     }
     return {};
 }
@@ -142,11 +152,35 @@ struct PointerBinding {
     Command command;
 };
 
+// The name a list of the keyboard shortcuts gives a command that only keys reach, and the command whose
+// item it is listed beside.
+struct KeyOnlyCommand {
+    Command command;
+    std::string title;
+    Command beside;
+};
+
 struct Menu {
     std::vector<Submenu> submenus;
     std::vector<KeyBinding> keys;
     std::vector<PointerBinding> pointer;
+    // The commands of `keys` that no item has.
+    std::vector<KeyOnlyCommand> key_only;
 };
+
+// What a window tells of itself that decides which of its commands can act.
+struct WindowCommandState {
+    bool can_go_back = false;
+    bool can_go_forward = false;
+    // The page's zoom factor, 1 for its actual size.
+    double zoom = 1;
+};
+
+// Whether the command can act in a window in that state: Back with an earlier page, Forward with a later
+// one, Zoom In and Zoom Out short of the range's end, Actual Size away from it; every other command can.
+// An item whose command cannot act is shown insensitive, and its shortcut does nothing. A rule of the
+// menu model, defined with the logic's menu code (menu/menu_rendering.cpp) and lent to the backends.
+bool can_act(Command command, const WindowCommandState& state);
 
 // The entries of a submenu as a platform shows them when it lacks some of the standard roles: the items
 // whose role is not available are left out, and so is every separator that would then open or close the

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace kavetta {
 
@@ -25,6 +26,16 @@ double next_zoom_level(double current, ZoomDirection direction)
     auto next = std::find_if(zoom_steps.rbegin(), zoom_steps.rend(),
                              [current](double step) { return step < current - same_level; });
     return next == zoom_steps.rend() ? zoom_steps.front() : *next;
+}
+
+bool can_step_zoom(double current, ZoomDirection direction)
+{
+    return std::abs(next_zoom_level(current, direction) - current) > same_level;
+}
+
+bool is_actual_size(double level)
+{
+    return std::abs(level - actual_size_zoom) <= same_level;
 }
 
 double clamp_zoom(double factor)

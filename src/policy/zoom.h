@@ -13,6 +13,12 @@ enum class ZoomDirection { In, Out };
 // factor); the ends of the range stay where they are.
 double next_zoom_level(double current, ZoomDirection direction);
 
+// Whether a step in the direction changes the level: not at the end of the range it leads to.
+bool can_step_zoom(double current, ZoomDirection direction);
+
+// Whether the level is the page's actual size, a rounding error of the web view's aside.
+bool is_actual_size(double level);
+
 // A factor within the range of the steps: one outside it becomes the nearer end. The factor must be
 // finite and positive.
 double clamp_zoom(double factor);

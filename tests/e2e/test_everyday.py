@@ -788,3 +788,89 @@ def test_the_find_bar_open_across_a_new_page_shows_no_count_of_the_page_before(h
     h.step("searching again: the page shown is counted")
     h.key(window, "Return")
     _find_bar_shows(h, app, lambda labels: "1 of 1" in labels, "the find bar to show '1 of 1'")
+
+
+def _menu_items(h, app, names):
+    """Whether each of the main window's menu items named is sensitive, as assistive technology reads it."""
+    found = {}
+    for node in accessible_tree(h.desktop, app.pid):
+        if node["role"] == "menu item" and node["name"] in names and node["name"] not in found:
+            found[node["name"]] = node["sensitive"]
+    return found
+
+
+def _wait_for_items(h, app, expected, what):
+    return wait_until(what, lambda: (lambda seen: seen if seen == expected else None)(
+        _menu_items(h, app, set(expected))))
+
+
+def _items(back, forward, zoom_in, zoom_out, actual_size):
+    return {"Back": back, "Forward": forward, "Zoom In": zoom_in, "Zoom Out": zoom_out, "Actual Size": actual_size,
+            "Reload": True}
+
+
+def test_items_that_cannot_act_are_insensitive_and_come_back_when_they_can(h):
+    start_accessibility_bus(h.desktop)
+    h.site.page("/", title="First", on_click="location.href = '/second';")
+    h.site.page("/second", title="Second")
+    app, window = h.start_on_page("First")
+
+    h.step("on the first page at its actual size: Back, Forward and Actual Size cannot act")
+    _wait_for_items(h, app, _items(False, False, True, True, False), "the first page's items")
+    h.key(window, "alt+v")
+    h.screenshot("view-menu-first-page")
+    h.key(window, "Escape", "Escape")
+
+    h.step("following a link: Back can act")
+    h.click_page(window)
+    h.wait_for_title(window, "Second")
+    _wait_for_items(h, app, _items(True, False, True, True, False), "Back to come back")
+
+    h.step("going back: Forward can act, Back cannot")
+    h.key(window, "ctrl+bracketleft")
+    h.wait_for_title(window, "First")
+    _wait_for_items(h, app, _items(False, True, True, True, False), "Forward to come back")
+
+    h.step("zooming out to the smallest level: Zoom Out cannot act, Actual Size can")
+    h.key(window, *["ctrl+minus"] * 7)
+    _wait_for_items(h, app, _items(False, True, True, False, True), "Zoom Out to go at 30 %")
+    h.step("zooming in to the largest level: Zoom In cannot act")
+    h.key(window, *["ctrl+plus"] * 14)
+    _wait_for_items(h, app, _items(False, True, False, True, True), "Zoom In to go at 300 %")
+    h.key(window, "alt+v")
+    h.screenshot("view-menu-largest-zoom")
+    h.key(window, "Escape", "Escape")
+    h.step("back to the actual size")
+    h.key(window, "ctrl+0")
+    _wait_for_items(h, app, _items(False, True, True, True, False), "Actual Size to go at 100 %")
+
+
+def _shown_labels(h, app):
+    return {node["name"] or node.get("text", "") for node in accessible_tree(h.desktop, app.pid)
+            if node["role"] == "label" and node["showing"]}
+
+
+# What the list of the keyboard shortcuts names: each item with a shortcut, the application's own and the
+# standard ones, and the commands only keys reach.
+SHORTCUT_TITLES = {"Keyboard Shortcuts", "Quit Kavetta", "Print\u2026", "Close Window", "Undo", "Redo", "Cut", "Copy",
+                   "Paste", "Select All", "Find\u2026", "Next Match", "Previous Match", "Reload",
+                   "Reload Without the Cache", "Back", "Forward", "Toggle Full Screen", "Zoom In", "Zoom Out",
+                   "Actual Size", "Minimize"}
+
+
+def test_the_keyboard_shortcuts_window_lists_every_shortcut_by_its_key_and_by_the_menu(h):
+    start_accessibility_bus(h.desktop)
+    h.site.page("/", title="Shortcuts")
+    app, window = h.start_on_page("Shortcuts")
+    wait_until("the app's accessible tree", lambda: accessible_tree(h.desktop, app.pid))
+    for name, keys in (("menu", ["F10", "Down", "Down", "Return"]), ("key", ["ctrl+question"])):
+        h.step(f"opening the keyboard shortcuts by the {name}")
+        h.key(window, *keys)
+        shortcuts = h.wait_for_new_window(app, [window])
+        labels = wait_until("the shortcuts' titles",
+                            lambda: (lambda seen: seen if SHORTCUT_TITLES <= seen else None)(_shown_labels(h, app)))
+        h.expect("Copy Page Address" not in labels and "About Kavetta" not in labels,
+                 f"items without a shortcut are listed: {sorted(labels)}")
+        h.screenshot(f"shortcuts-by-the-{name}")
+        h.key(shortcuts, "Escape")
+        wait_until("the shortcuts window to close", lambda: shortcuts not in h.windows(pid=app.pid, visible=True))

@@ -55,11 +55,14 @@ INSTANTIATE_TEST_SUITE_P(
                     AcceleratorCase { "keypad_minus_in_other_case", "CmdOrCtrl+NumSub", "<Control>KP_Subtract" },
                     AcceleratorCase { "keypad_digit", "CmdOrCtrl+num0", "<Control>KP_0" },
                     AcceleratorCase { "alt_arrow", "Alt+Left", "<Alt>Left" },
+                    AcceleratorCase { "question_mark", "CmdOrCtrl+?", "<Control>question" },
                     AcceleratorCase { "shift_function_key", "Shift+F5", "<Shift>F5" }),
     fake::CaseName {});
 
 INSTANTIATE_TEST_SUITE_P(Unparsable, GtkAccelerator,
                          testing::Values(AcceleratorCase { "empty", "", std::nullopt },
+                                         // A role's presentation without a shortcut has a view of no text at all.
+                                         AcceleratorCase { "no_text", std::string_view {}, std::nullopt },
                                          AcceleratorCase { "plus_sign_alone", "+", std::nullopt },
                                          AcceleratorCase { "missing_key", "CmdOrCtrl+", std::nullopt },
                                          AcceleratorCase { "doubled_plus_sign", "CmdOrCtrl++", std::nullopt },

@@ -40,6 +40,7 @@ void BackendTest::SetUpTestSuite()
         settings(), UserDirs {},
         { .local_requests = {},
           .shown_entries = nullptr,
+          .can_act = nullptr,
           .set_own_environment_variable = [](const std::string& name, const std::string& value) {
               g_setenv(name.c_str(), value.c_str(), FALSE);
           } });

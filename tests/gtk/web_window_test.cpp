@@ -69,9 +69,11 @@ void watch_finalization(gpointer object, bool& finalized)
 TEST(GtkWebWindow, AClosedPopUpLeavesNoViewBehindAndTheEndedShellNoWebContext)
 {
     const AppSettings settings = test_settings();
-    auto shell = Shell::create(
-        settings, UserDirs {},
-        { .local_requests = {}, .shown_entries = nullptr, .set_own_environment_variable = set_variable });
+    auto shell = Shell::create(settings, UserDirs {},
+                               { .local_requests = {},
+                                 .shown_entries = nullptr,
+                                 .can_act = nullptr,
+                                 .set_own_environment_variable = set_variable });
     ASSERT_TRUE(shell) << shell.error().description;
     auto main = (*shell)->create_window(window_options("main"));
     ASSERT_TRUE(main);

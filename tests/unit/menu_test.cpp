@@ -83,8 +83,9 @@ struct ExpectedSubmenu {
 // with Find, Copy Page Address and the zoom items after them.
 const std::vector<ExpectedSubmenu> expected_menu {
     { "Kavetta",
-      { "standard: About", "separator", "standard: Services", "separator", "standard: Hide", "standard: Hide Others",
-        "standard: Show All", "separator", "standard: Quit" },
+      { "standard: About", "item keyboard_shortcuts | Keyboard Shortcuts | CmdOrCtrl+? | enabled | K", "separator",
+        "standard: Services", "separator", "standard: Hide", "standard: Hide Others", "standard: Show All", "separator",
+        "standard: Quit" },
       'K' },
     // The print item's label ends in one ellipsis character (U+2026), not in three dots.
     { "File",
@@ -141,10 +142,107 @@ TEST(AppMenu, EachApplicationItemNamesOneCommandAndEachCommandHasOneItem)
         }
     }
     EXPECT_EQ(commands,
-              (std::vector { menu::Command::Print, menu::Command::Find, menu::Command::CopyPageAddress,
-                             menu::Command::Reload, menu::Command::Back, menu::Command::Forward, menu::Command::ZoomIn,
-                             menu::Command::ZoomOut, menu::Command::ZoomReset }));
+              (std::vector { menu::Command::KeyboardShortcuts, menu::Command::Print, menu::Command::Find,
+                             menu::Command::CopyPageAddress, menu::Command::Reload, menu::Command::Back,
+                             menu::Command::Forward, menu::Command::ZoomIn, menu::Command::ZoomOut,
+                             menu::Command::ZoomReset }));
 }
+
+// The list of the keyboard shortcuts names every key: each further key's command has an item, or a title of
+// its own beside an item that is in the menu.
+TEST(AppMenu, EveryFurtherKeysCommandIsNamedForTheShortcutsList)
+{
+    auto built = build_app_menu("Kavetta");
+    ASSERT_TRUE(built);
+    std::set<menu::Command> items;
+    for (const auto& submenu : built->submenus)
+        for (const auto& entry : submenu.entries)
+            if (const auto* item = std::get_if<menu::ApplicationItem>(&entry))
+                items.insert(*menu::command_for_id(item->id));
+    std::set<menu::Command> titled;
+    for (const auto& key_only : built->key_only) {
+        EXPECT_FALSE(key_only.title.empty());
+        EXPECT_TRUE(items.contains(key_only.beside)) << menu::command_id(key_only.beside);
+        EXPECT_FALSE(items.contains(key_only.command)) << menu::command_id(key_only.command);
+        titled.insert(key_only.command);
+    }
+    for (const auto& binding : built->keys)
+        EXPECT_TRUE(items.contains(binding.command) || titled.contains(binding.command)) << binding.accelerator;
+}
+
+struct CanActCase {
+    std::string_view name;
+    menu::Command command;
+    menu::WindowCommandState state;
+    bool can_act;
+
+    friend void PrintTo(const CanActCase& c, std::ostream* os)
+    {
+        *os << menu::command_id(c.command) << " with back " << c.state.can_go_back << ", forward "
+            << c.state.can_go_forward << ", zoom " << c.state.zoom;
+    }
+};
+
+class MenuCommandCanAct : public testing::TestWithParam<CanActCase> { };
+
+TEST_P(MenuCommandCanAct, OnlyWhereItWouldChangeSomething)
+{
+    EXPECT_EQ(menu::can_act(GetParam().command, GetParam().state), GetParam().can_act);
+}
+
+constexpr menu::WindowCommandState first_page { .can_go_back = false, .can_go_forward = false, .zoom = 1 };
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MenuCommandCanAct,
+    testing::Values(CanActCase { "back_without_an_earlier_page", menu::Command::Back, first_page, false },
+                    CanActCase { "back_with_one",
+                                 menu::Command::Back,
+                                 { .can_go_back = true, .can_go_forward = false, .zoom = 1 },
+                                 true },
+                    CanActCase { "forward_without_a_later_page",
+                                 menu::Command::Forward,
+                                 { .can_go_back = true, .can_go_forward = false, .zoom = 1 },
+                                 false },
+                    CanActCase { "forward_with_one",
+                                 menu::Command::Forward,
+                                 { .can_go_back = false, .can_go_forward = true, .zoom = 1 },
+                                 true },
+                    CanActCase { "zoom_out_at_the_smallest_level",
+                                 menu::Command::ZoomOut,
+                                 { .can_go_back = false, .can_go_forward = false, .zoom = 0.3 },
+                                 false },
+                    // The web view reads a level back with a rounding error.
+                    CanActCase { "zoom_out_just_above_the_smallest_level",
+                                 menu::Command::ZoomOut,
+                                 { .can_go_back = false, .can_go_forward = false, .zoom = 0.30001 },
+                                 false },
+                    CanActCase { "zoom_out_below_the_range",
+                                 menu::Command::ZoomOut,
+                                 { .can_go_back = false, .can_go_forward = false, .zoom = 0.25 },
+                                 true },
+                    CanActCase { "zoom_out_at_actual_size", menu::Command::ZoomOut, first_page, true },
+                    CanActCase { "zoom_in_at_the_largest_level",
+                                 menu::Command::ZoomIn,
+                                 { .can_go_back = false, .can_go_forward = false, .zoom = 3 },
+                                 false },
+                    CanActCase { "zoom_in_between_steps",
+                                 menu::Command::ZoomIn,
+                                 { .can_go_back = false, .can_go_forward = false, .zoom = 2.9 },
+                                 true },
+                    CanActCase { "actual_size_at_actual_size", menu::Command::ZoomReset, first_page, false },
+                    CanActCase { "actual_size_at_a_rounding_error_of_it",
+                                 menu::Command::ZoomReset,
+                                 { .can_go_back = false, .can_go_forward = false, .zoom = 1.0000001 },
+                                 false },
+                    CanActCase { "actual_size_zoomed_in",
+                                 menu::Command::ZoomReset,
+                                 { .can_go_back = false, .can_go_forward = false, .zoom = 1.1 },
+                                 true },
+                    CanActCase { "reload_on_the_first_page", menu::Command::Reload, first_page, true },
+                    CanActCase { "print_on_the_first_page", menu::Command::Print, first_page, true },
+                    CanActCase { "find_on_the_first_page", menu::Command::Find, first_page, true },
+                    CanActCase { "keyboard_shortcuts", menu::Command::KeyboardShortcuts, first_page, true }),
+    fake::CaseName {});
 
 // Every command's identifier reads back as that command, so no key or item raises an event that does
 // nothing.
@@ -327,6 +425,14 @@ INSTANTIATE_TEST_SUITE_P(
         MenuEventCase { "popup_find", Focus::Popup, "find", {}, none, none, { "find" }, none },
         MenuEventCase { "main_find_next", Focus::Main, "find_next", {}, { "find" }, none, none, none },
         MenuEventCase { "none_focused_find", Focus::None, "find", {}, none, none, none, none },
+        MenuEventCase { "popup_keyboard_shortcuts",
+                        Focus::Popup,
+                        "keyboard_shortcuts",
+                        {},
+                        none,
+                        none,
+                        { "show_keyboard_shortcuts" },
+                        none },
         // A window whose level cannot be read is not zoomed to a level the user did not ask for.
         MenuEventCase { "unreadable_zoom_is_left", Focus::Main, "zoom_in", { "zoom" }, none, none, none, none }),
     fake::CaseName {});
@@ -528,7 +634,9 @@ TEST(ShownEntries, ApplicationMenuWithoutTheMissingRolesKeepsOneSeparator)
     auto built = build_app_menu(platform.app.settings.product_name);
     ASSERT_TRUE(built);
     EXPECT_EQ(describe(menu::shown_entries(built->submenus.at(0).entries, available_on_gtk)),
-              (std::vector<std::string> { "standard: About", "separator", "standard: Quit" }));
+              (std::vector<std::string> { "standard: About",
+                                          "item keyboard_shortcuts | Keyboard Shortcuts | CmdOrCtrl+? | enabled | K",
+                                          "separator", "standard: Quit" }));
     for (std::size_t i = 1; i < built->submenus.size(); ++i)
         EXPECT_EQ(describe(menu::shown_entries(built->submenus[i].entries, available_on_gtk)),
                   describe(built->submenus[i].entries))

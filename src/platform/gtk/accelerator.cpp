@@ -47,11 +47,13 @@ std::optional<Modifier> parse_modifier(std::string_view name)
 // GTK names keys after their X keysyms; punctuation and the named keys need those names.
 std::optional<std::string> parse_key(std::string_view key)
 {
+    if (key.empty())
+        return std::nullopt;
     if (key.size() == 1) {
         const char c = key.front();
         if (g_ascii_isalnum(c))
             return std::string(1, g_ascii_tolower(c));
-        static constexpr std::array<std::pair<char, std::string_view>, 11> punctuation { {
+        static constexpr std::array<std::pair<char, std::string_view>, 12> punctuation { {
             { '[', "bracketleft" },
             { ']', "bracketright" },
             { '-', "minus" },
@@ -63,6 +65,7 @@ std::optional<std::string> parse_key(std::string_view key)
             { ';', "semicolon" },
             { '\'', "apostrophe" },
             { '`', "grave" },
+            { '?', "question" },
         } };
         for (const auto& [character, name] : punctuation) {
             if (key.front() == character)

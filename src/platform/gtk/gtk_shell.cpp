@@ -678,6 +678,30 @@ Result<void> Shell::run(std::function<Result<void>()> setup)
     return {};
 }
 
+void Shell::show_keyboard_shortcuts(GtkWindow* parent)
+{
+    if (!m_shortcuts_window && m_services.shown_entries) {
+        m_shortcuts_window = build_shortcuts_window(m_menu, parent, m_services.shown_entries);
+        g_object_add_weak_pointer(G_OBJECT(m_shortcuts_window), reinterpret_cast<gpointer*>(&m_shortcuts_window));
+    }
+    if (m_shortcuts_window)
+        gtk_window_present(GTK_WINDOW(m_shortcuts_window));
+}
+
+void Shell::show_command_state(WebWindow& window)
+{
+    if (!window.menu_bar() || !m_services.can_act)
+        return;
+    WebKitWebView* view = window.web_view();
+    const menu::WindowCommandState state {
+        .can_go_back = webkit_web_view_can_go_back(view) != FALSE,
+        .can_go_forward = webkit_web_view_can_go_forward(view) != FALSE,
+        .zoom = webkit_web_view_get_zoom_level(view),
+    };
+    show_command_sensitivity(window.menu_bar(),
+                             [this, &state](menu::Command command) { return m_services.can_act(command, state); });
+}
+
 void Shell::set_quit_question(std::function<std::optional<QuitQuestion>(unsigned running_downloads)> question)
 {
     m_quit_question = std::move(question);

@@ -53,6 +53,10 @@ public:
     // The certificates the user chose in this run, by the name the logic knows each choice by.
     GTlsCertificate* remembered_certificate(const std::string& name) const;
     void remember_certificate(const std::string& name, GRefPtr<GTlsCertificate> certificate);
+    // Opens the list of the menu's keyboard shortcuts over `parent`, or brings the one open to the front.
+    void show_keyboard_shortcuts(GtkWindow* parent);
+    // Shows in the window's menu bar which of its commands can act now.
+    void show_command_state(WebWindow& window);
     // The user's quit: ends the run, or asks first over `parent` when the logic has a question for it.
     void quit_by_user(GtkWindow* parent);
     // Whether closing this window waits for the user's answer: it is the last window, and quitting
@@ -95,6 +99,8 @@ private:
     // The downloads that have started and not finished, shared with each download's tracking, which may
     // outlive the shell.
     std::shared_ptr<unsigned> m_running_downloads = std::make_shared<unsigned>(0);
+    // The list of the keyboard shortcuts while it is open: one at a time.
+    GtkWidget* m_shortcuts_window = nullptr;
     // The quit question while it is shown: one at a time.
     GtkWidget* m_quit_dialog = nullptr;
 };

@@ -124,6 +124,17 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, O
                      G_CALLBACK(+[](WebKitFindController*, WebWindow* self) { on_counted_matches(nullptr, 0, self); }),
                      this);
 
+    // Which of the window's commands can act follows the view's history and zoom.
+    g_signal_connect(
+        m_view, "notify::zoom-level",
+        G_CALLBACK(+[](GObject*, GParamSpec*, WebWindow* self) { self->m_shell.show_command_state(*self); }), this);
+    g_signal_connect(webkit_web_view_get_back_forward_list(m_view), "changed",
+                     G_CALLBACK(+[](WebKitBackForwardList*, WebKitBackForwardListItem*, gpointer, WebWindow* self) {
+                         self->m_shell.show_command_state(*self);
+                     }),
+                     this);
+    m_shell.show_command_state(*this);
+
     g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
     g_signal_connect(m_window, "window-state-event", G_CALLBACK(on_window_state), this);
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(on_key_press), this);
@@ -144,6 +155,7 @@ WebWindow::~WebWindow()
         g_signal_handlers_disconnect_by_data(m_download_list, this);
     g_object_set_data(G_OBJECT(m_view), window_key, nullptr);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(m_view), this);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(m_view), this);
     g_signal_handlers_disconnect_by_data(m_view, this);
 }
 

@@ -71,9 +71,12 @@ public:
     Result<double> zoom() const override;
     Result<void> find(FindStep step) override;
     Result<void> copy_to_clipboard(std::string_view text) override;
+    Result<void> show_keyboard_shortcuts() override;
 
     GtkWindow* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_view; }
+    // None for a window without a menu.
+    GtkWidget* menu_bar() const { return m_menu_bar; }
     const WindowOptions& options() const { return m_options; }
     // The user's press behind the latest navigation to the address, which the web view turns into a
     // download without saying what started it (0 for none, and for an address no navigation went to);

@@ -275,6 +275,23 @@ std::string mnemonic_label(std::string_view label, std::optional<char> mnemonic)
     return marked;
 }
 
+std::string role_label(const RolePresentation& presentation, const std::string& application_name)
+{
+    return presentation.names_application ? format_text(presentation.label, application_name.c_str())
+                                          : std::string(presentation.label);
+}
+
+// An application item's note of its command, one more than the enumerator, so that none reads as zero.
+constexpr const char* command_key = "kavetta-command";
+
+// The application name the toolkit knows, or the application menu's title, the product name, should it
+// know none.
+std::string application_name(const menu::Menu& menu)
+{
+    const char* name = g_get_application_name();
+    return name ? name : (menu.submenus.empty() ? std::string() : menu.submenus.front().title);
+}
+
 GtkWidget* render_entry(const menu::MenuEntry& entry, const BarContext& context)
 {
     if (std::holds_alternative<menu::Separator>(entry))
@@ -287,6 +304,8 @@ GtkWidget* render_entry(const menu::MenuEntry& entry, const BarContext& context)
             add_shortcut(widget, *item->accelerator, ShortcutUse::Activates, context.accel_group,
                          { context.actions, item->priority });
         connect(widget, { context.actions, context.window, item->id });
+        if (auto command = menu::command_for_id(item->id))
+            g_object_set_data(G_OBJECT(widget), command_key, GINT_TO_POINTER(static_cast<int>(*command) + 1));
         return widget;
     }
 
@@ -294,9 +313,7 @@ GtkWidget* render_entry(const menu::MenuEntry& entry, const BarContext& context)
     const auto& standard = std::get<menu::StandardItem>(entry);
     const StandardRole role = standard.role;
     const auto presentation = present_role(role);
-    const std::string label = presentation->names_application
-        ? format_text(presentation->label, context.application_name.c_str())
-        : std::string(presentation->label);
+    const std::string label = role_label(*presentation, context.application_name);
     GtkWidget* widget = gtk_menu_item_new_with_mnemonic(mnemonic_label(label, presentation->mnemonic).c_str());
     if (!presentation->accelerator.empty())
         add_shortcut(widget, presentation->accelerator, presentation->use, context.accel_group,
@@ -310,15 +327,8 @@ GtkWidget* render_entry(const menu::MenuEntry& entry, const BarContext& context)
 GtkWidget* build_gtk_menu_bar(const menu::Menu& menu, GtkWindow* window, GtkAccelGroup* accel_group,
                               const MenuActions& actions)
 {
-    // The toolkit falls back to the program name when no application name was set; the application menu's
-    // title, the product name, stands in should neither be known.
-    const char* application_name = g_get_application_name();
-    BarContext context {
-        window,
-        accel_group,
-        std::make_shared<const MenuActions>(actions),
-        application_name ? application_name : (menu.submenus.empty() ? std::string() : menu.submenus.front().title),
-    };
+    // The toolkit falls back to the program name when no application name was set.
+    BarContext context { window, accel_group, std::make_shared<const MenuActions>(actions), application_name(menu) };
 
     GtkWidget* bar = gtk_menu_bar_new();
     for (const menu::Submenu& submenu : menu.submenus) {
@@ -336,6 +346,108 @@ GtkWidget* build_gtk_menu_bar(const menu::Menu& menu, GtkWindow* window, GtkAcce
         add_key_binding(binding, accel_group, context.actions);
     gtk_widget_show_all(bar);
     return bar;
+}
+
+void show_command_sensitivity(GtkWidget* bar, const std::function<bool(menu::Command)>& can_act)
+{
+    g_autoptr(GList) titles = gtk_container_get_children(GTK_CONTAINER(bar));
+    for (GList* title = titles; title; title = title->next) {
+        GtkWidget* items = gtk_menu_item_get_submenu(GTK_MENU_ITEM(title->data));
+        if (!items)
+            continue;
+        g_autoptr(GList) entries = gtk_container_get_children(GTK_CONTAINER(items));
+        for (GList* entry = entries; entry; entry = entry->next) {
+            const int noted = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(entry->data), command_key));
+            if (noted > 0)
+                gtk_widget_set_sensitive(GTK_WIDGET(entry->data), can_act(static_cast<menu::Command>(noted - 1)));
+        }
+    }
+}
+
+namespace {
+
+// A shortcut text in the form the shortcuts window reads, which is gtk_accelerator_parse's.
+std::optional<std::string> shortcut_text(std::string_view accelerator)
+{
+    auto text = to_gtk_accelerator(accelerator);
+    return text && parse_shortcut(accelerator) ? text : std::nullopt;
+}
+
+void add_shortcut_row(GtkWidget* group, const std::string& title, const std::vector<std::string>& accelerators)
+{
+    if (accelerators.empty())
+        return;
+    std::string joined;
+    for (const std::string& accelerator : accelerators)
+        joined += (joined.empty() ? "" : " ") + accelerator;
+    gtk_container_add(GTK_CONTAINER(group),
+                      GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_SHORTCUT, "title", title.c_str(), "accelerator",
+                                              joined.c_str(), "visible", TRUE, nullptr)));
+}
+
+// The command's further keys, as the shortcuts window reads them.
+std::vector<std::string> further_keys(const menu::Menu& menu, menu::Command command)
+{
+    std::vector<std::string> keys;
+    for (const menu::KeyBinding& binding : menu.keys)
+        if (auto text = binding.command == command ? shortcut_text(binding.accelerator) : std::nullopt)
+            keys.push_back(*text);
+    return keys;
+}
+
+} // namespace
+
+GtkWidget* build_shortcuts_window(const menu::Menu& menu, GtkWindow* parent,
+                                  decltype(&menu::shown_entries) shown_entries)
+{
+    const std::string name = application_name(menu);
+    GtkWidget* window = GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_WINDOW, "modal", TRUE, "transient-for", parent,
+                                                "destroy-with-parent", TRUE, nullptr));
+    // Tall enough columns that the whole list is on one page, two columns wide: a second page hides half
+    // of it behind a button.
+    constexpr int rows_a_column = 24;
+    GtkWidget* section = GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_SECTION, "section-name", "shortcuts", "max-height",
+                                                 rows_a_column, "visible", TRUE, nullptr));
+    gtk_container_add(GTK_CONTAINER(window), section);
+    for (const menu::Submenu& submenu : menu.submenus) {
+        GtkWidget* group = GTK_WIDGET(
+            g_object_new(GTK_TYPE_SHORTCUTS_GROUP, "title", submenu.title.c_str(), "visible", TRUE, nullptr));
+        bool rows = false;
+        for (const menu::MenuEntry& entry :
+             shown_entries(submenu.entries, [](StandardRole role) { return present_role(role).has_value(); })) {
+            if (const auto* item = std::get_if<menu::ApplicationItem>(&entry)) {
+                auto command = menu::command_for_id(item->id);
+                if (!command)
+                    continue;
+                std::vector<std::string> keys;
+                if (auto text = item->accelerator ? shortcut_text(*item->accelerator) : std::nullopt)
+                    keys.push_back(*text);
+                for (std::string& key : further_keys(menu, *command))
+                    keys.push_back(std::move(key));
+                rows = rows || !keys.empty();
+                add_shortcut_row(group, item->label, keys);
+                for (const menu::KeyOnlyCommand& key_only : menu.key_only) {
+                    if (key_only.beside != *command)
+                        continue;
+                    auto keys_only = further_keys(menu, key_only.command);
+                    rows = rows || !keys_only.empty();
+                    add_shortcut_row(group, key_only.title, keys_only);
+                }
+            } else if (const auto* standard = std::get_if<menu::StandardItem>(&entry)) {
+                const auto presentation = present_role(standard->role);
+                auto text = shortcut_text(presentation->accelerator);
+                if (!text)
+                    continue;
+                rows = true;
+                add_shortcut_row(group, role_label(*presentation, name), { *text });
+            }
+        }
+        if (rows)
+            gtk_container_add(GTK_CONTAINER(section), group);
+        else
+            gtk_widget_destroy(group);
+    }
+    return window;
 }
 
 void connect_pointer_bindings(const menu::Menu& menu, GtkWidget* view,

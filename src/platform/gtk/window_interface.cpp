@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_web_window.h"
 
+#include "platform/gtk/gtk_shell.h"
+
 #include <gdk/gdk.h>
 #include <memory>
 #ifdef GDK_WINDOWING_X11
@@ -172,6 +174,12 @@ Result<void> WebWindow::go_back()
 Result<void> WebWindow::go_forward()
 {
     webkit_web_view_go_forward(m_view);
+    return {};
+}
+
+Result<void> WebWindow::show_keyboard_shortcuts()
+{
+    m_shell.show_keyboard_shortcuts(m_window);
     return {};
 }
 

@@ -55,7 +55,8 @@ def walk(node, depth):
         entry = {"role": node.get_role_name(), "name": node.get_name() or "", "depth": depth,
                  "showing": states.contains(Atspi.StateType.SHOWING),
                  "visible": states.contains(Atspi.StateType.VISIBLE),
-                 "focused": states.contains(Atspi.StateType.FOCUSED)}
+                 "focused": states.contains(Atspi.StateType.FOCUSED),
+                 "sensitive": states.contains(Atspi.StateType.SENSITIVE)}
         text = node.get_text_iface()
         if text is not None:
             entry["text"] = Atspi.Text.get_text(text, 0, Atspi.Text.get_character_count(text))
@@ -107,7 +108,7 @@ def start_accessibility_bus(desktop):
 
 def accessible_tree(desktop, pid, own_only=False):
     """The accessible objects of the program with `pid`, each a dict (role, name, depth, showing,
-    visible, focused; text where the object has one, its box on the screen, value and maximum where it
+    visible, focused, sensitive; text where the object has one, its box on the screen, value and maximum where it
     has a value); empty when it has not joined the bus. With `own_only`, the program's own objects
     alone, without its pages'."""
     try:

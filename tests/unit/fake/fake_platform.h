@@ -62,6 +62,7 @@ public:
     Result<void> go_forward() override;
     Result<void> find(platform::FindStep step) override;
     Result<void> copy_to_clipboard(std::string_view text) override;
+    Result<void> show_keyboard_shortcuts() override { return request("show_keyboard_shortcuts"); }
 
     // What the window was created with, handlers included, so a test can drive them.
     const platform::WindowOptions& options() const { return m_options; }
