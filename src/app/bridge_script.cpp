@@ -73,28 +73,4 @@ std::string bridge_script(std::string_view version_text, std::string_view site_t
         + quoted_literal(version_text) + ", site: " + quoted_literal(site_text) + ", moves: true }) });";
 }
 
-std::string_view notification_permission_script()
-{
-    return R"((() => {
-  if (typeof Notification !== "function" || typeof Notification.requestPermission !== "function") {
-    return;
-  }
-  const ask = Notification.requestPermission;
-  Object.defineProperty(Notification, "requestPermission", {
-    configurable: true,
-    writable: true,
-    value: function requestPermission(callback) {
-      const permission = Notification.permission;
-      if (permission !== "granted" && permission !== "denied") {
-        return ask.apply(this, arguments);
-      }
-      if (typeof callback === "function") {
-        queueMicrotask(() => callback(permission));
-      }
-      return Promise.resolve(permission);
-    },
-  });
-})();)";
-}
-
 } // namespace kavetta

@@ -50,10 +50,8 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     options.start_url = is_main_window ? std::string(loader_page_address)
                                        : (request->configuration ? about_blank().href() : request->target);
     options.title = std::string(app.settings.product_name);
-    options.top_frame_script = bridge_script(version_text(app.settings.version), site_text)
-        + std::string(notification_permission_script());
-    options.pop_up_script = bridge_script(version_text(app.settings.version), pop_up_site_text(app.sites))
-        + std::string(notification_permission_script());
+    options.top_frame_script = bridge_script(version_text(app.settings.version), site_text);
+    options.pop_up_script = bridge_script(version_text(app.settings.version), pop_up_site_text(app.sites));
     options.background = window_background;
     options.is_local_page = [](const std::string& address) { return platform::is_local_page_address(address); };
 

@@ -420,15 +420,24 @@ def test_the_sites_notifications_reach_the_desktop_and_a_click_brings_the_window
 
 
 def test_the_sites_page_asking_for_notifications_as_it_loads_finds_them_granted(h):
-    # A chat or rota page asks as it loads, with no click: through the promise and the older callback.
-    h.site.page("/", title="Chat", script=NOTIFY + """
+    # A chat or rota page asks as it loads, with no click: through the promise and the older callback;
+    # and so does the site's own chat box, framed in its page.
+    h.site.page("/", title="Chat", body='<iframe src="/chat-box"></iframe>', script=NOTIFY + """
 Notification.requestPermission(function (permission) { e2eReport('callback permission', permission); });
 e2eNotify('New message');
+""")
+    h.site.page("/chat-box", title="Chat box", script="""
+Notification.requestPermission().then(function (permission) {
+  e2eReport('frame permission', {requested: permission, permission: Notification.permission});
+});
 """)
     app, window = h.start_on_page("Chat")
     h.expect(h.wait_for_report("permission")["data"] == "granted", "requestPermission() did not resolve granted")
     callback = h.wait_for_report("callback permission")["data"]
     h.expect(callback == "granted", f"requestPermission's callback was given {callback!r}")
+    framed = h.wait_for_report("frame permission")
+    h.expect(not framed["top"] and framed["data"] == {"requested": "granted", "permission": "granted"},
+             f"the site's framed page was told {framed}")
     notification = wait_until("the desktop's notification", lambda: next(iter(h.notifications()), None))
     h.expect(notification["summary"] == "New message", f"the desktop was sent {notification}")
 

@@ -144,6 +144,37 @@ void install_editing_watch(WebKitFrame* frame, guint64 page_id)
         tell_editing(FALSE, GSIZE_TO_POINTER(page_id));
 }
 
+// Answers Notification.requestPermission() with the permission the frame already has, as the
+// Notifications standard asks, and leaves only an undecided one to the engine. The engine refuses every
+// request made without the user's activation before the application is asked, so the site's chat and
+// rota pages, and the site's own pages framed in them, which ask as they load, were told "denied"
+// although their notifications are granted; every other page is still refused, for its permission is
+// never granted.
+constexpr char notification_script[] = R"js((function () {
+    'use strict';
+    if (typeof Notification !== 'function' || typeof Notification.requestPermission !== 'function')
+        return;
+    const ask = Notification.requestPermission;
+    Object.defineProperty(Notification, 'requestPermission', {
+        configurable: true,
+        writable: true,
+        value: function requestPermission(callback) {
+            const permission = Notification.permission;
+            if (permission !== 'granted' && permission !== 'denied')
+                return ask.apply(this, arguments);
+            if (typeof callback === 'function')
+                queueMicrotask(() => callback(permission));
+            return Promise.resolve(permission);
+        },
+    });
+})();)js";
+
+void install_notification_answer(JSCContext* context)
+{
+    GRefPtr<JSCValue> ran(jsc_context_evaluate(context, notification_script, -1));
+    jsc_context_clear_exception(context);
+}
+
 void install_open_wrapper(JSCContext* context, guint64 page_id)
 {
     GRefPtr<JSCValue> tell(jsc_value_new_function(context, nullptr, G_CALLBACK(tell_open), GSIZE_TO_POINTER(page_id),
@@ -297,6 +328,7 @@ void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFra
     // wrapper, so that the print check is the calling frame's.
     install_open_wrapper(context, id);
     install_print_wrapper(context, page, frame);
+    install_notification_answer(context);
     install_editing_watch(frame, id);
     if (!webkit_frame_is_main_frame(frame))
         return;
