@@ -67,10 +67,6 @@ add_custom_target(kavetta_package_docs ALL DEPENDS ${kavetta_compressed_docs})
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/linux/copyright ${CMAKE_BINARY_DIR}/packaging/linux/changelog.gz
         DESTINATION ${KAVETTA_DOC_DIR})
 install(FILES ${CMAKE_BINARY_DIR}/packaging/linux/${KAVETTA_EXECUTABLE_NAME}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-configure_file(${PROJECT_SOURCE_DIR}/packaging/linux/lintian-overrides.in ${CMAKE_BINARY_DIR}/packaging/linux/lintian-overrides
-               @ONLY)
-install(FILES ${CMAKE_BINARY_DIR}/packaging/linux/lintian-overrides DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides
-        RENAME ${KAVETTA_PACKAGE_NAME})
 
 # A stripped installation (the one CPack packages) strips the program and its two modules; Debian's strip
 # also takes out the .comment section, the compiler's name and version, which lintian reports as unneeded
