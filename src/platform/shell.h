@@ -152,15 +152,6 @@ struct LoadFailure {
     bool through_proxy = false;
 };
 
-// A word shown above a window's page: a message, a button that repeats a load, and a close button. It
-// stays until a page of the window commits or the user closes it.
-struct Notice {
-    std::string message;
-    std::string retry_label;
-    std::string retry_address;
-    std::string close_label;
-};
-
 // What a window asks when the web process behind its view has stopped answering: a message and two
 // answers, the first to wait and the second to end the process. The question goes by itself once the
 // process answers again; after a wait it comes back if the process still does not answer then.
@@ -169,12 +160,6 @@ struct UnresponsiveQuestion {
     std::string wait_label;
     std::string end_label;
     std::chrono::milliseconds ask_again_after {};
-};
-
-// A word shown over a window's page for a while, which neither moves the page nor takes its input.
-struct PassingNotice {
-    std::string message;
-    std::chrono::milliseconds shown_for {};
 };
 
 // What a window does after a load of its top frame failed; the page shown stays in every case.
@@ -344,6 +329,8 @@ struct FindBarNames {
     std::string close;
 };
 
+class WindowEvents;
+
 struct WindowOptions {
     std::string label;
     std::string title;
@@ -356,81 +343,21 @@ struct WindowOptions {
     std::optional<LogicalSize> min_inner_size;
     std::optional<LogicalPosition> position;
     Rgba background;
-    // Whether an address the view shows is one of the program's own pages, which are drawn over the
-    // window's background and stand in for themselves while a navigation away from them is pending.
-    std::function<bool(const std::string& address)> is_local_page;
     // Runs at the start of every document of the top-level frame, before the page's own scripts.
     std::string top_frame_script;
     // The top-frame script of the pop-up windows that this window's pages open, which an opener may
     // write a document into before the pop-up's own window exists.
     std::string pop_up_script;
-    // The press behind a navigation the user started; 0 for one a page started.
-    std::function<bool(const std::string& url, NavigationStart start, UserAction action)> on_navigation;
-    std::function<ResponseHandling(const Response& response)> on_response;
-    // The top frame has shown a new page, at this address: true keeps it, false goes back to the page
-    // before it.
-    std::function<bool(const std::string& url)> on_page_shown;
-    std::function<NewWindowResponse(NewWindowRequest request)> on_new_window;
+    // The window's session, which the window tells its events and which gives it its commands; the
+    // window holds it for its life.
+    std::shared_ptr<WindowEvents> events;
     DownloadHandlers downloads;
-    // A page's command through its channel; the answer is carried out, and a refusal's text is what the
-    // page's call fails with.
-    std::function<PageCommandAnswer(const PageCommand& command)> on_page_command;
-    // A frame's own window.print(), with the address of the frame that called it as the frame's print
-    // wrapper told it, or none when no word came; only a Print answer prints.
-    std::function<PageCommandAnswer(const std::optional<std::string>& caller)> on_page_print;
-    std::function<void(Window& window, const PageTitle& title)> on_title_changed;
-    // At the start of a load of the top frame, with the page it is to replace (empty when none has been
-    // shown): how long the load must go on before the window shows its progress, or none for a load
-    // whose progress is never shown.
-    std::function<std::optional<std::chrono::milliseconds>(const std::string& address,
-                                                           const std::string& shown_address)>
-        on_load_started;
-    std::function<LoadFailureAnswer(const LoadFailure& failure)> on_load_failed;
-    // A page of the window has taken the whole screen (the page's own request for full screen), with
-    // the address the view shows: the word shown over it, if any.
-    std::function<std::optional<PassingNotice>(const std::string& address)> on_page_full_screen;
-    // The user has put the window full screen (F11, the menu): the word shown over the page, if any.
-    std::function<std::optional<PassingNotice>()> on_window_full_screen;
-    // While the user's full screen lasts: whether the bar with the button that leaves it shows over the
-    // page's top, with the pointer this many logical pixels below the screen's top edge, the bar shown or
-    // not and its height; and the button's label.
-    std::function<bool(double pointer_y, bool bar_shown, double bar_height)> on_full_screen_pointer;
+    // The label of the button that leaves the user's full screen.
     std::string leave_full_screen_label;
-    // A server or a proxy server asks for a sign-in; then the user's answer to the question asked, and
-    // what the window does after it (the page pending may wait on no answer but the user's).
-    std::function<SignInQuestion(const SignInRequest& request)> on_sign_in;
-    std::function<LoadFailureAnswer(const SignInRequest& request, const SignInOutcome& outcome)> on_sign_in_answered;
     // Whether a page's window.close() closes the window: its own page's, or the page that opened it.
     bool page_may_close = false;
-    // The web process behind the window's view ended, the view shows nothing until it is given a page
-    // again. Unexpected: a crash, the engine's memory limit; ended by the program: for a page that had
-    // stopped answering, on this window's view or another's that shares the process.
-    std::function<void(Window& window, WebProcessEnd end)> on_web_process_ended;
-    // The host the program names the window's page by, for the address the view shows; none when it has
-    // none.
-    std::function<std::optional<std::string>(const std::string& shown_address)> page_host;
-    // The web process behind the window's view has stopped answering: the question the window asks, given
-    // the hosts (page_host) of the pages shown in every window whose process does not answer. The process
-    // is ended only at the user's answer.
-    std::function<UnresponsiveQuestion(const std::vector<std::string>& hosts)> on_web_process_unresponsive;
-    // What the find bar shows after a step of the search; see platform::FindStatus.
-    std::function<FindStatus(FindStep step, unsigned current, std::optional<unsigned> count)> on_find_status;
     FindBarNames find_bar_names;
-    // The context menu's offer for a link under the pointer, and the hand-off of its "Open Link in Browser".
-    std::function<LinkMenu(const std::string& link)> on_link_menu;
-    std::function<void(const std::string& link)> on_open_in_browser;
-    // Where F6 (Forward) or Shift+F6 (Backward) takes the focus from the region that holds it, among the
-    // regions the window shows now.
-    std::function<FocusRegion(FocusRegion current, const std::vector<FocusRegion>& shown, FocusDirection direction)>
-        on_move_focus;
-    // What the overlay at the bottom of the page says while the pointer is over a link; empty shows none.
-    std::function<std::string(const std::string& link)> on_link_hovered;
-    // A link the user opened apart from the page (a middle-click, or a click with Control held), with the
-    // press behind it: the view stays where it is, and the link goes where the logic sends it.
-    std::function<void(const std::string& link, UserAction action)> on_link_opened_apart;
     EngineSettings engine;
-    // Whether a page that asks to show notifications may, by the address of the page the view shows.
-    std::function<bool(const std::string& page_address)> on_notification_request;
     // Set for pop-up windows a page opened: the new web view is created from it, and the opener's view
     // loads it. A window without one loads its start address itself.
     std::shared_ptr<WebViewConfiguration> configuration;

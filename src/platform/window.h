@@ -3,6 +3,7 @@
 #include "base/geometry.h"
 #include "base/result.h"
 
+#include <chrono>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,25 @@ enum class FindStep { Start, Next, Previous };
 struct FindStatus {
     unsigned current = 0;
     std::string text;
+};
+
+// How the web view's search of its page goes on: a new search for the find bar's text (its matches
+// counted), the next or the previous match, or the search's end, which clears what it highlighted.
+enum class PageSearch { New, Next, Previous, End };
+
+// A word shown above a window's page: a message, a button that repeats a load, and a close button. It
+// stays until a page of the window commits or the user closes it.
+struct Notice {
+    std::string message;
+    std::string retry_label;
+    std::string retry_address;
+    std::string close_label;
+};
+
+// A word shown over a window's page for a while, which neither moves the page nor takes its input.
+struct PassingNotice {
+    std::string message;
+    std::chrono::milliseconds shown_for {};
 };
 
 // A native window holding one web view. Owned by the shell; found by label. Every call happens on the
@@ -86,6 +106,30 @@ public:
     virtual Result<void> copy_to_clipboard(std::string_view text) = 0;
     // Opens the list of the menu's keyboard shortcuts over the window.
     virtual Result<void> show_keyboard_shortcuts() = 0;
+
+    // The commands of the window's session (platform::WindowEvents), which decides when each is given.
+    virtual void show_notice(const Notice& notice) = 0;
+    virtual void hide_notice() = 0;
+    virtual void show_passing_notice(const PassingNotice& notice) = 0;
+    virtual void hide_passing_notice() = 0;
+    // The overlay at the bottom of the page that names the link under the pointer; an empty text hides it.
+    virtual void show_link_hint(std::string_view text) = 0;
+    virtual void show_find_status(std::string_view text) = 0;
+    virtual void search_page(PageSearch search) = 0;
+    virtual void leave_full_screen() = 0;
+    // While the user's full screen lasts (offered), the pointer at the screen's top edge brings a bar with
+    // the button that leaves it, for as long as the session says (WindowEvents::leave_bar_shown).
+    virtual void offer_leave_bar(bool offered) = 0;
+    // Shows the progress of the load under way once it has gone on this long, until it ends.
+    virtual void show_load_progress_after(std::chrono::milliseconds delay) = 0;
+    // While a navigation away from the page shown is pending, shows a picture of that page that keeps
+    // changing as the page does, until the navigation commits or ends.
+    virtual void show_page_picture_while_pending() = 0;
+    // The view's background: the window's own colour (the application's own pages), or the pages' white.
+    virtual void set_own_background(bool own) = 0;
+    // Runs the print dialog for the page shown; returns once it has closed, which this window may not
+    // outlive.
+    virtual void run_print_dialog() = 0;
 };
 
 } // namespace kavetta::platform

@@ -62,24 +62,41 @@ void BackendTest::TearDown()
     wait_until([] { return shell()->windows().empty(); });
 }
 
+bool RecordingSession::navigation_requested(const NavigationRequest& request)
+{
+    m_last_get_navigation = request.asks_address_alone ? request.address : std::string();
+    return true;
+}
+
+void RecordingSession::load_failed(const std::string& address, LoadFailureCause cause, bool through_proxy)
+{
+    failures.push_back({ .address = address,
+                         .shown_address = {},
+                         .cause = cause,
+                         .certificate = CertificateProblem::Other,
+                         .repeatable = address == m_last_get_navigation,
+                         .second_try = false,
+                         .through_proxy = through_proxy });
+}
+
+void RecordingSession::certificate_refused(const std::string& address, CertificateProblem problem)
+{
+    failures.push_back({ .address = address,
+                         .shown_address = {},
+                         .cause = LoadFailureCause::Certificate,
+                         .certificate = problem,
+                         .repeatable = false,
+                         .second_try = false,
+                         .through_proxy = false });
+}
+
 WindowOptions BackendTest::window_options()
 {
     WindowOptions options;
     options.label = "main";
     options.start_url = "about:blank";
-    options.is_local_page = [](const std::string&) { return false; };
-    options.on_navigation = [](const std::string&, NavigationStart, UserAction) { return true; };
-    options.on_response = [](const Response&) { return ResponseHandling::Open; };
-    options.on_page_shown = [](const std::string&) { return true; };
-    options.on_title_changed = [](Window&, const PageTitle&) {};
-    options.on_load_started = [started = m_loads_started](const std::string& address, const std::string&) {
-        started->push_back(address);
-        return std::optional<std::chrono::milliseconds>();
-    };
-    options.on_load_failed = [failures = m_failures](const LoadFailure& failure) {
-        failures->push_back(failure);
-        return LoadFailureAnswer {};
-    };
+    m_session = std::make_shared<RecordingSession>();
+    options.events = m_session;
     options.inner_size = LogicalSize { 640, 480 };
     return options;
 }

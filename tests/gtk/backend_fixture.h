@@ -17,14 +17,67 @@
 
 namespace kavetta::platform::gtk::test {
 
+// A window's session under which the web view goes its own way: every navigation and response is let
+// through (or the response handled as `response` says), every load of the top frame that starts is
+// recorded, and every failed load, with whether the navigation to its address asked for it alone.
+class RecordingSession final : public WindowEvents {
+public:
+    void attach(Window&) override { }
+    bool navigation_requested(const NavigationRequest& request) override;
+    ResponseHandling response_arrived(const Response&) override { return response; }
+    NewWindowResponse new_window_requested(NewWindowAsk) override { return {}; }
+    void window_open_started(std::string) override { }
+    void window_open_ended() override { }
+    void new_window_link_chosen() override { }
+    void load_started(const std::string& address) override { loads_started.push_back(address); }
+    bool page_committed(const std::string&) override { return true; }
+    void load_finished(const std::string&) override { }
+    void load_failed(const std::string& address, LoadFailureCause cause, bool through_proxy) override;
+    void certificate_refused(const std::string& address, CertificateProblem problem) override;
+    void title_changed(const std::string&) override { }
+    SignInQuestion sign_in_requested(SignInRequest&) override { return {}; }
+    void sign_in_answered(const SignInRequest&, const SignInOutcome&) override { }
+    void notice_retry_pressed() override { }
+    Result<void> page_command(const PageCommand&) override { return {}; }
+    void page_print(const std::optional<std::string>&) override { }
+    Result<void> print_requested() override { return {}; }
+    void page_full_screen_changed(bool) override { }
+    void window_full_screen_changed(bool) override { }
+    bool leave_bar_shown(double, bool, double) override { return false; }
+    bool notification_requested(const std::string&) override { return false; }
+    bool escape_pressed(bool, bool) override { return false; }
+    void find_asked(FindStep, bool, bool) override { }
+    void find_step(FindStep, bool) override { }
+    void matches_counted(unsigned) override { }
+    void find_bar_closed() override { }
+    void link_opened_apart(const std::string&, UserAction) override { }
+    void link_hovered(const std::string&) override { }
+    FocusRegion next_focus(FocusRegion, const std::vector<FocusRegion>&, FocusDirection) override
+    {
+        return FocusRegion::Page;
+    }
+    LinkMenu link_menu(const std::string&) override { return {}; }
+    void open_in_browser(const std::string&) override { }
+    void web_process_ended(WebProcessEnd) override { }
+    std::optional<std::string> page_host() override { return {}; }
+    UnresponsiveQuestion unresponsive_question(const std::vector<std::string>&) override { return {}; }
+
+    ResponseHandling response = ResponseHandling::Open;
+    std::vector<std::string> loads_started;
+    std::vector<LoadFailure> failures;
+
+private:
+    std::string m_last_get_navigation;
+};
+
 class BackendTest : public testing::Test {
 protected:
     static void SetUpTestSuite();
     static void TearDownTestSuite();
     void TearDown() override;
 
-    // Options under which the web view goes its own way, for a window labelled "main": every navigation
-    // and response is let through, every load of the top frame that starts is recorded in loads_started()
+    // Options under which the web view goes its own way, for a window labelled "main", under a new
+    // RecordingSession, session(): every load of the top frame that starts is recorded in loads_started()
     // and every failed load in failures().
     WindowOptions window_options();
     // Builds and shows the window, and waits until the toolkit has put it on screen.
@@ -44,14 +97,14 @@ protected:
     static void run_for(std::chrono::milliseconds time);
 
     WebWindow& window() { return *m_window; }
-    const std::vector<std::string>& loads_started() const { return *m_loads_started; }
-    const std::vector<LoadFailure>& failures() const { return *m_failures; }
+    RecordingSession& session() { return *m_session; }
+    const std::vector<std::string>& loads_started() const { return m_session->loads_started; }
+    const std::vector<LoadFailure>& failures() const { return m_session->failures; }
 
 private:
     static std::unique_ptr<Shell>& shell();
     WebWindow* m_window = nullptr;
-    std::shared_ptr<std::vector<std::string>> m_loads_started = std::make_shared<std::vector<std::string>>();
-    std::shared_ptr<std::vector<LoadFailure>> m_failures = std::make_shared<std::vector<LoadFailure>>();
+    std::shared_ptr<RecordingSession> m_session = std::make_shared<RecordingSession>();
 };
 
 } // namespace kavetta::platform::gtk::test

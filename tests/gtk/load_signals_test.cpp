@@ -96,7 +96,7 @@ TEST_P(GtkLoadFailure, TellsTheLogicTheCauseOfAFailedLoad)
 {
     const FailureCase& c = GetParam();
     WindowOptions options = window_options();
-    options.on_response = [&c](const Response&) { return c.response; };
+    session().response = c.response;
     WebWindow& window = open_window(std::move(options));
     LoopbackServer server(c.serving);
 

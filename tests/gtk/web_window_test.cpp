@@ -32,20 +32,56 @@ void set_variable(const std::string& name, const std::string& value)
     g_setenv(name.c_str(), value.c_str(), TRUE);
 }
 
-// A window whose every decision lets the web view go its own way, for what outlives the window.
+// A session whose every decision lets the web view go its own way, for what outlives the window.
+class PermissiveSession final : public WindowEvents {
+public:
+    void attach(Window&) override { }
+    bool navigation_requested(const NavigationRequest&) override { return true; }
+    ResponseHandling response_arrived(const Response&) override { return ResponseHandling::Open; }
+    NewWindowResponse new_window_requested(NewWindowAsk) override { return {}; }
+    void window_open_started(std::string) override { }
+    void window_open_ended() override { }
+    void new_window_link_chosen() override { }
+    void load_started(const std::string&) override { }
+    bool page_committed(const std::string&) override { return true; }
+    void load_finished(const std::string&) override { }
+    void load_failed(const std::string&, LoadFailureCause, bool) override { }
+    void certificate_refused(const std::string&, CertificateProblem) override { }
+    void title_changed(const std::string&) override { }
+    SignInQuestion sign_in_requested(SignInRequest&) override { return {}; }
+    void sign_in_answered(const SignInRequest&, const SignInOutcome&) override { }
+    void notice_retry_pressed() override { }
+    Result<void> page_command(const PageCommand&) override { return {}; }
+    void page_print(const std::optional<std::string>&) override { }
+    Result<void> print_requested() override { return {}; }
+    void page_full_screen_changed(bool) override { }
+    void window_full_screen_changed(bool) override { }
+    bool leave_bar_shown(double, bool, double) override { return false; }
+    bool notification_requested(const std::string&) override { return false; }
+    bool escape_pressed(bool, bool) override { return false; }
+    void find_asked(FindStep, bool, bool) override { }
+    void find_step(FindStep, bool) override { }
+    void matches_counted(unsigned) override { }
+    void find_bar_closed() override { }
+    void link_opened_apart(const std::string&, UserAction) override { }
+    void link_hovered(const std::string&) override { }
+    FocusRegion next_focus(FocusRegion, const std::vector<FocusRegion>&, FocusDirection) override
+    {
+        return FocusRegion::Page;
+    }
+    LinkMenu link_menu(const std::string&) override { return {}; }
+    void open_in_browser(const std::string&) override { }
+    void web_process_ended(WebProcessEnd) override { }
+    std::optional<std::string> page_host() override { return {}; }
+    UnresponsiveQuestion unresponsive_question(const std::vector<std::string>&) override { return {}; }
+};
+
 WindowOptions window_options(std::string label)
 {
     WindowOptions options;
     options.label = std::move(label);
     options.start_url = "about:blank";
-    options.is_local_page = [](const std::string&) { return false; };
-    options.on_navigation = [](const std::string&, NavigationStart, UserAction) { return true; };
-    options.on_response = [](const platform::Response&) { return ResponseHandling::Open; };
-    options.on_title_changed = [](Window&, const PageTitle&) {};
-    options.on_load_started = [](const std::string&, const std::string&) {
-        return std::optional<std::chrono::milliseconds>();
-    };
-    options.on_load_failed = [](const LoadFailure&) { return LoadFailureAnswer {}; };
+    options.events = std::make_shared<PermissiveSession>();
     return options;
 }
 

@@ -7,6 +7,7 @@
 #include "fake/site_hosts.h"
 #include "fake/temporary_directory.h"
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -412,17 +413,20 @@ TEST_P(BuiltWindowPageCommand, AnswersItsPagesCommandsAndPrints)
     platform.app.dirs.config_dir = home / "config";
     ASSERT_TRUE(setup(platform.app));
     ASSERT_TRUE(build_window(platform.app, "page-9", primary_site().href(), platform::NewWindowRequest {}));
-    const auto& options = platform.shell.find_fake_window(label)->options();
-    auto zoom = options.on_page_command({ "set_page_zoom", 2, primary_site().href() });
-    EXPECT_EQ(zoom.action, Action::SetZoom) << label;
-    EXPECT_EQ(zoom.zoom_factor, 2) << label;
-    EXPECT_EQ(options.on_page_command({ "set_page_zoom", 0, primary_site().href() }).refusal_text, zoom_invalid)
+    auto& window = *platform.shell.find_fake_window(label);
+    auto& events = *window.events();
+    // A zoom is carried out in the window the command came from; a print opens that window's dialog.
+    EXPECT_TRUE(events.page_command({ "set_page_zoom", 2, primary_site().href() })) << label;
+    EXPECT_EQ(window.zoom_level, 2) << label;
+    EXPECT_EQ(events.page_command({ "set_page_zoom", 0, primary_site().href() }).error().description, zoom_invalid)
         << label;
-    EXPECT_EQ(options.on_page_command({ "print_page", not_a_number, "https://elsewhere.example/" }).refusal_text,
+    EXPECT_EQ(events.page_command({ "print_page", not_a_number, "https://elsewhere.example/" }).error().description,
               print_refused)
         << label;
-    EXPECT_EQ(options.on_page_print(alternate_site().href()).action, Action::Print) << label;
-    EXPECT_EQ(options.on_page_print(std::nullopt).action, Action::Refuse) << label;
+    events.page_print(alternate_site().href());
+    EXPECT_EQ(std::ranges::count(window.commands(), "run_print_dialog"), 1) << label;
+    events.page_print(std::nullopt);
+    EXPECT_EQ(std::ranges::count(window.commands(), "run_print_dialog"), 1) << label;
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, BuiltWindowPageCommand,

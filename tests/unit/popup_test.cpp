@@ -189,7 +189,8 @@ TEST(PopUp, BuildsTheWindowWithThePrimarySiteAndTheRequestedGeometry)
     EXPECT_EQ(options.position->y, 80);
     EXPECT_FALSE(options.min_inner_size);
     // The pop-up lives by the pop-up rules: another HTTPS host is allowed there.
-    EXPECT_TRUE(options.on_navigation("https://elsewhere.example/", platform::NavigationStart::User, 1));
+    EXPECT_TRUE(window->events()->navigation_requested(
+        { .address = "https://elsewhere.example/", .start = platform::NavigationStart::User, .user_action = 1 }));
     EXPECT_TRUE(platform.launcher.runs.empty());
 }
 
@@ -293,7 +294,7 @@ TEST_P(PopUpTitle, AnUntitledPageGivesTheWindowTheProductName)
     ASSERT_EQ(handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Create);
     auto* window = platform.shell.find_fake_window(label);
     ASSERT_NE(window, nullptr);
-    window->options().on_title_changed(*window, { .title = c.page_title });
+    window->events()->title_changed(c.page_title);
     EXPECT_EQ(window->title, c.window_title);
 }
 

@@ -81,16 +81,16 @@ TEST(WebProcessRecovery, EachWindowCountsItsOwnEndsAndShowsItsOwnPageAgain)
     // The pop-up shares the main window's web process, so one end reaches both; each reloads its own
     // page and nothing else about either window changes.
     for (int end = 0; end < 2; ++end) {
-        main.options().on_web_process_ended(main, platform::WebProcessEnd::Unexpected);
-        popup.options().on_web_process_ended(popup, platform::WebProcessEnd::Unexpected);
+        main.events()->web_process_ended(platform::WebProcessEnd::Unexpected);
+        popup.events()->web_process_ended(platform::WebProcessEnd::Unexpected);
     }
     EXPECT_EQ(main.calls(), (std::vector<std::string> { "reload", "reload" }));
     EXPECT_EQ(popup.calls(), (std::vector<std::string> { "reload", "reload" }));
 
     // The third end in a minute: the main window goes to the loader with its retry block and makes no
     // attempt of its own; the pop-up is left as it is.
-    main.options().on_web_process_ended(main, platform::WebProcessEnd::Unexpected);
-    popup.options().on_web_process_ended(popup, platform::WebProcessEnd::Unexpected);
+    main.events()->web_process_ended(platform::WebProcessEnd::Unexpected);
+    popup.events()->web_process_ended(platform::WebProcessEnd::Unexpected);
     EXPECT_EQ(main.calls(), (std::vector<std::string> { "reload", "reload", "load" }));
     EXPECT_EQ(main.loaded, (std::vector<std::string> { "app://localhost/index.html#retry" }));
     EXPECT_EQ(popup.calls(), (std::vector<std::string> { "reload", "reload" }));
@@ -130,10 +130,10 @@ TEST_P(WebProcessEndedByTheUser, NamesThePageByItsHostAndShowsItAgainUnlessItIsA
     auto& window = *platform.shell.windows().front();
     auto& fake = *platform.shell.find_fake_window(window.label());
     fake.shown_address = fake::with_site_hosts(c.shown);
-    auto host = fake.options().page_host(fake.shown_address);
+    auto host = fake.events()->page_host();
     EXPECT_EQ(host, c.host ? std::optional(fake::with_site_hosts(*c.host)) : std::nullopt);
 
-    fake.options().on_web_process_ended(fake, platform::WebProcessEnd::ByProgram);
+    fake.events()->web_process_ended(platform::WebProcessEnd::ByProgram);
     EXPECT_EQ(fake.calls(), c.reloads ? std::vector<std::string> { "reload" } : std::vector<std::string> {});
 }
 
@@ -255,14 +255,14 @@ TEST(WebProcessRecovery, AWindowOfItsOwnStartsItsOwnCount)
     ASSERT_TRUE(build_window(platform.app, "main", "https://staff.example/", std::nullopt));
     auto& main = *platform.shell.find_fake_window("main");
     for (int end = 0; end < 3; ++end)
-        main.options().on_web_process_ended(main, platform::WebProcessEnd::Unexpected);
+        main.events()->web_process_ended(platform::WebProcessEnd::Unexpected);
     auto opener = std::make_shared<int>();
     ASSERT_TRUE(build_window(
         platform.app, "page-8", "https://staff.example/",
         platform::NewWindowRequest { "about:blank", std::nullopt, fake::fake_web_view_configuration(opener) }));
     auto& popup = *platform.shell.find_fake_window("page-8");
     popup.shown_address = fake::with_site_hosts("https://{primary}/popup");
-    popup.options().on_web_process_ended(popup, platform::WebProcessEnd::Unexpected);
+    popup.events()->web_process_ended(platform::WebProcessEnd::Unexpected);
     EXPECT_EQ(popup.calls(), (std::vector<std::string> { "reload" }));
 }
 

@@ -10,8 +10,8 @@ gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, Gdk
 {
     LinkMenu offer;
     const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
-    if (link && self->m_options.on_link_menu)
-        offer = self->m_options.on_link_menu(link);
+    if (link)
+        offer = self->events().link_menu(link);
     // The items are looked at from the end, so that removing one leaves the positions still to come.
     GList* items = webkit_context_menu_get_items(menu);
     std::optional<guint> open_link_position;
@@ -27,7 +27,7 @@ gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, Gdk
             g_signal_connect(webkit_context_menu_item_get_gaction(item), "activate",
                              G_CALLBACK(+[](GAction*, GVariant*, WebWindow* self) {
                                  self->m_shell.note_user_action();
-                                 self->m_new_window_chosen_at = g_get_monotonic_time();
+                                 self->events().new_window_link_chosen();
                              }),
                              self);
             break;
@@ -57,8 +57,7 @@ gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, Gdk
     if (offer.open_in_browser) {
         GRefPtr<GSimpleAction> action(g_simple_action_new("open-link-in-browser", G_VARIANT_TYPE_STRING));
         g_signal_connect(action.get(), "activate", G_CALLBACK(+[](GSimpleAction*, GVariant* target, WebWindow* self) {
-                             if (self->m_options.on_open_in_browser)
-                                 self->m_options.on_open_in_browser(g_variant_get_string(target, nullptr));
+                             self->events().open_in_browser(g_variant_get_string(target, nullptr));
                          }),
                          self);
         WebKitContextMenuItem* item = webkit_context_menu_item_new_from_gaction(

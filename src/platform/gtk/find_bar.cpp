@@ -65,68 +65,47 @@ Result<void> WebWindow::find(FindStep step)
         gtk_widget_grab_focus(m_find_entry);
         gtk_editable_select_region(GTK_EDITABLE(m_find_entry), 0, -1);
     }
-    // The bar opens on the text of the last search, selected so that typing replaces it. Opening it
-    // searches nothing: the web view would select the match it finds and take the desktop's selection,
-    // and the bar's text with it. A step searches, from the start when the bar has just opened.
-    if (step != FindStep::Start)
-        search(was_open ? step : FindStep::Start);
+    const char* text = gtk_entry_get_text(GTK_ENTRY(m_find_entry));
+    events().find_asked(step, was_open, !text || !*text);
     return {};
 }
 
 void WebWindow::search(FindStep step)
 {
-    WebKitFindController* finder = webkit_web_view_get_find_controller(m_view);
     const char* text = gtk_entry_get_text(GTK_ENTRY(m_find_entry));
-    if (!text || !*text) {
-        webkit_find_controller_search_finish(finder);
-        show_find_status(FindStep::Start, std::nullopt);
-        return;
+    events().find_step(step, !text || !*text);
+}
+
+void WebWindow::search_page(PageSearch search)
+{
+    WebKitFindController* finder = webkit_web_view_get_find_controller(m_view);
+    switch (search) {
+    case PageSearch::New: {
+        constexpr guint options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
+        const char* text = gtk_entry_get_text(GTK_ENTRY(m_find_entry));
+        webkit_find_controller_search(finder, text, options, G_MAXUINT);
+        webkit_find_controller_count_matches(finder, text, options, G_MAXUINT);
+        break;
     }
-    // A step before the count of a new text has come is taken as part of that new search.
-    if (step != FindStep::Start && m_find_count) {
-        if (step == FindStep::Next)
-            webkit_find_controller_search_next(finder);
-        else
-            webkit_find_controller_search_previous(finder);
-        show_find_status(step, m_find_count);
-        return;
+    case PageSearch::Next: webkit_find_controller_search_next(finder); break;
+    case PageSearch::Previous: webkit_find_controller_search_previous(finder); break;
+    case PageSearch::End: webkit_find_controller_search_finish(finder); break;
     }
-    constexpr guint options = WEBKIT_FIND_OPTIONS_CASE_INSENSITIVE | WEBKIT_FIND_OPTIONS_WRAP_AROUND;
-    m_find_count.reset();
-    m_find_pending = FindStep::Start;
-    webkit_find_controller_search(finder, text, options, G_MAXUINT);
-    webkit_find_controller_count_matches(finder, text, options, G_MAXUINT);
 }
 
 void WebWindow::on_counted_matches(WebKitFindController*, guint count, WebWindow* self)
 {
-    // A search ended by closing the bar may still report its count.
-    if (!gtk_widget_get_visible(self->m_find_bar))
-        return;
-    self->m_find_count = count;
-    self->show_find_status(self->m_find_pending, count);
+    self->events().matches_counted(count);
 }
 
-void WebWindow::show_find_status(FindStep step, std::optional<unsigned> count)
+void WebWindow::show_find_status(std::string_view text)
 {
-    FindStatus status = m_options.on_find_status ? m_options.on_find_status(step, m_find_current, count)
-                                                 : FindStatus {};
-    m_find_current = status.current;
-    gtk_label_set_text(GTK_LABEL(m_find_label), status.text.c_str());
-}
-
-void WebWindow::forget_find_count()
-{
-    // The count is of the document searched: a new one is counted at the next step, from its start.
-    m_find_count.reset();
-    show_find_status(FindStep::Start, std::nullopt);
+    gtk_label_set_text(GTK_LABEL(m_find_label), std::string(text).c_str());
 }
 
 void WebWindow::close_find_bar()
 {
-    webkit_find_controller_search_finish(webkit_web_view_get_find_controller(m_view));
-    m_find_count.reset();
-    m_find_current = 0;
+    events().find_bar_closed();
     // The focus moves before the bar goes: GTK leaves a window whose focused widget was hidden with none.
     gtk_widget_grab_focus(GTK_WIDGET(m_view));
     gtk_widget_hide(m_find_bar);

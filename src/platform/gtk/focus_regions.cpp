@@ -48,8 +48,6 @@ void WebWindow::style_focus_rings()
 
 bool WebWindow::move_focus(FocusDirection direction)
 {
-    if (!m_options.on_move_focus)
-        return false;
     GtkWidget* focus = gtk_window_get_focus(m_window);
     FocusRegion current = FocusRegion::Page;
     if (holds(m_notice, focus))
@@ -66,7 +64,7 @@ bool WebWindow::move_focus(FocusDirection direction)
     if (has_shown_child(m_download_list))
         shown.push_back(FocusRegion::Downloads);
 
-    switch (m_options.on_move_focus(current, shown, direction)) {
+    switch (events().next_focus(current, shown, direction)) {
     case FocusRegion::Page: gtk_widget_grab_focus(GTK_WIDGET(m_view)); break;
     case FocusRegion::Notice:
         // The notice's first part is its message, which a screen reader then reads out.

@@ -12,18 +12,7 @@ gboolean WebWindow::on_window_state(GtkWidget*, GdkEventWindowState* event, WebW
     // Full screen is the page's alone, whether F11, the menu or the page itself asked for it.
     if (self->m_menu_bar)
         gtk_widget_set_visible(self->m_menu_bar, !full_screen);
-    // A page's own request comes as the view's enter-fullscreen before the window's state changes; any
-    // other full screen is the user's.
-    if (full_screen && !self->m_page_full_screen) {
-        self->m_user_full_screen = true;
-        if (auto notice = self->m_options.on_window_full_screen ? self->m_options.on_window_full_screen()
-                                                                : std::nullopt)
-            self->show_passing_notice(*notice);
-    } else if (!full_screen && std::exchange(self->m_user_full_screen, false)) {
-        self->hide_passing_notice();
-        if (self->m_leave_bar)
-            gtk_widget_hide(self->m_leave_bar);
-    }
+    self->events().window_full_screen_changed(full_screen);
     return FALSE;
 }
 
@@ -44,7 +33,7 @@ gboolean WebWindow::on_leave_bar_left(GtkWidget* widget, GdkEventCrossing* event
 
 void WebWindow::follow_full_screen_pointer(GtkWidget* widget, double widget_x, double widget_y)
 {
-    if (!m_user_full_screen || !m_options.on_full_screen_pointer)
+    if (!m_leave_bar_offered)
         return;
     // The page's area starts at the screen's top edge while the window is full screen.
     int x = 0;
@@ -56,7 +45,7 @@ void WebWindow::follow_full_screen_pointer(GtkWidget* widget, double widget_x, d
     const bool shown = gtk_widget_get_visible(bar);
     int height = 0;
     gtk_widget_get_preferred_height(bar, nullptr, &height);
-    gtk_widget_set_visible(bar, m_options.on_full_screen_pointer(y, shown, height));
+    gtk_widget_set_visible(bar, events().leave_bar_shown(y, shown, height));
 }
 
 GtkWidget* WebWindow::leave_bar()
@@ -101,36 +90,39 @@ GtkWidget* WebWindow::leave_bar()
 gboolean WebWindow::on_key_press(GtkWidget* widget, GdkEventKey* event, WebWindow* self)
 {
     // The modifiers that never change a key's meaning are let through. F6 moves between the window's
-    // parts before the page sees it, as in GNOME programs.
+    // parts before the page sees it, as in GNOME programs; what Escape does is the session's.
     const auto modifiers = event->state & gtk_accelerator_get_default_mod_mask();
     if (event->keyval == GDK_KEY_F6 && (modifiers & ~GDK_SHIFT_MASK) == 0)
         return self->move_focus(modifiers ? FocusDirection::Backward : FocusDirection::Forward);
-    // Escape leaves the window's full screen, unless a page shows an element full screen: the web view
-    // ends that itself; nor while the find bar has the keys: Escape closes the bar first.
-    if (event->keyval != GDK_KEY_Escape || modifiers != 0 || self->m_page_full_screen)
+    if (event->keyval != GDK_KEY_Escape || modifiers != 0)
         return FALSE;
-    if (GtkWidget* focus = gtk_window_get_focus(self->m_window);
-        focus && gtk_widget_is_ancestor(focus, self->m_find_bar))
-        return FALSE;
+    GtkWidget* focus = gtk_window_get_focus(self->m_window);
     GdkWindow* surface = gtk_widget_get_window(widget);
-    if (!surface || !(gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN))
-        return FALSE;
-    gtk_window_unfullscreen(self->m_window);
-    return TRUE;
+    const bool full_screen = surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_FULLSCREEN);
+    return self->events().escape_pressed(full_screen, focus && gtk_widget_is_ancestor(focus, self->m_find_bar));
+}
+
+void WebWindow::offer_leave_bar(bool offered)
+{
+    m_leave_bar_offered = offered;
+    if (!offered && m_leave_bar)
+        gtk_widget_hide(m_leave_bar);
+}
+
+void WebWindow::leave_full_screen()
+{
+    gtk_window_unfullscreen(m_window);
 }
 
 gboolean WebWindow::on_enter_full_screen(WebKitWebView*, WebWindow* self)
 {
-    self->m_page_full_screen = true;
-    if (auto notice = self->m_options.on_page_full_screen(self->address()))
-        self->show_passing_notice(*notice);
+    self->events().page_full_screen_changed(true);
     return FALSE;
 }
 
 gboolean WebWindow::on_leave_full_screen(WebKitWebView*, WebWindow* self)
 {
-    self->m_page_full_screen = false;
-    self->hide_passing_notice();
+    self->events().page_full_screen_changed(false);
     return FALSE;
 }
 

@@ -398,7 +398,7 @@ void Shell::ask_about_unresponsive_pages()
     std::vector<std::string> hosts;
     for (const auto& window : m_windows)
         if (!window->is_answering())
-            if (auto host = window->options().page_host(window->address()))
+            if (auto host = window->events().page_host())
                 hosts.push_back(std::move(*host));
     for (const auto& window : m_windows)
         window->ask_while_unresponsive(hosts);

@@ -33,10 +33,6 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, O
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
     gtk_window_set_title(m_window, m_options.title.c_str());
 
-    // The menu bar and the window's frame are the theme's to draw, so that they stay readable in a dark
-    // theme; only the view has the application's background, and only under its own pages.
-    paint_background(m_options.is_local_page(m_options.start_url));
-
     if (m_options.min_inner_size) {
         GdkGeometry hints {};
         hints.min_width = static_cast<int>(m_options.min_inner_size->width);
@@ -110,7 +106,7 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, O
     g_signal_connect(m_view, "motion-notify-event", G_CALLBACK(on_full_screen_motion), this);
     // WebKit tells of no target when the pointer leaves the view, over the menu bar or out of the window.
     g_signal_connect(m_view, "leave-notify-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, WebWindow* self) -> gboolean {
-                         self->show_link_hint({});
+                         self->events().link_hovered({});
                          return FALSE;
                      }),
                      this);
@@ -140,6 +136,7 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view, O
     g_signal_connect(m_window, "key-press-event", G_CALLBACK(on_key_press), this);
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
+    events().attach(*this);
 }
 
 WebWindow::~WebWindow()
@@ -196,12 +193,14 @@ void WebWindow::subscribe(std::function<void(const WindowEvent&)> handler)
     m_subscriber = std::move(handler);
 }
 
-void WebWindow::paint_background(bool local_page)
+void WebWindow::set_own_background(bool own)
 {
+    // The menu bar and the window's frame are the theme's to draw, so that they stay readable in a dark
+    // theme; only the view has the application's background.
     constexpr GdkRGBA page_default { 1, 1, 1, 1 };
-    const GdkRGBA own { m_options.background.red / 255.0, m_options.background.green / 255.0,
-                        m_options.background.blue / 255.0, m_options.background.alpha / 255.0 };
-    webkit_web_view_set_background_color(m_view, local_page ? &own : &page_default);
+    const GdkRGBA colour { m_options.background.red / 255.0, m_options.background.green / 255.0,
+                           m_options.background.blue / 255.0, m_options.background.alpha / 255.0 };
+    webkit_web_view_set_background_color(m_view, own ? &colour : &page_default);
 }
 
 } // namespace kavetta::platform::gtk

@@ -2,6 +2,7 @@
 
 #include "platform/gtk/gref_ptr.h"
 #include "platform/shell.h"
+#include "platform/window_events.h"
 
 #include <chrono>
 #include <deque>
@@ -73,6 +74,20 @@ public:
     Result<void> copy_to_clipboard(std::string_view text) override;
     Result<void> show_keyboard_shortcuts() override;
 
+    void show_notice(const Notice& notice) override;
+    void hide_notice() override;
+    void show_passing_notice(const PassingNotice& notice) override;
+    void hide_passing_notice() override;
+    void show_link_hint(std::string_view text) override;
+    void show_find_status(std::string_view text) override;
+    void search_page(PageSearch search) override;
+    void leave_full_screen() override;
+    void offer_leave_bar(bool offered) override;
+    void show_load_progress_after(std::chrono::milliseconds delay) override;
+    void show_page_picture_while_pending() override;
+    void set_own_background(bool own) override;
+    void run_print_dialog() override;
+
     GtkWindow* gtk_window() const { return m_window; }
     WebKitWebView* web_view() const { return m_view; }
     // None for a window without a menu.
@@ -87,8 +102,7 @@ public:
     // Asks, while the view's process does not answer, whether to wait or end it, naming the hosts of the
     // pages that do not answer; takes the question away once the process answers.
     void ask_while_unresponsive(const std::vector<std::string>& hosts);
-    // Carries out the logic's answer to a page's command or print: refused with its text, or done.
-    Result<void> answer_page_request(const PageCommandAnswer& answer);
+    WindowEvents& events() const { return *m_options.events; }
     // Reports a move or resize still settling, so that what comes next sees the window where it is.
     void flush_geometry();
     // Shows a pop-up once its view is ready, with the geometry the opening page asked for.
@@ -168,44 +182,27 @@ private:
     static void on_responsiveness(WebKitWebView*, GParamSpec*, WebWindow*);
     static void on_unresponsive_answer(GtkInfoBar*, int response, WebWindow*);
     GtkWidget* build_find_bar();
-    // Searches the page for the find bar's text: from the start for a new text, else the next or
-    // previous match; the bar's status follows once the web view has counted the matches.
+    // A step of the find bar's own search, told to the session with whether the bar's text is empty.
     void search(FindStep step);
     void close_find_bar();
-    // After a new document has replaced the one the bar searched.
-    void forget_find_count();
-    void show_find_status(FindStep step, std::optional<unsigned> count);
-    // The web view is drawn over the window's background colour only on the application's own pages.
-    void paint_background(bool local_page);
     int scale() const;
     // The frame's rectangle, title bar and borders included, in logical pixels.
     Result<GdkRectangle> frame() const;
     void emit(const WindowEvent& event);
     void report_geometry();
     // The picture of the local page that stands in for it while a navigation away from it is pending.
-    void start_loader_pictures();
     void stop_loader_pictures();
     void take_loader_picture();
     void take_loader_picture_later(guint delay);
-    // The load's progress, shown once the logic's delay has passed, until the load ends.
-    void start_load_progress(const std::string& address);
+    // The load's progress, shown once the session's delay has passed, until the load ends.
     void show_load_progress();
     void stop_load_progress();
-    // Carries out the logic's answer to a failed load of the top frame.
-    void show_load_failure(const LoadFailureAnswer& answer);
-    void show_notice(const Notice& notice);
-    void hide_notice();
-    // A word over the page for the time it gives, or until hidden.
-    void show_passing_notice(const PassingNotice& notice);
     // Sizes the download area to the rows the logic shows at once, and offers Clear as it says.
     void lay_out_download_rows();
-    void hide_passing_notice();
     void hide_unresponsive_question();
     // F6 and Shift+F6: the focus to the next region of the window, the ring shown where it lands.
     bool move_focus(FocusDirection direction);
     static void style_focus_rings();
-    // The overlay at the bottom of the page that names the link under the pointer; an empty text hides it.
-    void show_link_hint(const std::string& text);
     static void on_mouse_target(WebKitWebView*, WebKitHitTestResult*, guint modifiers, WebWindow*);
 
     Shell& m_shell;
@@ -222,26 +219,14 @@ private:
     std::optional<std::pair<int, int>> m_settled_size;
     std::optional<PhysicalPosition> m_moved_to;
     OpenedBy m_opened_by;
-    // From the start of a top-frame load until its page has replaced the shown page (or the load ended
-    // without doing so): the time in which its redirects arrive and an empty title is the old page's.
-    bool m_page_pending = false;
-    // The features string of the page's window.open call under way, if one is.
-    std::optional<std::string> m_open_features;
-    // While the window's print dialog is open: one at a time.
-    bool m_print_dialog_open = false;
-    // Expires with this object, which a print dialog's own main loop can see end.
-    std::shared_ptr<int> m_lifetime = std::make_shared<int>();
     // Drawn over the view, input passing through to it, while the view's own drawing is held.
     GtkWidget* m_loader_picture_area = nullptr;
     GRefPtr<cairo_surface_t> m_loader_picture;
-    bool m_on_local_page = false;
     guint m_loader_picture_source = 0;
     GRefPtr<GCancellable> m_loader_picture_cancellable;
     // The window's layout: the menu bar, the notice when there is one, the page, download rows.
     GtkWidget* m_box = nullptr;
     GtkWidget* m_page_overlay = nullptr;
-    // The address of the page shown, from the commit of its load.
-    std::string m_shown_address;
     // Made when first needed, so that a window whose loads are all quick makes none of them.
     GtkWidget* m_load_progress = nullptr;
     guint m_load_progress_source = 0;
@@ -250,13 +235,8 @@ private:
     GtkWidget* m_notice_label = nullptr;
     GtkWidget* m_notice_retry = nullptr;
     GtkWidget* m_notice_close = nullptr;
-    std::string m_notice_retry_address;
-    // The address of the last navigation the web view asked about when it was a GET, else empty; and the
-    // address the window is trying a second time after an interruption, until that try ends.
-    std::string m_last_get_navigation;
     // The address the program last told the view to load, until the view asks about a navigation to it.
     std::string m_program_load;
-    std::string m_second_try_address;
     // The download area below the page: the bar with its Clear button, the scroller, the rows' list.
     GtkWidget* m_downloads = nullptr;
     GtkWidget* m_download_bar = nullptr;
@@ -267,18 +247,9 @@ private:
     GtkWidget* m_find_bar = nullptr;
     GtkWidget* m_find_entry = nullptr;
     GtkWidget* m_find_label = nullptr;
-    // The match the bar shows (from 1), the step whose count is awaited, and the last count.
-    unsigned m_find_current = 0;
-    FindStep m_find_pending = FindStep::Start;
-    std::optional<unsigned> m_find_count;
-    // When the context menu's "Open Link in New Window" was chosen, until WebKit asks for the window. The
-    // choice stands for a short while only, as a browser's user activation does: a choice whose window
-    // never came must not lend the user's action to a page's later window.open().
-    std::optional<gint64> m_new_window_chosen_at;
-    // While a page shows one of its elements full screen; Escape is then the page's to end it.
-    bool m_page_full_screen = false;
-    // While the window is full screen at the user's word (F11, the menu) rather than a page's.
-    bool m_user_full_screen = false;
+    // While the user's full screen lasts, as the session says: the pointer at the screen's top edge
+    // brings the bar with "Leave Full Screen".
+    bool m_leave_bar_offered = false;
     GtkWidget* m_leave_bar = nullptr;
     // The question while the view's process does not answer, made when first needed; and, after the
     // user chose to wait, the time until it is asked again.

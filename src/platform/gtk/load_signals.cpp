@@ -7,39 +7,24 @@ namespace kavetta::platform::gtk {
 
 void WebWindow::on_title(WebKitWebView* view, GParamSpec*, WebWindow* self)
 {
-    // Whether an empty title is still the old page's is the logic's to say, by the load pending.
+    // Whether an empty title is still the old page's is the session's to say, by the load pending.
     const char* title = webkit_web_view_get_title(view);
-    self->m_options.on_title_changed(
-        *self,
-        { .title = title ? title : "", .moment = PageTitle::Moment::Changed, .page_pending = self->m_page_pending });
+    self->events().title_changed(title ? title : "");
 }
 
 void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, WebWindow* self)
 {
     switch (event) {
     case WEBKIT_LOAD_STARTED: {
-        self->m_page_pending = true;
+        self->stop_load_progress();
         const char* uri = webkit_web_view_get_uri(view);
-        self->start_load_progress(uri ? uri : "");
-        // WebKit holds the drawing of the page shown while a navigation of the top frame is pending,
-        // until the new page has painted or the navigation has failed. The loader page must go on
-        // changing while the site is slow (its retry block, the focus on its button), so its picture,
-        // which WebKit still renders on request, is shown over the view in the meantime.
-        if (self->m_on_local_page)
-            self->start_loader_pictures();
+        self->events().load_started(uri ? uri : "");
         break;
     }
     case WEBKIT_LOAD_COMMITTED: {
-        self->m_page_pending = false;
-        const char* uri = webkit_web_view_get_uri(view);
-        self->m_on_local_page = uri && self->m_options.is_local_page(uri);
-        self->m_shown_address = uri ? uri : "";
-        self->paint_background(self->m_on_local_page);
         self->stop_loader_pictures();
-        self->hide_notice();
-        self->forget_find_count();
-        self->m_second_try_address.clear();
-        if (uri && !self->m_options.on_page_shown(uri) && webkit_web_view_can_go_back(view))
+        const char* uri = webkit_web_view_get_uri(view);
+        if (!self->events().page_committed(uri ? uri : "") && webkit_web_view_can_go_back(view))
             webkit_web_view_go_back(view);
         break;
     }
@@ -49,10 +34,7 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, WebW
         // A page without a title may never change the title WebKit cleared before it committed; a load
         // that failed or became a download ends here too, with the old page still shown.
         const char* title = webkit_web_view_get_title(view);
-        self->m_options.on_title_changed(*self,
-                                         { .title = title ? title : "",
-                                           .moment = PageTitle::Moment::LoadEnded,
-                                           .page_pending = std::exchange(self->m_page_pending, false) });
+        self->events().load_finished(title ? title : "");
         break;
     }
     case WEBKIT_LOAD_REDIRECTED: break;
@@ -129,39 +111,32 @@ CertificateProblem certificate_problem(GTlsCertificateFlags flags)
 
 gboolean WebWindow::on_load_failed(WebKitWebView*, WebKitLoadEvent, const char* uri, GError* error, WebWindow* self)
 {
-    // A failed load keeps the page that was shown, with its timers running, and shows no error page:
-    // the loader's retry block depends on it.
+    // A failed load keeps the page that was shown and shows no error page: what it tells is the session's.
     const std::string address = uri ? uri : "";
-    LoadFailure failure { .address = address,
-                          .shown_address = self->m_shown_address,
-                          .cause = failure_cause(error),
-                          .certificate = CertificateProblem::Other,
-                          .repeatable = address == self->m_last_get_navigation,
-                          .second_try = address == self->m_second_try_address,
-                          .through_proxy = false };
+    const LoadFailureCause cause = failure_cause(error);
     // GLib words a proxy server that cannot be reached as the site would be, in the same codes; the
     // desktop's proxy settings, which the network follows too, say whether the address goes through one.
-    if (failure.cause == LoadFailureCause::ConnectionRefused || failure.cause == LoadFailureCause::NameNotFound
-        || failure.cause == LoadFailureCause::NoNetwork) {
+    if (cause == LoadFailureCause::ConnectionRefused || cause == LoadFailureCause::NameNotFound
+        || cause == LoadFailureCause::NoNetwork) {
+        // The window, and its session with it, may end before the answer comes.
         struct Pending {
-            std::weak_ptr<int> lifetime;
-            WebWindow* window;
-            LoadFailure failure;
+            std::weak_ptr<WindowEvents> events;
+            std::string address;
+            LoadFailureCause cause;
         };
         g_proxy_resolver_lookup_async(
             g_proxy_resolver_get_default(), address.c_str(), nullptr,
             [](GObject* resolver, GAsyncResult* result, gpointer data) {
                 std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
                 g_auto(GStrv) proxies = g_proxy_resolver_lookup_finish(G_PROXY_RESOLVER(resolver), result, nullptr);
-                if (pending->lifetime.expired())
-                    return;
-                pending->failure.through_proxy = proxies && proxies[0] && g_strcmp0(proxies[0], "direct://") != 0;
-                pending->window->show_load_failure(pending->window->m_options.on_load_failed(pending->failure));
+                if (auto events = pending->events.lock())
+                    events->load_failed(pending->address, pending->cause,
+                                        proxies && proxies[0] && g_strcmp0(proxies[0], "direct://") != 0);
             },
-            new Pending { self->m_lifetime, self, std::move(failure) });
+            new Pending { self->m_options.events, address, cause });
         return TRUE;
     }
-    self->show_load_failure(self->m_options.on_load_failed(failure));
+    self->events().load_failed(address, cause, false);
     return TRUE;
 }
 
@@ -170,27 +145,8 @@ gboolean WebWindow::on_load_failed_with_tls_errors(WebKitWebView*, const char* u
 {
     // The load ends here without a word from the server; the certificate is never accepted, whatever it
     // is, so the page shown stays as for any failed load.
-    self->show_load_failure(self->m_options.on_load_failed({ .address = uri ? uri : "",
-                                                             .shown_address = self->m_shown_address,
-                                                             .cause = LoadFailureCause::Certificate,
-                                                             .certificate = certificate_problem(flags),
-                                                             .repeatable = false,
-                                                             .second_try = false,
-                                                             .through_proxy = false }));
+    self->events().certificate_refused(uri ? uri : "", certificate_problem(flags));
     return TRUE;
-}
-
-void WebWindow::show_load_failure(const LoadFailureAnswer& answer)
-{
-    if (!answer.page_script.empty())
-        (void)evaluate_script(answer.page_script);
-    if (answer.notice)
-        show_notice(*answer.notice);
-    m_second_try_address.clear();
-    if (answer.load_again) {
-        m_second_try_address = *answer.load_again;
-        (void)load(*answer.load_again);
-    }
 }
 
 } // namespace kavetta::platform::gtk

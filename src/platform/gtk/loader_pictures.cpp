@@ -13,8 +13,11 @@ constexpr guint loader_picture_milliseconds = 250;
 
 } // namespace
 
-void WebWindow::start_loader_pictures()
+void WebWindow::show_page_picture_while_pending()
 {
+    // WebKit holds the drawing of the page shown while a navigation of the top frame is pending, until
+    // the new page has painted or the navigation has failed; a picture of the page, which WebKit still
+    // renders on request, is shown over the view in the meantime.
     if (m_loader_picture_cancellable)
         return;
     m_loader_picture_cancellable = GRefPtr<GCancellable>(g_cancellable_new());

@@ -13,7 +13,7 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
         const char* uri = webkit_uri_request_get_uri(webkit_response_policy_decision_get_request(response_decision));
         WebKitURIResponse* response = webkit_response_policy_decision_get_response(response_decision);
         // WebKit's own handling drops a response it cannot show unless it declares itself an attachment.
-        switch (self->m_options.on_response({
+        switch (self->events().response_arrived({
             .address = uri ? uri : "",
             .status = webkit_uri_response_get_status_code(response),
             .view_can_show = webkit_response_policy_decision_is_mime_type_supported(response_decision) != FALSE,
@@ -33,18 +33,19 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (uri && is_opened_apart(action)) {
         webkit_policy_decision_ignore(decision);
-        if (self->m_options.on_link_opened_apart)
-            self->m_options.on_link_opened_apart(uri, self->m_shell.last_user_action());
+        self->events().link_opened_apart(uri, self->m_shell.last_user_action());
         return TRUE;
     }
-    // Only a navigation that asked for its address alone is repeated by loading the address again.
     const char* method = webkit_uri_request_get_http_method(webkit_navigation_action_get_request(action));
-    self->m_last_get_navigation = uri && (!method || g_str_equal(method, "GET")) ? uri : "";
     NavigationStart start = self->navigation_start(action, uri);
     UserAction user_action = start == NavigationStart::User ? self->m_shell.last_user_action() : 0;
     if (uri)
         self->note_navigation_press(uri, user_action);
-    if (uri && self->m_options.on_navigation(uri, start, user_action))
+    if (uri
+        && self->events().navigation_requested({ .address = uri,
+                                                 .asks_address_alone = !method || g_str_equal(method, "GET"),
+                                                 .start = start,
+                                                 .user_action = user_action }))
         webkit_policy_decision_use(decision);
     else
         webkit_policy_decision_ignore(decision);
@@ -114,25 +115,17 @@ gboolean WebWindow::on_user_press(GtkWidget*, GdkEvent* event, WebWindow* self)
 
 GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action, WebWindow* self)
 {
-    NewWindowRequest request;
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
-    request.target = uri && *uri ? uri : "about:blank";
-    // Only a window.open call with features asks for a geometry; a link, a form or a call without
-    // features asks for none, whatever WebKit reports for the new window.
-    request.features = self->m_open_features;
-    // WebKit does not count the choice of its context menu's "Open Link in New Window" as a gesture; it is
-    // the user's as much as a click on the link.
-    constexpr gint64 choice_lifetime_us = G_USEC_PER_SEC;
-    auto chosen_at = std::exchange(self->m_new_window_chosen_at, std::nullopt);
-    const bool chosen = chosen_at && g_get_monotonic_time() - *chosen_at < choice_lifetime_us;
-    if (webkit_navigation_action_is_user_gesture(action) || chosen)
-        request.user_action = self->m_shell.last_user_action();
-    if (const char* opener = webkit_web_view_get_uri(view))
-        request.opener_address = opener;
-    request.configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration {
-        .opener = GRefPtr<WebKitWebView>::ref(view),
+    const char* opener = webkit_web_view_get_uri(view);
+    auto response = self->events().new_window_requested({
+        .target = uri && *uri ? uri : "about:blank",
+        .user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE,
+        .last_user_action = self->m_shell.last_user_action(),
+        .opener_address = opener ? opener : "",
+        .configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration {
+            .opener = GRefPtr<WebKitWebView>::ref(view),
+        }),
     });
-    auto response = self->m_options.on_new_window(std::move(request));
     if (response.kind != NewWindowResponse::Kind::Create || !response.window)
         return nullptr;
     return GTK_WIDGET(static_cast<WebWindow*>(response.window)->web_view());

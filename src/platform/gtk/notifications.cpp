@@ -8,8 +8,7 @@ gboolean WebWindow::on_permission_request(WebKitWebView* view, WebKitPermissionR
     // logic's, for the page the view shows. Nothing is ever asked of the user.
     const char* page = webkit_web_view_get_uri(view);
     const bool notification = WEBKIT_IS_NOTIFICATION_PERMISSION_REQUEST(request);
-    if (notification && self->m_options.on_notification_request
-        && self->m_options.on_notification_request(page ? page : ""))
+    if (notification && self->events().notification_requested(page ? page : ""))
         webkit_permission_request_allow(request);
     else
         webkit_permission_request_deny(request);

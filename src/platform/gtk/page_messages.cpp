@@ -32,11 +32,11 @@ gboolean WebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, 
     // WebKit delivers a page's messages in the order they were sent, and window.open asks for its window
     // in between, so the features string is known when the window is created.
     if (g_strcmp0(name, page_messages::open_started_message) == 0) {
-        self->m_open_features = text_parameter(parameters);
+        self->events().window_open_started(text_parameter(parameters));
         return TRUE;
     }
     if (g_strcmp0(name, page_messages::open_ended_message) == 0) {
-        self->m_open_features.reset();
+        self->events().window_open_ended();
         return TRUE;
     }
     if (g_strcmp0(name, page_messages::editing_message) == 0) {
@@ -47,13 +47,10 @@ gboolean WebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, 
         return TRUE;
     }
     if (g_strcmp0(name, page_messages::print_message) == 0) {
-        // The logic decides a frame's print by the address of the frame that called it; an empty one (the
-        // print of a document the frame has left) is a print with no caller, which is refused. The print
-        // operation is the menu's, with zero margins. A refused print is dropped: window.print() has no
-        // failure to report to the page.
+        // The session decides a frame's print by the address of the frame that called it; an empty one (the
+        // print of a document the frame has left) is a print with no caller.
         const char* caller = text_parameter(parameters);
-        (void)self->answer_page_request(
-            self->m_options.on_page_print(*caller ? std::optional<std::string>(caller) : std::nullopt));
+        self->events().page_print(*caller ? std::optional<std::string>(caller) : std::nullopt);
         return TRUE;
     }
     if (g_strcmp0(name, page_messages::command_message) != 0)
@@ -70,8 +67,7 @@ gboolean WebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, 
         const auto* bytes = static_cast<const char*>(g_variant_get_fixed_array(name, &length, 1));
         command.assign(bytes ? bytes : "", length);
     }
-    auto outcome = self->answer_page_request(
-        self->m_options.on_page_command({ std::move(command), argument, page_address }));
+    auto outcome = self->events().page_command({ std::move(command), argument, page_address });
     const std::string refusal = outcome ? std::string() : outcome.error().description;
     webkit_user_message_send_reply(
         message,
@@ -80,16 +76,6 @@ gboolean WebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, 
             g_variant_new("(b@ay)", outcome.has_value(),
                           g_variant_new_fixed_array(G_VARIANT_TYPE_BYTE, refusal.data(), refusal.size(), 1))));
     return TRUE;
-}
-
-Result<void> WebWindow::answer_page_request(const PageCommandAnswer& answer)
-{
-    switch (answer.action) {
-    case PageCommandAnswer::Action::Print: return print();
-    case PageCommandAnswer::Action::SetZoom: return set_zoom(answer.zoom_factor);
-    case PageCommandAnswer::Action::Refuse: break;
-    }
-    return Error { answer.refusal_text };
 }
 
 } // namespace kavetta::platform::gtk

@@ -67,9 +67,9 @@ gboolean WebWindow::on_authenticate(WebKitWebView* view, WebKitAuthenticationReq
                            .retry = webkit_authentication_request_is_retry(request) != FALSE,
                            .can_keep = webkit_authentication_request_can_save_credentials(request) != FALSE,
                            .page_address = uri ? uri : "",
-                           .shown_address = self->m_shown_address,
-                           .page_pending = self->m_page_pending };
-    SignInQuestion question = self->m_options.on_sign_in(record);
+                           .shown_address = {},
+                           .page_pending = false };
+    SignInQuestion question = self->events().sign_in_requested(record);
     switch (question.action) {
     case SignInQuestion::Action::GoWithout: webkit_authentication_request_authenticate(request, nullptr); break;
     case SignInQuestion::Action::AnswerRemembered:
@@ -236,7 +236,7 @@ void WebWindow::on_sign_in_response(GtkDialog* dialog, int response, SignInPromp
         webkit_authentication_request_cancel(held.get());
     if (credential)
         webkit_credential_free(credential);
-    window->show_load_failure(window->m_options.on_sign_in_answered(record, outcome));
+    window->events().sign_in_answered(record, outcome);
 }
 
 } // namespace kavetta::platform::gtk

@@ -27,7 +27,7 @@ void WebWindow::ask_while_unresponsive(const std::vector<std::string>& hosts)
     // A window whose user chose to wait asks again only when its time to wait is up.
     if (m_unresponsive_wait_source)
         return;
-    const UnresponsiveQuestion question = m_options.on_web_process_unresponsive(hosts);
+    const UnresponsiveQuestion question = events().unresponsive_question(hosts);
     if (!m_unresponsive_question) {
         m_unresponsive_question = gtk_info_bar_new();
         gtk_info_bar_set_message_type(GTK_INFO_BAR(m_unresponsive_question), GTK_MESSAGE_QUESTION);
@@ -91,14 +91,9 @@ void WebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermin
     self->stop_loader_pictures();
     self->stop_load_progress();
     self->hide_unresponsive_question();
-    // A page's element full screen ends with its process, and the view never says it has left it.
-    if (std::exchange(self->m_page_full_screen, false)) {
-        self->hide_passing_notice();
-        gtk_window_unfullscreen(self->m_window);
-    }
     // The program ends a web process only at the user's answer to the question.
-    self->m_options.on_web_process_ended(
-        *self, reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? WebProcessEnd::ByProgram : WebProcessEnd::Unexpected);
+    self->events().web_process_ended(reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? WebProcessEnd::ByProgram
+                                                                                    : WebProcessEnd::Unexpected);
 }
 
 } // namespace kavetta::platform::gtk

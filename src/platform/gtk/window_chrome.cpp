@@ -34,7 +34,6 @@ void WebWindow::show_notice(const Notice& notice)
     // The close button shows only its icon; its name is for the tooltip and for assistive technology.
     gtk_widget_set_tooltip_text(m_notice_close, notice.close_label.c_str());
     atk_object_set_name(gtk_widget_get_accessible(m_notice_close), notice.close_label.c_str());
-    m_notice_retry_address = notice.retry_address;
     gtk_widget_show(m_notice);
 }
 
@@ -46,19 +45,19 @@ void WebWindow::hide_notice()
 
 void WebWindow::on_notice_response(GtkInfoBar*, int response, WebWindow* self)
 {
-    self->hide_notice();
     if (response == GTK_RESPONSE_ACCEPT)
-        (void)self->load(self->m_notice_retry_address);
+        self->events().notice_retry_pressed();
+    else
+        self->hide_notice();
 }
 
 void WebWindow::on_mouse_target(WebKitWebView*, WebKitHitTestResult* hit, guint, WebWindow* self)
 {
     const char* link = webkit_hit_test_result_context_is_link(hit) ? webkit_hit_test_result_get_link_uri(hit) : nullptr;
-    self->show_link_hint(link && self->m_options.on_link_hovered ? self->m_options.on_link_hovered(link)
-                                                                 : std::string {});
+    self->events().link_hovered(link ? link : "");
 }
 
-void WebWindow::show_link_hint(const std::string& text)
+void WebWindow::show_link_hint(std::string_view text)
 {
     if (text.empty()) {
         if (m_link_hint)
@@ -93,17 +92,14 @@ void WebWindow::show_link_hint(const std::string& text)
         gtk_overlay_add_overlay(GTK_OVERLAY(m_page_overlay), m_link_hint);
         gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(m_page_overlay), m_link_hint, TRUE);
     }
-    gtk_label_set_text(GTK_LABEL(m_link_hint), text.c_str());
+    gtk_label_set_text(GTK_LABEL(m_link_hint), std::string(text).c_str());
     gtk_widget_show(m_link_hint);
 }
 
-void WebWindow::start_load_progress(const std::string& address)
+void WebWindow::show_load_progress_after(std::chrono::milliseconds delay)
 {
     stop_load_progress();
-    auto delay = m_options.on_load_started(address, m_shown_address);
-    if (!delay)
-        return;
-    m_load_progress_source = g_timeout_add(static_cast<guint>(delay->count()),
+    m_load_progress_source = g_timeout_add(static_cast<guint>(delay.count()),
                                            G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
                                                auto* window = static_cast<WebWindow*>(data);
                                                window->m_load_progress_source = 0;

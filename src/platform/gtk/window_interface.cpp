@@ -120,10 +120,11 @@ Result<void> WebWindow::load(std::string_view url)
 
 Result<void> WebWindow::print()
 {
-    // The dialog runs the main loop until it closes, in which more requests to print can come; a second
-    // dialog over the first would pile up behind it.
-    if (m_print_dialog_open)
-        return Error { "a print dialog is already open in this window" };
+    return events().print_requested();
+}
+
+void WebWindow::run_print_dialog()
+{
     GRefPtr<GtkPageSetup> page_setup(gtk_page_setup_new());
     gtk_page_setup_set_top_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
     gtk_page_setup_set_bottom_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
@@ -131,13 +132,7 @@ Result<void> WebWindow::print()
     gtk_page_setup_set_right_margin(page_setup.get(), 0, GTK_UNIT_POINTS);
     GRefPtr<WebKitPrintOperation> operation(webkit_print_operation_new(m_view));
     webkit_print_operation_set_page_setup(operation.get(), page_setup.get());
-    m_print_dialog_open = true;
-    // The window may be closed while its dialog is open, this object with it.
-    std::weak_ptr<void> alive = m_lifetime;
     webkit_print_operation_run_dialog(operation.get(), m_window);
-    if (!alive.expired())
-        m_print_dialog_open = false;
-    return {};
 }
 
 Result<void> WebWindow::set_zoom(double factor)

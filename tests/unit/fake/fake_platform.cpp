@@ -248,12 +248,97 @@ Result<void> FakeWindow::copy_to_clipboard(std::string_view text)
     return result;
 }
 
+void FakeWindow::command(std::string name)
+{
+    m_commands.push_back(std::move(name));
+}
+
+void FakeWindow::show_notice(const platform::Notice& shown)
+{
+    command("show_notice");
+    notice = shown;
+}
+
+void FakeWindow::hide_notice()
+{
+    command("hide_notice");
+    notice.reset();
+}
+
+void FakeWindow::show_passing_notice(const platform::PassingNotice& shown)
+{
+    command("show_passing_notice");
+    passing_notice = shown;
+}
+
+void FakeWindow::hide_passing_notice()
+{
+    command("hide_passing_notice");
+    passing_notice.reset();
+}
+
+void FakeWindow::show_link_hint(std::string_view text)
+{
+    command("show_link_hint");
+    link_hint = text;
+}
+
+void FakeWindow::show_find_status(std::string_view text)
+{
+    command("show_find_status");
+    find_status_text = text;
+}
+
+void FakeWindow::search_page(platform::PageSearch search)
+{
+    command("search_page");
+    searches.push_back(search);
+}
+
+void FakeWindow::leave_full_screen()
+{
+    command("leave_full_screen");
+    full_screen = false;
+}
+
+void FakeWindow::offer_leave_bar(bool offered)
+{
+    command("offer_leave_bar");
+    leave_bar_offered = offered;
+}
+
+void FakeWindow::show_load_progress_after(std::chrono::milliseconds delay)
+{
+    command("show_load_progress_after");
+    load_progress_delay = delay;
+}
+
+void FakeWindow::show_page_picture_while_pending()
+{
+    command("show_page_picture_while_pending");
+}
+
+void FakeWindow::set_own_background(bool own)
+{
+    command("set_own_background");
+    own_background = own;
+}
+
+void FakeWindow::run_print_dialog()
+{
+    command("run_print_dialog");
+    if (while_print_dialog_open)
+        while_print_dialog_open();
+}
+
 Result<platform::Window*> FakeShell::create_window(platform::WindowOptions options)
 {
     m_requested_labels.push_back(options.label);
     if (fail_create_window)
         return fake_failure("create_window");
     auto& window = *m_windows.emplace_back(std::make_unique<FakeWindow>(std::move(options)));
+    if (window.events())
+        window.events()->attach(window);
     if (!windows_report_positions) {
         window.position_reported = false;
         window.position = {};

@@ -10,7 +10,9 @@
 #include "platform/launcher.h"
 #include "platform/shell.h"
 #include "platform/window.h"
+#include "platform/window_events.h"
 
+#include <chrono>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -64,6 +66,25 @@ public:
     Result<void> copy_to_clipboard(std::string_view text) override;
     Result<void> show_keyboard_shortcuts() override { return request("show_keyboard_shortcuts"); }
 
+    void show_notice(const platform::Notice& notice) override;
+    void hide_notice() override;
+    void show_passing_notice(const platform::PassingNotice& notice) override;
+    void hide_passing_notice() override;
+    void show_link_hint(std::string_view text) override;
+    void show_find_status(std::string_view text) override;
+    void search_page(platform::PageSearch search) override;
+    void leave_full_screen() override;
+    void offer_leave_bar(bool offered) override;
+    void show_load_progress_after(std::chrono::milliseconds delay) override;
+    void show_page_picture_while_pending() override;
+    void set_own_background(bool own) override;
+    void run_print_dialog() override;
+
+    // The window's session, which the shell attached; none for a window made without one.
+    platform::WindowEvents* events() const { return m_options.events.get(); }
+    // The session's commands so far, by name ("show_notice", "search_page", ...), apart from calls().
+    const std::vector<std::string>& commands() const { return m_commands; }
+
     // What the window was created with, handlers included, so a test can drive them.
     const platform::WindowOptions& options() const { return m_options; }
     // The names of the requests made so far, in order ("show", "set_title", ...).
@@ -99,12 +120,27 @@ public:
     // once it has taken effect, so a test can act as a toolkit that reports the change at once.
     std::function<void(std::string_view request)> on_request;
 
+    // The state the session's commands change.
+    std::optional<platform::Notice> notice;
+    std::optional<platform::PassingNotice> passing_notice;
+    std::string link_hint;
+    std::string find_status_text;
+    std::vector<platform::PageSearch> searches;
+    bool leave_bar_offered = false;
+    std::optional<std::chrono::milliseconds> load_progress_delay;
+    bool own_background = false;
+    // Called inside run_print_dialog, as while the dialog's own main loop runs.
+    std::function<void()> while_print_dialog_open;
+
 private:
+    void command(std::string name);
+
     Result<void> request(std::string name);
     Result<void> query(std::string_view name) const;
 
     platform::WindowOptions m_options;
     std::vector<std::string> m_calls;
+    std::vector<std::string> m_commands;
     std::set<std::string> m_fail_calls;
     std::function<void(const platform::WindowEvent&)> m_subscriber;
 };

@@ -1,0 +1,444 @@
+#include "app/window_session.h"
+
+#include "app/settings.h"
+#include "fake/case_name.h"
+#include "fake/fake_platform.h"
+#include "fake/site_hosts.h"
+#include "policy/texts.h"
+
+#include <algorithm>
+#include <functional>
+#include <gtest/gtest.h>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kavetta {
+namespace {
+
+using platform::FindStep;
+using platform::LoadFailureCause;
+using platform::PageSearch;
+using namespace std::chrono_literals;
+
+// One window's session over a fake window, with a clock the test moves.
+struct Session {
+    explicit Session(WindowKind kind, std::string start = "app://localhost/index.html")
+    {
+        const std::string label = kind == WindowKind::Main ? "main" : "page-1";
+        session = std::make_shared<WindowSession>(platform.app, kind, label, start, "", [this] { return now; });
+        platform::WindowOptions options;
+        options.label = label;
+        options.events = session;
+        window = static_cast<fake::FakeWindow*>(*platform.shell.create_window(std::move(options)));
+        window->title = "Old title";
+    }
+
+    // The web view's events of a navigation that commits: asked about (a GET), started, shown.
+    void go_to(const std::string& address)
+    {
+        session->navigation_requested({ .address = address, .asks_address_alone = true });
+        session->load_started(address);
+        session->page_committed(address);
+    }
+    void ask_for(const std::string& address, bool get = true)
+    {
+        session->navigation_requested({ .address = address, .asks_address_alone = get });
+        session->load_started(address);
+    }
+    bool commanded(std::string_view name) const { return std::ranges::count(window->commands(), name) > 0; }
+    std::size_t pop_ups() { return platform.shell.windows().size() - 1; }
+    // A new window for a page of the site, as a link or window.open asks for it.
+    platform::NewWindowResponse ask_for_window(bool gesture, platform::UserAction last)
+    {
+        return session->new_window_requested(
+            { .target = primary("popup"), .user_gesture = gesture, .last_user_action = last, .configuration = {} });
+    }
+    static std::string primary(std::string path) { return fake::with_site_hosts("https://{primary}/" + path); }
+
+    fake::FakePlatform platform;
+    WindowSession::Clock::time_point now {};
+    std::shared_ptr<WindowSession> session;
+    fake::FakeWindow* window = nullptr;
+};
+
+// A decision the window's session makes: what the backend tells it, and what the window is then asked.
+struct SessionCase {
+    const char* name;
+    WindowKind kind;
+    std::function<void(Session&)> events;
+    std::function<void(Session&)> expect;
+
+    friend void PrintTo(const SessionCase& c, std::ostream* os) { *os << c.name; }
+};
+
+class WindowSessionRule : public testing::TestWithParam<SessionCase> { };
+
+TEST_P(WindowSessionRule, TurnsTheEventsIntoTheWindowsCommands)
+{
+    Session s(GetParam().kind);
+    GetParam().events(s);
+    GetParam().expect(s);
+}
+
+const std::string product_name(app_settings.product_name);
+
+INSTANTIATE_TEST_SUITE_P(
+    Titles, WindowSessionRule,
+    testing::Values(SessionCase { "an_empty_title_while_a_load_is_pending_is_still_the_old_pages", WindowKind::Main,
+                                  [](Session& s) {
+                                      s.ask_for(Session::primary(""));
+                                      s.session->title_changed("");
+                                  },
+                                  [](Session& s) { EXPECT_EQ(s.window->title, "Old title"); } },
+                    SessionCase { "an_empty_title_once_the_page_is_shown_is_the_product_name", WindowKind::Main,
+                                  [](Session& s) {
+                                      s.go_to(Session::primary(""));
+                                      s.session->title_changed("");
+                                  },
+                                  [](Session& s) { EXPECT_EQ(s.window->title, product_name); } },
+                    SessionCase { "a_load_that_ends_without_its_page_keeps_the_title", WindowKind::Main,
+                                  [](Session& s) {
+                                      s.ask_for(Session::primary("file.zip"));
+                                      s.session->load_finished("");
+                                  },
+                                  [](Session& s) { EXPECT_EQ(s.window->title, "Old title"); } },
+                    SessionCase { "a_load_that_ends_after_its_untitled_page_shows_the_product_name", WindowKind::Main,
+                                  [](Session& s) {
+                                      s.go_to(Session::primary(""));
+                                      s.session->load_finished("");
+                                  },
+                                  [](Session& s) { EXPECT_EQ(s.window->title, product_name); } }),
+    fake::CaseName {});
+
+INSTANTIATE_TEST_SUITE_P(
+    Loads, WindowSessionRule,
+    testing::Values(
+        SessionCase { "the_first_local_page_is_drawn_over_the_window_background", WindowKind::Main, [](Session&) {},
+                      [](Session& s) { EXPECT_TRUE(s.window->own_background); } },
+        SessionCase { "a_site_page_is_drawn_over_white", WindowKind::Main,
+                      [](Session& s) { s.go_to(Session::primary("")); },
+                      [](Session& s) { EXPECT_FALSE(s.window->own_background); } },
+        SessionCase { "the_main_window_goes_back_from_an_inline_document", WindowKind::Main,
+                      [](Session& s) { EXPECT_FALSE(s.session->page_committed("about:srcdoc")); }, [](Session&) {} },
+        SessionCase { "a_pop_up_keeps_an_inline_document", WindowKind::PopUp,
+                      [](Session& s) { EXPECT_TRUE(s.session->page_committed("about:srcdoc")); }, [](Session&) {} },
+        SessionCase { "a_load_from_a_site_page_shows_its_progress_after_the_delay", WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          s.ask_for(Session::primary("next"));
+                      },
+                      [](Session& s) {
+                          EXPECT_EQ(s.window->load_progress_delay, 300ms);
+                          EXPECT_FALSE(s.commanded("show_page_picture_while_pending"));
+                      } },
+        SessionCase { "a_load_away_from_the_loader_shows_the_loaders_picture_and_no_progress", WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to("app://localhost/index.html");
+                          s.ask_for(Session::primary(""));
+                      },
+                      [](Session& s) {
+                          EXPECT_FALSE(s.window->load_progress_delay);
+                          EXPECT_TRUE(s.commanded("show_page_picture_while_pending"));
+                      } },
+        SessionCase {
+            "an_interrupted_get_is_tried_once_more", WindowKind::Main,
+            [](Session& s) {
+                s.go_to(Session::primary(""));
+                s.ask_for(Session::primary("next"));
+                s.session->load_failed(Session::primary("next"), LoadFailureCause::Interrupted, false);
+            },
+            [](Session& s) { EXPECT_EQ(s.window->loaded, std::vector<std::string> { Session::primary("next") }); } },
+        SessionCase { "an_interrupted_post_is_not_tried_again", WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          s.ask_for(Session::primary("form"), false);
+                          s.session->load_failed(Session::primary("form"), LoadFailureCause::Interrupted, false);
+                      },
+                      [](Session& s) { EXPECT_TRUE(s.window->loaded.empty()); } },
+        SessionCase { "the_second_try_interrupted_again_is_not_tried_a_third_time", WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          s.ask_for(Session::primary("next"));
+                          s.session->load_failed(Session::primary("next"), LoadFailureCause::Interrupted, false);
+                          s.ask_for(Session::primary("next"));
+                          s.session->load_failed(Session::primary("next"), LoadFailureCause::Interrupted, false);
+                      },
+                      [](Session& s) { EXPECT_EQ(s.window->loaded.size(), 1U); } },
+        SessionCase { "a_page_shown_ends_the_second_try", WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          s.ask_for(Session::primary("next"));
+                          s.session->load_failed(Session::primary("next"), LoadFailureCause::Interrupted, false);
+                          s.go_to(Session::primary("other"));
+                          s.ask_for(Session::primary("next"));
+                          s.session->load_failed(Session::primary("next"), LoadFailureCause::Interrupted, false);
+                      },
+                      [](Session& s) { EXPECT_EQ(s.window->loaded.size(), 2U); } },
+        SessionCase { "a_failure_over_a_site_page_shows_a_notice_whose_button_loads_again", WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          s.ask_for(Session::primary("next"));
+                          s.session->load_failed(Session::primary("next"), LoadFailureCause::ConnectionRefused, false);
+                          EXPECT_TRUE(s.window->notice);
+                          s.session->notice_retry_pressed();
+                      },
+                      [](Session& s) {
+                          EXPECT_FALSE(s.window->notice);
+                          EXPECT_EQ(s.window->loaded, std::vector<std::string> { Session::primary("next") });
+                      } },
+        SessionCase { "a_refused_certificate_is_told_with_its_problem", WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          s.session->certificate_refused(Session::primary("next"),
+                                                         platform::CertificateProblem::Expired);
+                      },
+                      [](Session& s) {
+                          ASSERT_TRUE(s.window->notice);
+                          EXPECT_NE(s.window->notice->message.find(program_texts.expired), std::string::npos);
+                      } },
+        SessionCase { "a_sign_in_is_asked_with_the_page_shown_and_the_load_pending", WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          s.ask_for(Session::primary("next"));
+                          platform::SignInRequest request;
+                          request.host = "staff.example";
+                          (void)s.session->sign_in_requested(request);
+                          EXPECT_EQ(request.shown_address, Session::primary(""));
+                          EXPECT_TRUE(request.page_pending);
+                      },
+                      [](Session&) {} },
+        SessionCase { "a_page_shown_hides_the_notice", WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          s.session->load_failed(Session::primary("next"), LoadFailureCause::TimedOut, false);
+                          s.go_to(Session::primary("other"));
+                      },
+                      [](Session& s) { EXPECT_FALSE(s.window->notice); } }),
+    fake::CaseName {});
+
+INSTANTIATE_TEST_SUITE_P(
+    Find, WindowSessionRule,
+    testing::Values(SessionCase { "opening_the_bar_searches_nothing", WindowKind::Main,
+                                  [](Session& s) { s.session->find_asked(FindStep::Start, false, false); },
+                                  [](Session& s) { EXPECT_TRUE(s.window->searches.empty()); } },
+                    SessionCase { "a_step_on_a_closed_bar_searches_from_the_start", WindowKind::Main,
+                                  [](Session& s) { s.session->find_asked(FindStep::Next, false, false); },
+                                  [](Session& s) { EXPECT_EQ(s.window->searches, std::vector { PageSearch::New }); } },
+                    SessionCase { "a_step_before_the_count_is_part_of_the_new_search", WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->find_step(FindStep::Start, false);
+                                      s.session->find_step(FindStep::Next, false);
+                                  },
+                                  [](Session& s) {
+                                      EXPECT_EQ(s.window->searches, (std::vector { PageSearch::New, PageSearch::New }));
+                                  } },
+                    SessionCase { "steps_after_the_count_move_and_tell_where", WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->find_asked(FindStep::Start, false, false);
+                                      s.session->find_step(FindStep::Start, false);
+                                      s.session->matches_counted(5);
+                                      EXPECT_EQ(s.window->find_status_text, "1 of 5");
+                                      s.session->find_step(FindStep::Next, false);
+                                      EXPECT_EQ(s.window->find_status_text, "2 of 5");
+                                      s.session->find_step(FindStep::Previous, false);
+                                  },
+                                  [](Session& s) {
+                                      EXPECT_EQ(s.window->find_status_text, "1 of 5");
+                                      EXPECT_EQ(
+                                          s.window->searches,
+                                          (std::vector { PageSearch::New, PageSearch::Next, PageSearch::Previous }));
+                                  } },
+                    SessionCase { "an_empty_text_ends_the_search", WindowKind::Main,
+                                  [](Session& s) { s.session->find_step(FindStep::Start, true); },
+                                  [](Session& s) {
+                                      EXPECT_EQ(s.window->searches, std::vector { PageSearch::End });
+                                      EXPECT_EQ(s.window->find_status_text, "");
+                                  } },
+                    SessionCase { "a_count_after_the_bar_closed_is_not_shown", WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->find_asked(FindStep::Start, false, false);
+                                      s.session->find_step(FindStep::Start, false);
+                                      s.session->find_bar_closed();
+                                      s.session->matches_counted(3);
+                                  },
+                                  [](Session& s) {
+                                      EXPECT_EQ(s.window->find_status_text, "");
+                                      EXPECT_EQ(s.window->searches.back(), PageSearch::End);
+                                  } },
+                    SessionCase { "a_new_page_forgets_the_count", WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->find_asked(FindStep::Start, false, false);
+                                      s.session->find_step(FindStep::Start, false);
+                                      s.session->matches_counted(5);
+                                      s.go_to(Session::primary("other"));
+                                      EXPECT_EQ(s.window->find_status_text, "");
+                                      s.session->find_step(FindStep::Next, false);
+                                  },
+                                  [](Session& s) {
+                                      EXPECT_EQ(s.window->searches, (std::vector { PageSearch::New, PageSearch::New }));
+                                  } },
+                    SessionCase { "a_bar_opened_again_counts_from_the_first_match", WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->find_asked(FindStep::Start, false, false);
+                                      s.session->find_step(FindStep::Start, false);
+                                      s.session->matches_counted(5);
+                                      s.session->find_step(FindStep::Next, false);
+                                      s.session->find_bar_closed();
+                                      s.session->find_asked(FindStep::Next, false, false);
+                                      s.session->matches_counted(5);
+                                  },
+                                  [](Session& s) { EXPECT_EQ(s.window->find_status_text, "1 of 5"); } }),
+    fake::CaseName {});
+
+INSTANTIATE_TEST_SUITE_P(
+    NewWindows, WindowSessionRule,
+    testing::Values(SessionCase { "a_window_open_with_features_asks_for_their_geometry", WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->window_open_started("width=500,height=400");
+                                      s.ask_for_window(true, 1);
+                                  },
+                                  [](Session& s) {
+                                      auto windows = s.platform.shell.windows();
+                                      ASSERT_EQ(windows.size(), 2U);
+                                      auto* pop_up = s.platform.shell.find_fake_window(windows.back()->label());
+                                      EXPECT_EQ(pop_up->options().requested_inner_size.width, 500);
+                                  } },
+                    SessionCase { "a_window_open_that_has_ended_lends_no_features", WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->window_open_started("width=500,height=400");
+                                      s.session->window_open_ended();
+                                      s.ask_for_window(true, 1);
+                                  },
+                                  [](Session& s) {
+                                      auto windows = s.platform.shell.windows();
+                                      ASSERT_EQ(windows.size(), 2U);
+                                      auto* pop_up = s.platform.shell.find_fake_window(windows.back()->label());
+                                      EXPECT_FALSE(pop_up->options().requested_inner_size.width);
+                                  } },
+                    SessionCase { "the_link_under_the_pointer_is_named_and_no_link_takes_the_name_away",
+                                  WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->link_hovered("https://elsewhere.example/");
+                                      EXPECT_NE(s.window->link_hint.find("elsewhere.example"), std::string::npos);
+                                      s.session->link_hovered("");
+                                  },
+                                  [](Session& s) { EXPECT_EQ(s.window->link_hint, ""); } },
+                    SessionCase { "a_request_without_the_users_gesture_gets_no_window", WindowKind::Main,
+                                  [](Session& s) { s.ask_for_window(false, 1); },
+                                  [](Session& s) { EXPECT_EQ(s.pop_ups(), 0U); } },
+                    SessionCase { "the_context_menus_choice_lends_the_press_for_under_a_second", WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->new_window_link_chosen();
+                                      s.now += 900ms;
+                                      s.ask_for_window(false, 1);
+                                  },
+                                  [](Session& s) { EXPECT_EQ(s.pop_ups(), 1U); } },
+                    SessionCase { "the_context_menus_choice_a_second_old_lends_nothing", WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->new_window_link_chosen();
+                                      s.now += 1s;
+                                      s.ask_for_window(false, 1);
+                                  },
+                                  [](Session& s) { EXPECT_EQ(s.pop_ups(), 0U); } },
+                    SessionCase { "the_context_menus_choice_lends_its_press_once", WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->new_window_link_chosen();
+                                      s.ask_for_window(false, 1);
+                                      s.ask_for_window(false, 2);
+                                  },
+                                  [](Session& s) { EXPECT_EQ(s.pop_ups(), 1U); } }),
+    fake::CaseName {});
+
+INSTANTIATE_TEST_SUITE_P(
+    PrintAndFullScreen, WindowSessionRule,
+    testing::Values(
+        SessionCase { "a_print_while_the_dialog_is_open_is_refused_and_one_after_it_is_not", WindowKind::Main,
+                      [](Session& s) {
+                          Result<void> inner;
+                          s.window->while_print_dialog_open = [&] { inner = s.session->print_requested(); };
+                          EXPECT_TRUE(s.session->print_requested());
+                          ASSERT_FALSE(inner);
+                          EXPECT_EQ(inner.error().description, WindowSession::print_dialog_open);
+                          s.window->while_print_dialog_open = nullptr;
+                          EXPECT_TRUE(s.session->print_requested());
+                      },
+                      [](Session& s) { EXPECT_EQ(std::ranges::count(s.window->commands(), "run_print_dialog"), 2); } },
+        SessionCase { "escape_leaves_the_windows_full_screen", WindowKind::Main,
+                      [](Session& s) { EXPECT_TRUE(s.session->escape_pressed(true, false)); },
+                      [](Session& s) { EXPECT_TRUE(s.commanded("leave_full_screen")); } },
+        SessionCase { "escape_in_a_pages_full_screen_is_the_pages", WindowKind::Main,
+                      [](Session& s) {
+                          s.session->page_full_screen_changed(true);
+                          EXPECT_FALSE(s.session->escape_pressed(true, false));
+                      },
+                      [](Session& s) { EXPECT_FALSE(s.commanded("leave_full_screen")); } },
+        SessionCase { "escape_is_the_find_bars_while_it_has_the_keys", WindowKind::Main,
+                      [](Session& s) { EXPECT_FALSE(s.session->escape_pressed(true, true)); },
+                      [](Session& s) { EXPECT_FALSE(s.commanded("leave_full_screen")); } },
+        SessionCase { "escape_outside_full_screen_is_not_taken", WindowKind::Main,
+                      [](Session& s) { EXPECT_FALSE(s.session->escape_pressed(false, false)); },
+                      [](Session& s) { EXPECT_FALSE(s.commanded("leave_full_screen")); } },
+        SessionCase { "a_pages_full_screen_left_gives_escape_back", WindowKind::Main,
+                      [](Session& s) {
+                          s.session->page_full_screen_changed(true);
+                          s.session->page_full_screen_changed(false);
+                          EXPECT_TRUE(s.session->escape_pressed(true, false));
+                      },
+                      [](Session&) {} },
+        SessionCase { "a_web_process_end_leaves_the_pages_full_screen_and_gives_escape_back", WindowKind::Main,
+                      [](Session& s) {
+                          s.session->page_full_screen_changed(true);
+                          s.session->web_process_ended(platform::WebProcessEnd::Unexpected);
+                          EXPECT_TRUE(s.commanded("leave_full_screen"));
+                          EXPECT_TRUE(s.session->escape_pressed(true, false));
+                      },
+                      [](Session&) {} },
+        SessionCase { "a_site_page_taking_the_screen_is_named_the_first_time_only", WindowKind::Main,
+                      [](Session& s) {
+                          s.window->shown_address = Session::primary("video");
+                          s.session->page_full_screen_changed(true);
+                          EXPECT_TRUE(s.window->passing_notice);
+                          s.session->page_full_screen_changed(false);
+                          EXPECT_FALSE(s.window->passing_notice);
+                          s.session->page_full_screen_changed(true);
+                      },
+                      [](Session& s) { EXPECT_FALSE(s.window->passing_notice); } },
+        SessionCase { "a_web_process_end_takes_the_full_screen_word_away", WindowKind::Main,
+                      [](Session& s) {
+                          s.window->shown_address = "https://elsewhere.example/";
+                          s.session->page_full_screen_changed(true);
+                          EXPECT_TRUE(s.window->passing_notice);
+                          s.session->web_process_ended(platform::WebProcessEnd::Unexpected);
+                      },
+                      [](Session& s) { EXPECT_FALSE(s.window->passing_notice); } },
+        SessionCase { "the_users_full_screen_offers_the_leave_bar_and_tells_how_to_leave", WindowKind::Main,
+                      [](Session& s) {
+                          s.session->window_full_screen_changed(true);
+                          EXPECT_TRUE(s.window->leave_bar_offered);
+                          EXPECT_TRUE(s.window->passing_notice);
+                          EXPECT_TRUE(s.session->leave_bar_shown(0, false, 30));
+                          s.session->window_full_screen_changed(false);
+                      },
+                      [](Session& s) {
+                          EXPECT_FALSE(s.window->leave_bar_offered);
+                          EXPECT_FALSE(s.window->passing_notice);
+                          EXPECT_FALSE(s.session->leave_bar_shown(0, false, 30));
+                      } },
+        SessionCase { "a_pages_full_screen_offers_no_leave_bar", WindowKind::Main,
+                      [](Session& s) {
+                          s.window->shown_address = Session::primary("video");
+                          s.session->page_full_screen_changed(true);
+                          s.session->window_full_screen_changed(true);
+                      },
+                      [](Session& s) {
+                          EXPECT_FALSE(s.window->leave_bar_offered);
+                          EXPECT_FALSE(s.session->leave_bar_shown(0, false, 30));
+                      } },
+        SessionCase { "a_web_process_end_outside_a_pages_full_screen_leaves_nothing", WindowKind::Main,
+                      [](Session& s) { s.session->web_process_ended(platform::WebProcessEnd::Unexpected); },
+                      [](Session& s) { EXPECT_FALSE(s.commanded("leave_full_screen")); } }),
+    fake::CaseName {});
+
+} // namespace
+} // namespace kavetta
