@@ -9,6 +9,7 @@ The questions are read as assistive technology reads them (the accessibility bus
 words as well as what is on screen, and typed into with the keyboard as a user would.
 """
 
+import base64
 import os
 import subprocess
 import threading
@@ -223,15 +224,7 @@ def test_a_proxy_that_refuses_is_named_on_the_loader_and_try_again_goes_through_
 
 
 def test_a_site_that_asks_for_a_sign_in_at_start_is_told_while_asking_and_after_a_cancel_and_then_loads(h):
-    def answer(request):
-        from harness import Response, page_html
-        import base64
-        expected = "Basic " + base64.b64encode(b"rota:rota-secret").decode()
-        if request.headers.get("authorization") == expected:
-            return Response(body=page_html("Staff home"))
-        return Response(status=401, body=page_html("Sign in first"),
-                        headers=[("WWW-Authenticate", 'Basic realm="Staff"')])
-    h.site.route("/", answer, host=h.primary_host)
+    h.site.route("/", _signed_in_page("Staff home", "Staff", "rota", "rota-secret"), host=h.primary_host)
 
     h.step("starting against a site that asks for a sign-in, through a proxy server")
     app = h.start_app(env=_through(OPEN_PROXY_PORT))
@@ -257,6 +250,67 @@ def test_a_site_that_asks_for_a_sign_in_at_start_is_told_while_asking_and_after_
     _answer(h, dialog, "rota", "rota-secret")
     h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host and r["data"]["title"] == "Staff home")
     h.wait_for_title(window, "Staff home")
+    h.quit(app, window)
+
+
+def _signed_in_page(title, realm, user, password):
+    """A route that answers with the page titled `title` to the user's credentials, and asks for them (a
+    401 of `realm`) otherwise."""
+    from harness import Response, page_html
+    expected = "Basic " + base64.b64encode(f"{user}:{password}".encode()).decode()
+
+    def answer(request):
+        if request.headers.get("authorization") == expected:
+            return Response(body=page_html(title))
+        return Response(status=401, body=page_html("Sign in first"),
+                        headers=[("WWW-Authenticate", f'Basic realm="{realm}"')])
+    return answer
+
+
+def test_a_site_page_that_asks_for_a_sign_in_later_is_asked_in_its_window_and_a_cancel_is_told_there(h):
+    h.site.route("/payslips", _signed_in_page("Payslips", "Payroll", "rota", "pay-secret"), host=h.primary_host)
+    h.site.route("/team", _signed_in_page("Team", "Team", "lead", "team-secret"), host=h.primary_host)
+    # The first click follows a link in the window, the next opens a pop-up: the tab's session storage
+    # outlives the page it is left for.
+    h.site.page("/", title="Staff home", on_click="if (!sessionStorage.followed) { sessionStorage.followed = 1; "
+                "window.location.href = '/payslips'; } else { window.open('/team', 'team'); }")
+
+    h.step("starting on the site, through a proxy server, and following a link that asks for a sign-in")
+    app, window = h.start_on_page("Staff home", env=_through(OPEN_PROXY_PORT))
+    wait_until("the app's accessible tree", lambda: _tree(h, app))
+    h.click_page(window)
+    dialog = h.wait_for_window(app, name="Sign In", timeout=10)
+    words = wait_until("the question's words", lambda: _labels(h, app, "Sign In"))
+    h.expect(f"{h.primary_host} asks you to sign in." in words, f"the question says {words}")
+
+    h.step("cancelling: the page stays and a notice says why")
+    press(h.desktop, app.pid, "push button", "Cancel")
+    message = f"{h.primary_host} cannot be opened without signing in."
+    wait_until("the notice", lambda: [n for n in _tree(h, app) if n["role"] == "label" and n["name"] == message
+                                      and n["showing"]])
+    h.expect(h.window_name(window) == "Staff home", f"the page was replaced: {h.window_name(window)!r}")
+    h.screenshot("sign-in-cancelled-notice")
+
+    h.step("trying again from the notice and signing in")
+    press(h.desktop, app.pid, "push button", "Try again")
+    dialog = h.wait_for_window(app, name="Sign In", timeout=10)
+    _answer(h, dialog, "rota", "pay-secret")
+    h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Payslips")
+    h.wait_for_title(window, "Payslips")
+
+    h.step("going back and opening a pop-up whose page asks for another sign-in")
+    h.key(window, "alt+Left")
+    h.wait_for_title(window, "Staff home")
+    known = h.windows(app.pid, visible=True)
+    h.click_page(window)
+    dialog = h.wait_for_window(app, name="Sign In", timeout=10)
+    pop_up = h.wait_for_new_window(app, known + [dialog])
+    words = wait_until("the question's words", lambda: _labels(h, app, "Sign In"))
+    h.expect(f"{h.primary_host} asks you to sign in." in words, f"the pop-up's question says {words}")
+    h.screenshot("pop-up-sign-in-question")
+    _answer(h, dialog, "lead", "team-secret")
+    h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Team")
+    h.wait_for_title(pop_up, "Team")
     h.quit(app, window)
 
 
