@@ -169,6 +169,11 @@ platform::SignInQuestion WindowSession::sign_in_requested(platform::SignInReques
 {
     request.shown_address = m_shown_address;
     request.page_pending = m_page_pending;
+    // While a load of the top frame is pending, that is what waits for the answer. The view goes on naming
+    // the page shown until the new one commits, so the pending address is the last navigation's, where it
+    // asked for its address alone.
+    if (m_page_pending && !m_last_get_navigation.empty())
+        request.page_address = m_last_get_navigation;
     auto question = ask_sign_in(m_app.sites, m_app.certificate_choices, request);
     if (question.action != platform::SignInQuestion::Action::Ask)
         note_certificate_answer(m_withheld_certificates, request,

@@ -59,11 +59,8 @@ const char* entry_text(GtkWidget* entry)
 gboolean WebWindow::on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, WebWindow* self)
 {
     const char* host = webkit_authentication_request_get_host(request);
-    // While a load of the top frame is pending, that is what waits for the answer. The view goes on naming
-    // the page shown until the new one commits, so the pending address is the last navigation's, where it
-    // asked for its address alone.
-    const char* uri = self->m_page_pending && !self->m_last_get_navigation.empty() ? self->m_last_get_navigation.c_str()
-                                                                                   : webkit_web_view_get_uri(view);
+    // The page the view shows; the session names the one it is on its way to, when a load is pending.
+    const char* uri = webkit_web_view_get_uri(view);
     SignInRequest record { .kind = request_kind(webkit_authentication_request_get_scheme(request)),
                            .host = host ? host : "",
                            .port = webkit_authentication_request_get_port(request),
