@@ -76,6 +76,13 @@ NavigationDecision navigation_decision(const NavigationSurroundings& surrounding
     decision.record_move = window == WindowKind::Main && address.origin() == sites.primary_origin
         && carries_moved_signal(address) && surroundings.only_site_pages_in_pop_ups;
     decision.allow = window_may_show(sites, window, start, address);
+    // While a pop-up shows a page of another origin, which may be the page that navigates, the pop-ups
+    // too go to the program's own pages only at the program's word: that page would otherwise frame the
+    // loader's word that the site cannot be reached, or send its own window there, and tell it in the
+    // program's voice. (The web view does not say which page asks, as for the moved signal.)
+    if (window == WindowKind::PopUp && is_local_page(address) && start != platform::NavigationStart::Program
+        && !surroundings.only_site_pages_in_pop_ups)
+        decision.allow = false;
     // A frame that loads an address of another site, or is sent there by a script, would otherwise
     // open the browser on every view of its page; only what the user started is handed off, once for
     // each press. The web view cannot tell such a frame from a script that sends the top frame away, so

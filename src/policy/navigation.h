@@ -58,7 +58,8 @@ struct NavigationDecision {
 };
 
 // Whether a web view may go to the address or must stay where it is. The main window goes to the
-// program's own pages only when the program takes it there. Addresses the window may not show but the
+// program's own pages only when the program takes it there, and so do the pop-ups while one of them
+// shows a page of another origin. Addresses the window may not show but the
 // system can open are handed off first, when the user started the navigation (a server's redirect of it
 // included) and the press has not been spent on another window or hand-off; on the primary site, the
 // main window also takes the site's "moved=1" signal.

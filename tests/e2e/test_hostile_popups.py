@@ -270,3 +270,22 @@ def test_a_page_of_another_origin_that_never_returns_is_ended_from_the_main_wind
     h.expect(report["href"] == h.url("/"), f"the main window answered from {report['href']}")
     h.expect(app.running(), f"the app ended: {app.stderr_tail()}")
     h.wait_for_title(window, "Staff home")
+
+
+def test_a_foreign_page_in_a_pop_up_neither_frames_the_programs_pages_nor_goes_to_them(h):
+    # The program's word that the site cannot be reached, framed in the foreign page and then in the
+    # pop-up's own place: a frame refused stays on its empty document, which the page may read; a page
+    # sent away no longer reports.
+    _, _, popup = _open_foreign_popup(h, "/outage", """
+setTimeout(function () {
+  var shown;
+  try { shown = document.getElementById('frame').contentWindow.location.href; } catch (error) { shown = 'hidden'; }
+  e2eReport('framed', shown);
+  location.href = 'app://localhost/#retry';
+  setTimeout(function () { e2eReport('stayed', document.title); }, 1500);
+}, 1500);
+""", body='<iframe id="frame" src="app://localhost/#retry"></iframe>')
+    framed = h.wait_for_report("framed")["data"]
+    h.expect(framed == "about:blank", f"the foreign page's frame shows {framed!r}")
+    h.wait_for_report("stayed")
+    h.expect(h.window_name(popup) == "Foreign", f"the pop-up shows {h.window_name(popup)!r}")

@@ -273,13 +273,15 @@ struct LocalPageStartCase {
     NavigationStart start;
     const char* address; // "{primary}" stands for the primary site's host
     bool allowed;
+    // While a pop-up shows a page of another origin.
+    bool allowed_next_to_a_foreign_page;
 
     friend void PrintTo(const LocalPageStartCase& c, std::ostream* os) { *os << fake::with_site_hosts(c.address); }
 };
 
 class NavigationLocalPageStart : public testing::TestWithParam<LocalPageStartCase> { };
 
-TEST_P(NavigationLocalPageStart, TakesTheMainWindowToTheProgramsPagesOnlyAtTheProgramsWord)
+TEST_P(NavigationLocalPageStart, TakesAWindowToTheProgramsPagesOnlyAtTheProgramsWord)
 {
     const auto& c = GetParam();
     auto address = Url::parse(fake::with_site_hosts(c.address));
@@ -288,7 +290,7 @@ TEST_P(NavigationLocalPageStart, TakesTheMainWindowToTheProgramsPagesOnlyAtThePr
     for (bool only_site_pages : { true, false }) {
         NavigationDecision decision = navigation_decision({ site_addresses(), presses, only_site_pages }, c.window,
                                                           c.start, c.start == NavigationStart::User ? 1 : 0, *address);
-        EXPECT_EQ(decision.allow, c.allowed)
+        EXPECT_EQ(decision.allow, only_site_pages ? c.allowed : c.allowed_next_to_a_foreign_page)
             << (only_site_pages ? "only site pages" : "a foreign page") << " in pop-ups";
         EXPECT_FALSE(decision.hand_off);
     }
@@ -297,21 +299,26 @@ TEST_P(NavigationLocalPageStart, TakesTheMainWindowToTheProgramsPagesOnlyAtThePr
 INSTANTIATE_TEST_SUITE_P(
     Cases, NavigationLocalPageStart,
     testing::Values(LocalPageStartCase { "program_opens_the_loader", WindowKind::Main, NavigationStart::Program,
-                                         "app://localhost/index.html", true },
+                                         "app://localhost/index.html", true, true },
                     LocalPageStartCase { "program_shows_the_retry_block", WindowKind::Main, NavigationStart::Program,
-                                         "app://localhost/index.html#retry", true },
+                                         "app://localhost/index.html#retry", true, true },
                     LocalPageStartCase { "page_sends_the_main_window_to_the_retry_block", WindowKind::Main,
-                                         NavigationStart::Page, "app://localhost/index.html#retry", false },
+                                         NavigationStart::Page, "app://localhost/index.html#retry", false, false },
                     LocalPageStartCase { "page_sends_the_main_window_to_the_folder_with_the_retry_block",
-                                         WindowKind::Main, NavigationStart::Page, "app://localhost/#retry", false },
+                                         WindowKind::Main, NavigationStart::Page, "app://localhost/#retry", false,
+                                         false },
                     LocalPageStartCase { "page_sends_the_main_window_to_the_loader", WindowKind::Main,
-                                         NavigationStart::Page, "app://localhost/index.html", false },
+                                         NavigationStart::Page, "app://localhost/index.html", false, false },
                     LocalPageStartCase { "press_in_a_page_sends_the_main_window_to_the_loader", WindowKind::Main,
-                                         NavigationStart::User, "app://localhost/index.html", false },
+                                         NavigationStart::User, "app://localhost/index.html", false, false },
                     LocalPageStartCase { "page_in_a_pop_up_goes_to_the_loader", WindowKind::PopUp,
-                                         NavigationStart::Page, "app://localhost/index.html", true },
+                                         NavigationStart::Page, "app://localhost/index.html", true, false },
+                    LocalPageStartCase { "press_in_a_pop_up_goes_to_the_retry_block", WindowKind::PopUp,
+                                         NavigationStart::User, "app://localhost/#retry", true, false },
+                    LocalPageStartCase { "pop_up_reloads_or_steps_back_to_a_local_page", WindowKind::PopUp,
+                                         NavigationStart::Program, "app://localhost/index.html", true, true },
                     LocalPageStartCase { "program_loads_a_site_page", WindowKind::Main, NavigationStart::Program,
-                                         "https://{primary}/", true }),
+                                         "https://{primary}/", true, true }),
     fake::CaseName {});
 
 // Whether a navigation the system can open is handed off, by the presses spent before and the press
