@@ -316,7 +316,10 @@ def test_a_site_page_that_asks_for_a_sign_in_later_is_asked_in_its_window_and_a_
 
 def test_a_site_that_asks_for_a_certificate_is_told_without_one_and_loads_with_a_certificate_file(h):
     client_ca, bundle, _, _ = client_certificate(os.path.join(h.test_dir, "staff-pki"), "Staff Member", "p12-secret")
-    h.site.page("/", title="Staff home")
+    # A pop-up of the site's that goes on to another site, as pop-ups may.
+    h.site.page("/", title="Staff home", on_click="window.open('/hop', 'other');")
+    h.site.page("/hop", title="Hop", script=f"location.href = 'https://{h.other_host}/';")
+    h.site.page("/", title="Other site", host=h.other_host)
     h.site.use_certificate(client_ca=client_ca)
 
     h.step("starting against a site that asks for a certificate, through a proxy server")
@@ -341,6 +344,17 @@ def test_a_site_that_asks_for_a_certificate_is_told_without_one_and_loads_with_a
     h.wait_for_title(window, "Staff home")
     if not h.site.requests(host=h.primary_host, path="/"):
         raise E2EFailure("the site saw no request")
+
+    h.step("opening a pop-up on another site that asks for a certificate too: no question, and a notice")
+    known = h.windows(app.pid, visible=True)
+    h.click_page(window)
+    pop_up = h.wait_for_new_window(app, known)
+    message = f"{h.other_host} asks for a certificate that this computer does not have."
+    wait_until("the pop-up's notice", lambda: [n for n in _tree(h, app) if n["role"] == "label"
+                                               and n["name"] == message and n["showing"]], timeout=15)
+    h.expect(not h.windows(app.pid, name="Certificate", visible=True), "another site's request was put to the user")
+    h.expect(h.window_name(pop_up) != "Other site", "the other site's page loaded without a certificate")
+    h.screenshot("other-site-certificate-refused")
     h.quit(app, window)
 
 
