@@ -54,6 +54,15 @@ std::optional<std::string> canonical_path(const std::string& path)
     return result;
 }
 
+// The file itself when it is still a regular file of its own: a link in its place leads somewhere else.
+std::optional<std::string> own_file(const std::string& path)
+{
+    struct stat status { };
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode))
+        return std::nullopt;
+    return canonical_path(path);
+}
+
 } // namespace
 
 std::string default_download_directory()
@@ -99,12 +108,7 @@ void reveal_finished_download(DownloadBook& book, platform::FileViewer& file_vie
     auto file = finished_download_file(book, url, path, success);
     if (!file)
         return;
-    // What the download wrote is a file of its own; a link in its place leads somewhere else, which is
-    // not shown.
-    struct stat status { };
-    if (::lstat(file->c_str(), &status) != 0 || !S_ISREG(status.st_mode))
-        return;
-    if (auto resolved = canonical_path(*file))
+    if (auto resolved = own_file(*file))
         file_viewer.reveal_in_file_viewer({ *resolved });
 }
 
@@ -118,6 +122,46 @@ void GatheredReveals::reveal_in_file_viewer(const std::vector<std::string>& abso
         return;
     // The program keeps this object for as long as its windows run.
     m_shell.run_later(reveal_gathering_time, [this] { m_viewer.reveal_in_file_viewer(std::exchange(m_waiting, {})); });
+}
+
+void finish_download(DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,
+                     const std::optional<std::string>& path, bool success, unsigned status)
+{
+    if (!refused_by_server(status)) {
+        reveal_finished_download(book, file_viewer, url, path, success);
+        return;
+    }
+    // Asked as a success, the book names the file that was written, which is then removed; a link in its
+    // place is left alone, since it is no file of the download's.
+    if (auto file = finished_download_file(book, url, path, true); file && own_file(*file))
+        ::unlink(file->c_str());
+}
+
+void carry_out_download_offer(platform::Launcher& launcher, platform::FileViewer& file_viewer,
+                              platform::DownloadIndication::Offer::Kind offer, const std::string& url,
+                              const std::string& file, platform::Window& window)
+{
+    using Kind = platform::DownloadIndication::Offer::Kind;
+    if (offer == Kind::TryAgain) {
+        // Nothing is left to tell when the window cannot start it: the row it came from has gone.
+        (void)window.download(url);
+        return;
+    }
+    auto own = own_file(file);
+    if (!own)
+        return;
+    if (offer == Kind::ShowInFolder) {
+        file_viewer.reveal_in_file_viewer({ *own });
+        return;
+    }
+    g_autofree char* name = g_path_get_basename(own->c_str());
+    g_autofree char* uri = g_filename_to_uri(own->c_str(), nullptr, nullptr);
+    if (!uri || !may_open_downloaded_file(name, {}))
+        return;
+    std::vector<std::string> argv = launcher.launcher_command();
+    argv.emplace_back("--");
+    argv.emplace_back(uri);
+    launcher.start(argv, [](const Result<void>&) {});
 }
 
 } // namespace kavetta

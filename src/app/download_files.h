@@ -5,6 +5,7 @@
 
 #include "platform/launcher.h"
 #include "platform/shell.h"
+#include "platform/window.h"
 #include "policy/downloads.h"
 
 #include <optional>
@@ -50,5 +51,18 @@ private:
     // The files waiting for the gathering time to pass; empty when none waits.
     std::vector<std::string> m_waiting;
 };
+
+// What a window does when one of its downloads has ended: a file whose server refused it
+// (refused_by_server) is removed, since what was saved is the server's word of refusal and not the file;
+// any other is forgotten and, when it succeeded, shown (reveal_finished_download).
+void finish_download(DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,
+                     const std::optional<std::string>& path, bool success, unsigned status);
+
+// Carries out an ended download's offer: the file opened with the desktop's program for its type (only
+// where may_open_downloaded_file allows) or shown selected in the file viewer, while it is still a file of
+// its own; or the address downloaded again in the window. Best effort, as the hand-off is.
+void carry_out_download_offer(platform::Launcher& launcher, platform::FileViewer& file_viewer,
+                              platform::DownloadIndication::Offer::Kind offer, const std::string& url,
+                              const std::string& file, platform::Window& window);
 
 } // namespace kavetta

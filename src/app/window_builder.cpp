@@ -63,8 +63,12 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
         return reserve_download_destination(*book, default_download_directory(), url, suggested_name);
     };
     options.downloads.finished = [book, &app](const std::string& url, const std::optional<std::string>& path,
-                                              bool success) {
-        reveal_finished_download(*book, app.file_viewer, url, path, success);
+                                              bool success, unsigned status) {
+        finish_download(*book, app.file_viewer, url, path, success, status);
+    };
+    options.downloads.offer_chosen = [&app](platform::DownloadIndication::Offer::Kind offer, const std::string& url,
+                                            const std::string& file, platform::Window& window) {
+        carry_out_download_offer(app.launcher, app.file_viewer, offer, url, file, window);
     };
     options.downloads.progress = [opener_address](const platform::DownloadProgress& progress) {
         return describe_download(progress, opener_address);

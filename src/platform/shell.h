@@ -45,6 +45,13 @@ struct NewWindowResponse {
     Window* window = nullptr; // set for Create
 };
 
+// What the web view said went wrong with a download that failed.
+enum class DownloadError {
+    Other,       // nothing more, or nothing the program tells apart
+    Network,     // the connection broke off or could not be made
+    Destination, // the file could not be written
+};
+
 // Where a download stands, as the window that started it tells it.
 struct DownloadProgress {
     std::string destination;               // the file it is saved to
@@ -56,6 +63,15 @@ struct DownloadProgress {
     // window has closed since, so that another window shows it.
     std::string page_address {};
     bool window_closed {};
+    // Whether it has ended with all of what the server sent, saved.
+    bool done {};
+    // For a failed one, what went wrong; and for one whose file could not be written, the bytes left
+    // free where it was going, when known.
+    DownloadError error {};
+    std::optional<std::uint64_t> free_space {};
+    // The server's answer: its HTTP status (0 before one came) and the type it declared.
+    unsigned status {};
+    std::string mime_type {};
 };
 
 // How the window that started a download shows it.
@@ -65,10 +81,22 @@ struct DownloadIndication {
     std::optional<std::chrono::milliseconds> ask_again_after;
     std::string message;
     std::optional<double> fraction; // the share received, when it is known
-    // The one button: it cancels a running download, and closes the word of a failed one.
+    // The row's own button: it cancels a running download, and closes the row of an ended one.
     enum class Action { Cancel, Close };
     Action action = Action::Cancel;
     std::string action_label;
+    // Whether the row tells a failure, which it shows as an error; a saved file's is shown as news.
+    bool failure {};
+    // A sentence after the message that says why a download failed; empty for none.
+    std::string detail {};
+    // The buttons an ended download offers before the row's own, in order.
+    struct Offer {
+        enum class Kind { Open, ShowInFolder, TryAgain };
+        Kind kind;
+        std::string label;
+        bool operator==(const Offer&) const = default;
+    };
+    std::vector<Offer> offers {};
 };
 
 // How a window lays out the rows of its downloads, below its page.
@@ -93,9 +121,12 @@ struct DownloadHandlers {
     // answer is the destination, reserved for this download, which the web view may write over; nothing
     // cancels the download.
     std::function<std::optional<std::string>(const std::string& url, const std::string& suggested_name)> requested;
-    std::function<void(const std::string& url, const std::optional<std::string>& path, bool success)> finished;
-    // Asked when a download starts, as it moves on and when it fails; the indication goes when it ends
-    // otherwise (done, or cancelled from the indication).
+    // The download has ended: with its file or not, and the HTTP status the server answered with (0 for
+    // none).
+    std::function<void(const std::string& url, const std::optional<std::string>& path, bool success, unsigned status)>
+        finished;
+    // Asked when a download starts, as it moves on and when it ends; the indication of one cancelled from
+    // its row goes with it, and the others stay until closed.
     std::function<DownloadIndication(const DownloadProgress& progress)> progress;
     // Which of the open windows, by their labels, shows the download when it is first shown; none when
     // none may.
@@ -103,6 +134,11 @@ struct DownloadHandlers {
     // How the window lays out its rows, by how many there are and how many of those tell an ended
     // download; asked each time a row comes, changes or goes.
     std::function<DownloadArea(std::size_t rows, std::size_t ended)> area;
+    // One of an ended download's offers was chosen in the row the window shows: the download's address,
+    // the file it was saved to, and the window, in which Try again downloads the address again.
+    std::function<void(DownloadIndication::Offer::Kind offer, const std::string& url, const std::string& file,
+                       Window& window)>
+        offer_chosen;
 };
 
 // Why a load of a window's top frame failed, in the web view's terms.

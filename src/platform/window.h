@@ -104,6 +104,9 @@ public:
     virtual Result<void> find(FindStep step) = 0;
     // Puts the text on the desktop's clipboard, where a paste in any program finds it.
     virtual Result<void> copy_to_clipboard(std::string_view text) = 0;
+    // Downloads the address as the page's own download would be, with a row of its own.
+    virtual Result<void> download(std::string_view url) = 0;
+
     // Opens the list of the menu's keyboard shortcuts over the window.
     virtual Result<void> show_keyboard_shortcuts() = 0;
 

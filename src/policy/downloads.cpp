@@ -1,8 +1,10 @@
 #include "policy/downloads.h"
 
+#include "base/ascii.h"
 #include "platform/shell.h"
 
 #include <algorithm>
+#include <array>
 
 namespace kavetta {
 
@@ -90,6 +92,43 @@ std::string DownloadNames::candidate(std::uint64_t number) const
     if (number == 0)
         return fitted_file_name(m_stem, "", m_extension);
     return fitted_file_name(m_stem, " (" + std::to_string(number) + ")", m_extension);
+}
+
+bool refused_by_server(unsigned status)
+{
+    return status >= 400;
+}
+
+bool may_open_downloaded_file(std::string_view file_name, std::string_view mime_type)
+{
+    // What the desktop runs, or installs, when asked to open it.
+    constexpr std::array program_extensions { "appimage", "bash", "bat",     "bin",        "cmd", "com",  "csh", "deb",
+                                              "desktop",  "exe",  "flatpak", "flatpakref", "jar", "ksh",  "msi", "pl",
+                                              "py",       "rpm",  "run",     "scr",        "sh",  "snap", "zsh" };
+    constexpr std::array program_types { "application/java-archive",
+                                         "application/vnd.debian.binary-package",
+                                         "application/vnd.flatpak",
+                                         "application/vnd.flatpak.ref",
+                                         "application/vnd.microsoft.portable-executable",
+                                         "application/x-desktop",
+                                         "application/x-executable",
+                                         "application/x-msdownload",
+                                         "application/x-perl",
+                                         "application/x-python",
+                                         "application/x-rpm",
+                                         "application/x-sh",
+                                         "application/x-sharedlib",
+                                         "application/x-shellscript",
+                                         "text/x-python",
+                                         "text/x-sh" };
+    auto dot = file_name.rfind('.');
+    if (dot != std::string_view::npos) {
+        const std::string extension = ascii_lower(file_name.substr(dot + 1));
+        if (std::find(program_extensions.begin(), program_extensions.end(), extension) != program_extensions.end())
+            return false;
+    }
+    const std::string type = ascii_lower(mime_type.substr(0, mime_type.find(';')));
+    return std::find(program_types.begin(), program_types.end(), type) == program_types.end();
 }
 
 } // namespace kavetta

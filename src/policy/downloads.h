@@ -44,6 +44,15 @@ void record_download(DownloadBook& book, const std::string& url, std::string des
 std::optional<std::string> finished_download_file(DownloadBook& book, const std::string& url,
                                                   const std::optional<std::string>& path, bool success);
 
+// Whether the server's answer to a download refused it (an HTTP status of 400 or more): what it sent is
+// its word of refusal, not the file, though the web view saves it as the file.
+bool refused_by_server(unsigned status);
+
+// Whether a downloaded file may be opened from its row with the desktop's program for its type: not one
+// that is itself a program or an installer (by its name's extension or the type the server declared),
+// which opening would run.
+bool may_open_downloaded_file(std::string_view file_name, std::string_view mime_type);
+
 // The file name for a name split into stem and extension with the numbering suffix (" (N)" or empty),
 // shortened to fit the longest file name the system allows once the web view's intermediate suffix is
 // added: the stem is cut first, then the extension's end, never inside a UTF-8 sequence.

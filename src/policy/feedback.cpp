@@ -1,6 +1,7 @@
 #include "policy/feedback.h"
 
 #include "base/url.h"
+#include "policy/downloads.h"
 #include "policy/navigation.h"
 #include "policy/page_owner.h"
 #include "policy/texts.h"
@@ -103,6 +104,34 @@ std::string size_text(std::uint64_t bytes)
     return text;
 }
 
+// A file that could not be written is taken to have filled the disk when no more than this is free
+// besides what it had written.
+constexpr std::uint64_t nearly_full_bytes = 1024 * 1024;
+
+// Why a download failed, in plain words: a refusal of the server's first, since the web view saves its
+// answer as if it were the file; nothing when the web view said nothing to go by.
+std::string failure_reason(const platform::DownloadProgress& progress)
+{
+    if (refused_by_server(progress.status))
+        return program_texts.server_refused;
+    switch (progress.error) {
+    case platform::DownloadError::Network: return program_texts.connection_lost;
+    case platform::DownloadError::Destination: {
+        // The disk is full when what was still to come no longer fits, or when little more is free than
+        // what the download had written: the web view removes the part it wrote when the download fails,
+        // which gives that room back before the space is asked for.
+        const std::uint64_t to_come = progress.expected && *progress.expected > progress.received
+            ? *progress.expected - progress.received
+            : 0;
+        const bool full = progress.free_space
+            && *progress.free_space < std::max(to_come, progress.received + nearly_full_bytes);
+        return full ? program_texts.disk_full : program_texts.file_not_saved;
+    }
+    case platform::DownloadError::Other: break;
+    }
+    return {};
+}
+
 } // namespace
 
 std::optional<std::chrono::milliseconds> decide_load_progress(const std::string& address,
@@ -180,7 +209,7 @@ platform::DownloadIndication describe_download(const platform::DownloadProgress&
 {
     using Indication = platform::DownloadIndication;
     std::string name = file_name(progress.destination);
-    if (progress.failed) {
+    if (progress.failed || (progress.done && refused_by_server(progress.status))) {
         std::string message;
         if (!progress.window_closed) {
             message = fill_in(program_texts.download_failed, name);
@@ -195,7 +224,25 @@ platform::DownloadIndication describe_download(const platform::DownloadProgress&
                  .message = std::move(message),
                  .fraction = std::nullopt,
                  .action = Indication::Action::Close,
-                 .action_label = program_texts.close };
+                 .action_label = program_texts.close,
+                 .failure = true,
+                 .detail = failure_reason(progress),
+                 .offers = { { Indication::Offer::Kind::TryAgain, program_texts.try_again } } };
+    }
+    if (progress.done) {
+        std::vector<Indication::Offer> offers;
+        if (may_open_downloaded_file(name, progress.mime_type))
+            offers.push_back({ Indication::Offer::Kind::Open, program_texts.open });
+        offers.push_back({ Indication::Offer::Kind::ShowInFolder, program_texts.show_in_folder });
+        return { .shown = true,
+                 .ask_again_after = std::nullopt,
+                 .message = fill_in(program_texts.download_done, name),
+                 .fraction = std::nullopt,
+                 .action = Indication::Action::Close,
+                 .action_label = program_texts.close,
+                 .failure = false,
+                 .detail = {},
+                 .offers = std::move(offers) };
     }
     if (progress.running_for < download_indication_delay)
         return { .shown = false,

@@ -27,8 +27,9 @@ std::optional<std::chrono::milliseconds> decide_load_progress(const std::string&
 platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& failure_as_reported);
 
 // How a download is shown in the window that started it: nothing in its first moment, then its file name
-// and how much has arrived, with a button that cancels it; a failed one says so, with a button that
-// closes the word.
+// and how much has arrived, with a button that cancels it. An ended one stays until its row is closed: a
+// saved file with Open (where opening it runs nothing, see may_open_downloaded_file) and Show in Folder;
+// a failed one, or one the server refused, says so and why in plain words, with Try again.
 // A failure shown after the window that started the download has closed says which page's window it
 // came from (by the host, see shown_host; `opener_address` is that window's opener's), since its file name
 // is the server's to choose.

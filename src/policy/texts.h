@@ -115,6 +115,15 @@ struct ProgramTexts {
     // that window's page; the second where no host is known.
     Text download_failed_in_closed_window_of;
     Text download_failed_in_closed_window;
+    // An ended download's row: the saved file's name; the offers of a saved file; and why a download
+    // failed, after its message.
+    Text download_done;
+    Text open;
+    Text show_in_folder;
+    Text connection_lost;
+    Text disk_full;
+    Text file_not_saved;
+    Text server_refused;
     // Over a page that has taken the whole screen: about its host, or the product's name for the
     // program's own pages; the second for a page whose origin is not known.
     Text shown_full_screen;
@@ -253,6 +262,20 @@ inline constexpr ProgramTexts program_texts {
         "%s could not be downloaded. It came from a window of %s that has closed."),
     /* Translators: a download's row, in the main window; %s is the file's name. */
     .download_failed_in_closed_window = N_("%s could not be downloaded. It came from a window that has closed."),
+    /* Translators: a download's row once the file is saved; %s is the file's name. */
+    .download_done = N_("%s has been downloaded."),
+    /* Translators: a button of a saved download's row that opens the file with the desktop's program. */
+    .open = N_("Open"),
+    /* Translators: a button of a saved download's row that shows the file in the file manager. */
+    .show_in_folder = N_("Show in Folder"),
+    /* Translators: why a download failed, after "… could not be downloaded.". */
+    .connection_lost = N_("The connection was lost."),
+    /* Translators: why a download failed, after "… could not be downloaded."; the disk the file goes to. */
+    .disk_full = N_("The disk is full."),
+    /* Translators: why a download failed, after "… could not be downloaded.". */
+    .file_not_saved = N_("The file could not be saved."),
+    /* Translators: why a download failed, after "… could not be downloaded."; "it" is the download. */
+    .server_refused = N_("The server refused it."),
     /* Translators: shown for a few seconds over a page that has taken the whole screen; %s is the name of
        the site's computer, or the program's name for its own pages. */
     .shown_full_screen = N_("%s is shown full screen. Press Escape to leave full screen."),

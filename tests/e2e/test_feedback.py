@@ -8,10 +8,9 @@ import os
 import re
 import shutil
 import signal
-
-
 import subprocess
 import threading
+import urllib.parse
 
 from harness import E2EFailure, Response, page_html, wait_until
 from harness.accessibility import accessible_tree, press, start_accessibility_bus
@@ -743,3 +742,70 @@ def test_an_english_desktop_keeps_the_english_words_left_to_right(h):
     label = wait_until("the notice", lambda: _showing(h, app, "label", f"{h.primary_host} cannot be reached."))[0]
     retry = _showing(h, app, "push button", "Try again")
     h.expect(retry and label["box"][0] < retry[0]["box"][0], f"the notice does not read left to right: {label}")
+
+
+def test_an_ended_download_stays_with_what_can_be_done_and_a_failure_says_why(h):
+    # A folder of downloads too small for the last file, so that it fills the disk. The mount is the
+    # test's own home's, and ends with the module's namespace.
+    subprocess.run(["mount", "-t", "tmpfs", "-o", "size=512k", "tmpfs", h.downloads], check=True)
+    body = b"%PDF-1.4 " + b"x" * 64 * 1024
+    h.site.route("/files/report", _attachment(body, "report.pdf", cut_after=1024))
+    h.site.route("/files/secret", Response(status=403, body=b"Forbidden", content_type="application/pdf",
+                                          headers=[("Content-Disposition", 'attachment; filename="secret.pdf"')]))
+    h.site.route("/files/big", _attachment(b"x" * 8 * 1024 * 1024, "big.zip"))
+    app, window = _start_on_links(h, [h.url("/files/report"), h.url("/files/secret"), h.url("/files/big")])
+
+    h.step("a download whose body breaks off says the connection was lost and offers to try again")
+    h.click_page(window)
+    wait_until("the failure's reason", lambda: _showing(h, app, "label", "The connection was lost."))
+    h.expect(_showing(h, app, "label", "report.pdf could not be downloaded.")
+             and _showing(h, app, "push button", "Try again"), f"the row is {_row_words(h, app)}")
+    _keep_screen(h, "download-connection-lost")
+
+    h.step("trying again once the server sends the whole file: the row tells it is saved")
+    h.site.route("/files/report", _attachment(body, "report.pdf"))
+    press(h.desktop, app.pid, "push button", "Try again")
+    wait_until("the saved file's row", lambda: _showing(h, app, "label", "report.pdf has been downloaded."))
+    saved = os.path.join(h.downloads, "report.pdf")
+    h.expect(os.path.getsize(saved) == len(body), f"the saved file has {os.path.getsize(saved)} bytes")
+    h.expect(not _showing(h, app, "label", "The connection was lost."), f"the failed row stayed: {_row_words(h, app)}")
+    h.expect(_showing(h, app, "push button", "Open") and _showing(h, app, "push button", "Show in Folder"),
+             f"the row is {_row_words(h, app)}")
+    _keep_screen(h, "download-done")
+    uri = "file://" + urllib.parse.quote(os.path.realpath(saved))
+
+    h.step("Show in Folder shows the file in the file manager, and Open opens it with the desktop")
+    h.wait_for_show_items(lambda call: call["uris"] == [uri])
+    press(h.desktop, app.pid, "push button", "Show in Folder")
+    wait_until("a second ShowItems call", lambda: len([c for c in h.show_items() if c["uris"] == [uri]]) == 2)
+    press(h.desktop, app.pid, "push button", "Open")
+    launch = h.wait_for_launch()
+    h.expect(launch[-2:] == ["--", uri], f"the desktop was handed {launch}")
+    press(h.desktop, app.pid, "push button", "Close")
+    wait_until("the row to go", lambda: not _showing(h, app, "label", "report.pdf has been downloaded."))
+
+    h.step("a download the server refuses says so, and leaves no file")
+    h.click_page(window)
+    wait_until("the refusal", lambda: _showing(h, app, "label", "The server refused it."))
+    h.expect(_showing(h, app, "label", "secret.pdf could not be downloaded."), f"the row is {_row_words(h, app)}")
+    wait_until("the refusal's answer to be removed",
+               lambda: "secret.pdf" not in os.listdir(h.downloads) or None)
+    _keep_screen(h, "download-refused")
+    press(h.desktop, app.pid, "push button", "Close")
+
+    h.step("a download that fills the disk says the disk is full")
+    h.click_page(window)
+    _wait_for_row_word(h, app, "The disk is full.")
+    h.expect(_showing(h, app, "label", "big.zip could not be downloaded."), f"the row is {_row_words(h, app)}")
+    _keep_screen(h, "download-disk-full")
+
+
+def _wait_for_row_word(h, app, word):
+    try:
+        wait_until(f"the row to say {word!r}", lambda: _showing(h, app, "label", word))
+    except E2EFailure as failure:
+        raise E2EFailure(f"{failure}; the window shows {_row_words(h, app)}") from failure
+
+
+def _row_words(h, app):
+    return [(n["role"], n["name"]) for n in _tree(h, app) if n["showing"] and n["role"] in ("label", "push button")]

@@ -108,6 +108,120 @@ INSTANTIATE_TEST_SUITE_P(
                     FinishedCase { "folder_on_the_way_missing", "no-such-dir/saved.txt", std::nullopt, true, false }),
     fake::CaseName {});
 
+// The server refused the download: what the web view saved is the server's answer, which goes.
+TEST(DownloadFiles, RemovesWhatARefusedDownloadSavedAndShowsNothing)
+{
+    fake::TemporaryDirectory dir;
+    fake::FakeFileViewer viewer;
+    DownloadBook book;
+    const std::string url = "https://staff.example/files/secret.pdf";
+    const std::string saved = dir / "secret.pdf";
+    record_download(book, url, saved);
+    create_file(saved, "Forbidden");
+
+    finish_download(book, viewer, url, std::nullopt, true, 403);
+
+    EXPECT_EQ(content_of(saved), "<missing>");
+    EXPECT_TRUE(viewer.revealed.empty());
+    EXPECT_TRUE(book.entries.empty());
+}
+
+TEST(DownloadFiles, LeavesALinkInARefusedDownloadsPlace)
+{
+    fake::TemporaryDirectory dir;
+    fake::FakeFileViewer viewer;
+    DownloadBook book;
+    const std::string url = "https://staff.example/files/secret.pdf";
+    const std::string other = dir / "other.txt";
+    const std::string saved = dir / "secret.pdf";
+    create_file(other, "kept");
+    ASSERT_EQ(::symlink(other.c_str(), saved.c_str()), 0);
+    record_download(book, url, saved);
+
+    finish_download(book, viewer, url, std::nullopt, true, 500);
+
+    EXPECT_EQ(content_of(other), "kept");
+    EXPECT_EQ(content_of(saved), "kept");
+}
+
+TEST(DownloadFiles, ShowsADownloadTheServerAnsweredWell)
+{
+    fake::TemporaryDirectory dir;
+    fake::FakeFileViewer viewer;
+    DownloadBook book;
+    const std::string url = "https://staff.example/files/report.pdf";
+    const std::string saved = dir / "report.pdf";
+    record_download(book, url, saved);
+    create_file(saved, "%PDF");
+
+    finish_download(book, viewer, url, std::nullopt, true, 200);
+
+    EXPECT_EQ(viewer.revealed, std::vector<std::string> { canonical(saved) });
+    EXPECT_EQ(content_of(saved), "%PDF");
+}
+
+using Offer = platform::DownloadIndication::Offer::Kind;
+
+// An offer chosen in an ended download's row, for a file in a fresh folder.
+struct OfferCase {
+    const char* name;
+    Offer offer;
+    const char* file;                  // made in the folder unless it names "missing"
+    std::vector<std::string> launched; // the launcher's arguments after its command, {uri} for the file's
+    bool revealed;
+    std::vector<std::string> downloaded;
+
+    friend void PrintTo(const OfferCase& c, std::ostream* os)
+    {
+        *os << "offer " << static_cast<int>(c.offer) << " for " << c.file;
+    }
+};
+
+class DownloadOffer : public testing::TestWithParam<OfferCase> { };
+
+TEST_P(DownloadOffer, OpensShowsOrDownloadsAgainAsChosen)
+{
+    const OfferCase& c = GetParam();
+    fake::TemporaryDirectory dir;
+    fake::FakePlatform platform;
+    platform::WindowOptions options;
+    options.label = "main";
+    ASSERT_TRUE(platform.shell.create_window(std::move(options)));
+    fake::FakeWindow& window = *platform.shell.find_fake_window("main");
+    const std::string file = dir / c.file;
+    if (std::string(c.file) != "missing")
+        create_file(file);
+    const std::string url = "https://staff.example/files/report.pdf";
+
+    carry_out_download_offer(platform.launcher, platform.file_viewer, c.offer, url, file, window);
+
+    std::vector<std::vector<std::string>> launched;
+    if (!c.launched.empty()) {
+        g_autofree char* uri = g_filename_to_uri(canonical(file).c_str(), nullptr, nullptr);
+        std::vector<std::string> argv { "/usr/bin/gio", "open" };
+        for (const auto& argument : c.launched)
+            argv.push_back(argument == "{uri}" ? std::string(uri) : argument);
+        launched.push_back(argv);
+    }
+    EXPECT_EQ(platform.launcher.runs, launched);
+    EXPECT_EQ(platform.file_viewer.revealed,
+              c.revealed ? std::vector<std::string> { canonical(file) } : std::vector<std::string> {});
+    EXPECT_EQ(window.downloads, c.downloaded);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadOffer,
+    testing::Values(
+        OfferCase { "open", Offer::Open, "report (1).pdf", { "--", "{uri}" }, false, {} },
+        OfferCase { "show_in_folder", Offer::ShowInFolder, "report.pdf", {}, true, {} },
+        OfferCase { "try_again", Offer::TryAgain, "missing", {}, false, { "https://staff.example/files/report.pdf" } },
+        // A file gone from its place is neither opened nor shown.
+        OfferCase { "open_a_file_gone", Offer::Open, "missing", {}, false, {} },
+        OfferCase { "show_a_file_gone", Offer::ShowInFolder, "missing", {}, false, {} },
+        // Opening a program would run it, whatever the row offered.
+        OfferCase { "open_a_desktop_entry", Offer::Open, "report.desktop", {}, false, {} }),
+    fake::CaseName {});
+
 TEST(DownloadFiles, TwoDownloadsOfOneAddressShareOneEntry)
 {
     fake::TemporaryDirectory dir;

@@ -144,6 +144,40 @@ INSTANTIATE_TEST_SUITE_P(
                          " (1)." + repeated(e_acute, 119) }),
     fake::CaseName {});
 
+struct OpenableCase {
+    const char* name;
+    const char* file_name;
+    const char* mime_type;
+    bool may_open;
+
+    friend void PrintTo(const OpenableCase& c, std::ostream* os) { *os << c.file_name << " as " << c.mime_type; }
+};
+
+class DownloadOpenable : public testing::TestWithParam<OpenableCase> { };
+
+TEST_P(DownloadOpenable, OpensDocumentsButNoProgramOrInstaller)
+{
+    EXPECT_EQ(may_open_downloaded_file(GetParam().file_name, GetParam().mime_type), GetParam().may_open);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, DownloadOpenable,
+    testing::Values(OpenableCase { "pdf", "report (1).pdf", "application/pdf", true },
+                    OpenableCase { "spreadsheet_without_a_type", "rota.xlsx", "", true },
+                    OpenableCase { "name_without_an_extension", "README", "text/plain", true },
+                    OpenableCase { "desktop_entry", "report.desktop", "application/octet-stream", false },
+                    OpenableCase { "extension_in_capitals", "SETUP.EXE", "application/octet-stream", false },
+                    OpenableCase { "shell_script", "fix.sh", "text/plain", false },
+                    OpenableCase { "app_image", "Tool.AppImage", "", false },
+                    // The server's type counts too, parameters and capitals aside.
+                    OpenableCase { "declared_desktop_entry", "report.pdf", "application/x-desktop", false },
+                    OpenableCase { "declared_script_with_parameters", "notes.txt",
+                                   "Application/X-Shellscript; charset=utf-8", false },
+                    OpenableCase { "declared_executable", "tool", "application/x-executable", false },
+                    // Only the last extension names the type the desktop opens it as.
+                    OpenableCase { "archive_named_after_a_script", "run.sh.tar.gz", "application/gzip", true }),
+    fake::CaseName {});
+
 } // namespace
 } // namespace kavetta
 

@@ -423,6 +423,119 @@ INSTANTIATE_TEST_SUITE_P(
                        "Close" }),
     fake::CaseName {});
 
+// What an ended download's row says and offers. The progress is that of report (1).pdf, 2 MB, of which
+// `received` came.
+struct EndedDownloadCase {
+    const char* name;
+    platform::DownloadProgress progress;
+    const char* message;
+    const char* detail;
+    std::vector<platform::DownloadIndication::Offer::Kind> offers;
+
+    friend void PrintTo(const EndedDownloadCase& c, std::ostream* os)
+    {
+        *os << (c.progress.done ? "done" : "") << (c.progress.failed ? "failed" : "") << ", error "
+            << static_cast<int>(c.progress.error) << ", status " << c.progress.status << ", type "
+            << c.progress.mime_type << ", free "
+            << (c.progress.free_space ? std::to_string(*c.progress.free_space) : std::string("?"));
+    }
+};
+
+class FeedbackEndedDownload : public testing::TestWithParam<EndedDownloadCase> { };
+
+TEST_P(FeedbackEndedDownload, StaysWithWhatCanBeDoneAndSaysWhyItFailed)
+{
+    const auto& c = GetParam();
+    auto indication = describe_download(c.progress);
+    EXPECT_TRUE(indication.shown);
+    EXPECT_EQ(indication.message, c.message);
+    EXPECT_EQ(indication.detail, c.detail);
+    std::vector<platform::DownloadIndication::Offer::Kind> offers;
+    for (const auto& offer : indication.offers)
+        offers.push_back(offer.kind);
+    EXPECT_EQ(offers, c.offers);
+    EXPECT_EQ(indication.failure, c.progress.failed || c.progress.status >= 400);
+    // The row's own button closes it.
+    EXPECT_EQ(indication.action, Action::Close);
+    EXPECT_EQ(indication.action_label, "Close");
+}
+
+platform::DownloadProgress ended(bool done, platform::DownloadError error, unsigned status,
+                                 std::optional<std::uint64_t> free_space = std::nullopt,
+                                 std::string mime_type = "application/pdf", std::uint64_t received = 1000000)
+{
+    return { report, 300ms, received, 2000000, !done, {}, false, done, error, free_space, status, mime_type };
+}
+
+using Offered = platform::DownloadIndication::Offer::Kind;
+using platform::DownloadError;
+constexpr const char* not_downloaded = "report (1).pdf could not be downloaded.";
+
+INSTANTIATE_TEST_SUITE_P(Cases, FeedbackEndedDownload,
+                         testing::Values(
+                             // Shown however quickly it came, since it stays until closed.
+                             EndedDownloadCase { "done",
+                                                 ended(true, DownloadError::Other, 200),
+                                                 "report (1).pdf has been downloaded.",
+                                                 "",
+                                                 { Offered::Open, Offered::ShowInFolder } },
+                             EndedDownloadCase {
+                                 "done_program_is_only_shown",
+                                 ended(true, DownloadError::Other, 200, std::nullopt, "application/x-desktop"),
+                                 "report (1).pdf has been downloaded.",
+                                 "",
+                                 { Offered::ShowInFolder } },
+                             // The web view saves a refusal's answer as if it were the file.
+                             EndedDownloadCase { "refused_by_the_server",
+                                                 ended(true, DownloadError::Other, 403),
+                                                 not_downloaded,
+                                                 "The server refused it.",
+                                                 { Offered::TryAgain } },
+                             EndedDownloadCase { "server_error",
+                                                 ended(true, DownloadError::Other, 500),
+                                                 not_downloaded,
+                                                 "The server refused it.",
+                                                 { Offered::TryAgain } },
+                             EndedDownloadCase { "connection_lost",
+                                                 ended(false, DownloadError::Network, 200),
+                                                 not_downloaded,
+                                                 "The connection was lost.",
+                                                 { Offered::TryAgain } },
+                             EndedDownloadCase { "disk_full",
+                                                 ended(false, DownloadError::Destination, 200, 4096),
+                                                 not_downloaded,
+                                                 "The disk is full.",
+                                                 { Offered::TryAgain } },
+                             // Less room left than the rest of the file needs.
+                             EndedDownloadCase { "rest_does_not_fit",
+                                                 ended(false, DownloadError::Destination, 200, 900000, "", 100000),
+                                                 not_downloaded,
+                                                 "The disk is full.",
+                                                 { Offered::TryAgain } },
+                             // The part written was removed before the space was asked for, which gives its room back.
+                             EndedDownloadCase { "written_part_given_back",
+                                                 ended(false, DownloadError::Destination, 200, 1200000, "", 1000000),
+                                                 not_downloaded,
+                                                 "The disk is full.",
+                                                 { Offered::TryAgain } },
+                             EndedDownloadCase { "not_saved_with_room_left",
+                                                 ended(false, DownloadError::Destination, 200, 50000000),
+                                                 not_downloaded,
+                                                 "The file could not be saved.",
+                                                 { Offered::TryAgain } },
+                             EndedDownloadCase { "not_saved_room_unknown",
+                                                 ended(false, DownloadError::Destination, 200),
+                                                 not_downloaded,
+                                                 "The file could not be saved.",
+                                                 { Offered::TryAgain } },
+                             // Nothing to go by: the failure alone is told.
+                             EndedDownloadCase { "failed_for_no_known_reason",
+                                                 ended(false, DownloadError::Other, 0),
+                                                 not_downloaded,
+                                                 "",
+                                                 { Offered::TryAgain } }),
+                         fake::CaseName {});
+
 // How many download rows are seen at once, and when Clear is offered, by the rows and the ended ones.
 struct DownloadAreaCase {
     const char* name;

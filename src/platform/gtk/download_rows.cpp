@@ -51,12 +51,18 @@ GtkWidget* WebWindow::add_download_row()
     GtkWidget* bar = gtk_progress_bar_new();
     gtk_widget_set_hexpand(bar, TRUE);
     gtk_widget_set_valign(bar, GTK_ALIGN_CENTER);
+    // Why a download failed, after its message; hidden while there is nothing to say.
+    GtkWidget* detail = gtk_label_new(nullptr);
+    gtk_label_set_xalign(GTK_LABEL(detail), 0);
+    gtk_widget_set_no_show_all(detail, TRUE);
     gtk_box_pack_start(GTK_BOX(content), label, FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(content), detail, FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(content), bar, TRUE, TRUE, 0);
     GtkWidget* button = gtk_button_new();
     gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_action_area(GTK_INFO_BAR(row))), button);
     g_object_set_data(G_OBJECT(row), "kavetta-label", label);
     g_object_set_data(G_OBJECT(row), "kavetta-bar", bar);
+    g_object_set_data(G_OBJECT(row), "kavetta-detail", detail);
     g_object_set_data(G_OBJECT(row), "kavetta-button", button);
     g_object_set_data(G_OBJECT(row), row_window_key, this);
     gtk_box_pack_start(GTK_BOX(m_download_list), row, FALSE, FALSE, 0);
@@ -64,13 +70,17 @@ GtkWidget* WebWindow::add_download_row()
     return row;
 }
 
-void WebWindow::set_download_row(GtkWidget* row, const DownloadIndication& indication)
+void WebWindow::set_download_row(GtkWidget* row, const DownloadIndication& indication, DownloadOfferChosen on_offer)
 {
     auto* label = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(row), "kavetta-label"));
     auto* bar = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(row), "kavetta-bar"));
+    auto* detail = static_cast<GtkWidget*>(g_object_get_data(G_OBJECT(row), "kavetta-detail"));
     gtk_label_set_text(GTK_LABEL(label), indication.message.c_str());
+    gtk_label_set_text(GTK_LABEL(detail), indication.detail.c_str());
+    gtk_widget_set_visible(detail, !indication.detail.empty());
+    set_download_offers(row, indication.offers, std::move(on_offer));
     if (indication.action == DownloadIndication::Action::Close) {
-        gtk_info_bar_set_message_type(GTK_INFO_BAR(row), GTK_MESSAGE_ERROR);
+        gtk_info_bar_set_message_type(GTK_INFO_BAR(row), indication.failure ? GTK_MESSAGE_ERROR : GTK_MESSAGE_INFO);
         gtk_widget_hide(bar);
     } else if (indication.fraction) {
         gtk_progress_bar_set_fraction(GTK_PROGRESS_BAR(bar), *indication.fraction);
@@ -102,6 +112,44 @@ void WebWindow::lay_out_download_rows()
     gtk_button_set_label(GTK_BUTTON(m_download_clear), area.clear_label.c_str());
     gtk_widget_set_visible(m_download_bar, area.offers_clear);
     gtk_widget_set_visible(m_downloads, count > 0);
+}
+
+void WebWindow::set_download_offers(GtkWidget* row, const std::vector<DownloadIndication::Offer>& offers,
+                                    DownloadOfferChosen on_offer)
+{
+    GtkWidget* actions = gtk_info_bar_get_action_area(GTK_INFO_BAR(row));
+    g_autoptr(GList) children = gtk_container_get_children(GTK_CONTAINER(actions));
+    for (GList* child = children; child; child = child->next)
+        if (g_object_get_data(G_OBJECT(child->data), "kavetta-offer"))
+            gtk_widget_destroy(GTK_WIDGET(child->data));
+    if (offers.empty())
+        return;
+    attach_data(row, "kavetta-on-offer", std::make_unique<DownloadOfferChosen>(std::move(on_offer)));
+    for (const auto& offer : offers) {
+        GtkWidget* button = gtk_button_new_with_label(offer.label.c_str());
+        g_object_set_data(G_OBJECT(button), "kavetta-offer", GINT_TO_POINTER(static_cast<int>(offer.kind) + 1));
+        g_signal_connect(button, "clicked", G_CALLBACK(+[](GtkWidget* button, GtkWidget* row) {
+                             const auto kind = static_cast<DownloadIndication::Offer::Kind>(
+                                 GPOINTER_TO_INT(g_object_get_data(G_OBJECT(button), "kavetta-offer")) - 1);
+                             auto* chosen = static_cast<DownloadOfferChosen*>(
+                                 g_object_get_data(G_OBJECT(row), "kavetta-on-offer"));
+                             if (chosen && *chosen)
+                                 (*chosen)(kind);
+                             // A download tried again has a row of its own.
+                             if (kind == DownloadIndication::Offer::Kind::TryAgain)
+                                 gtk_widget_destroy(row);
+                         }),
+                         row);
+        gtk_container_add(GTK_CONTAINER(actions), button);
+        gtk_widget_show(button);
+    }
+    // The row's own button, which closes it, comes last.
+    gtk_box_reorder_child(GTK_BOX(actions), download_row_button(row), -1);
+}
+
+WebWindow* WebWindow::download_row_window(GtkWidget* row)
+{
+    return static_cast<WebWindow*>(g_object_get_data(G_OBJECT(row), row_window_key));
 }
 
 GtkWidget* WebWindow::download_row_button(GtkWidget* row)

@@ -286,6 +286,9 @@ struct DownloadTracking {
     std::shared_ptr<unsigned> running;
     bool failed = false;
     bool cancelled_by_user = false;
+    bool done = false;
+    DownloadError error = DownloadError::Other;
+    std::optional<std::uint64_t> free_space;
     guint ask_again_source = 0;
     gint64 last_shown = 0;
     // The row that shows it, while there is one; cleared when the row is destroyed.
@@ -315,6 +318,23 @@ constexpr gint64 download_row_interval_microseconds = 100000;
 
 void show_download(WebKitDownload* download, DownloadTracking* tracking);
 
+// The bytes free on the file system of the folder a download's destination (a path, or a file URI in
+// older versions of the web view) is in.
+std::optional<std::uint64_t> free_space_at(const char* destination)
+{
+    if (!destination)
+        return std::nullopt;
+    GRefPtr<GFile> file(g_file_new_for_commandline_arg(destination));
+    GRefPtr<GFile> folder(g_file_get_parent(file.get()));
+    if (!folder)
+        return std::nullopt;
+    GRefPtr<GFileInfo> info(
+        g_file_query_filesystem_info(folder.get(), G_FILE_ATTRIBUTE_FILESYSTEM_FREE, nullptr, nullptr));
+    if (!info || !g_file_info_has_attribute(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_FREE))
+        return std::nullopt;
+    return g_file_info_get_attribute_uint64(info.get(), G_FILE_ATTRIBUTE_FILESYSTEM_FREE);
+}
+
 void ask_again_later(WebKitDownload* download, DownloadTracking* tracking, std::chrono::milliseconds delay)
 {
     if (tracking->ask_again_source)
@@ -342,10 +362,17 @@ void show_download(WebKitDownload* download, DownloadTracking* tracking)
     progress.running_for = std::chrono::milliseconds(
         static_cast<std::int64_t>(webkit_download_get_elapsed_time(download) * 1000));
     progress.received = webkit_download_get_received_data_length(download);
-    if (WebKitURIResponse* response = webkit_download_get_response(download))
+    if (WebKitURIResponse* response = webkit_download_get_response(download)) {
         if (guint64 length = webkit_uri_response_get_content_length(response))
             progress.expected = length;
+        progress.status = webkit_uri_response_get_status_code(response);
+        if (const char* type = webkit_uri_response_get_mime_type(response))
+            progress.mime_type = type;
+    }
     progress.failed = tracking->failed;
+    progress.done = tracking->done;
+    progress.error = tracking->error;
+    progress.free_space = tracking->free_space;
     progress.page_address = tracking->page_address;
     progress.window_closed = !tracking->shell->find_window(tracking->window_label);
     DownloadIndication indication = tracking->handlers.progress(progress);
@@ -388,7 +415,14 @@ void show_download(WebKitDownload* download, DownloadTracking* tracking)
                                 download, G_CONNECT_SWAPPED);
     }
     tracking->last_shown = g_get_monotonic_time();
-    WebWindow::set_download_row(tracking->row, indication);
+    // The row may outlive the download, and the row's window is the one a try again downloads in.
+    WebWindow* shown_in = WebWindow::download_row_window(tracking->row);
+    WebWindow::set_download_row(tracking->row, indication,
+                                [chosen = tracking->handlers.offer_chosen, url = tracking->url,
+                                 file = progress.destination, shown_in](DownloadIndication::Offer::Kind offer) {
+                                    if (chosen)
+                                        chosen(offer, url, file, *shown_in);
+                                });
 }
 
 } // namespace
@@ -445,7 +479,17 @@ void Shell::on_download_started(WebKitWebContext*, WebKitDownload* download, She
         }),
         tracking);
     g_signal_connect(download, "failed",
-                     G_CALLBACK(+[](WebKitDownload*, GError*, DownloadTracking* tracking) { tracking->failed = true; }),
+                     G_CALLBACK(+[](WebKitDownload* download, GError* error, DownloadTracking* tracking) {
+                         tracking->failed = true;
+                         if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_NETWORK)) {
+                             tracking->error = DownloadError::Network;
+                         } else if (g_error_matches(error, WEBKIT_DOWNLOAD_ERROR, WEBKIT_DOWNLOAD_ERROR_DESTINATION)) {
+                             tracking->error = DownloadError::Destination;
+                             tracking->free_space = free_space_at(webkit_download_get_destination(download));
+                         } else {
+                             tracking->error = DownloadError::Other;
+                         }
+                     }),
                      tracking);
     // WebKit sends "finished" after "failed" too, so the outcome is handled here once.
     g_signal_connect(download, "finished", G_CALLBACK(+[](WebKitDownload* download, DownloadTracking* tracking) {
@@ -459,12 +503,18 @@ void Shell::on_download_started(WebKitWebContext*, WebKitDownload* download, She
                              tracking->ask_again_source = 0;
                          }
                          --*tracking->running;
-                         // A cancel of the user's is no failure to tell; its row goes, as a finished one's.
-                         if (tracking->failed && !tracking->cancelled_by_user)
+                         // A cancel of the user's is no failure to tell, and its row goes; any other end
+                         // stays told in its row until the row is closed.
+                         if (tracking->cancelled_by_user) {
+                             if (tracking->row)
+                                 gtk_widget_destroy(tracking->row);
+                         } else {
+                             tracking->done = !tracking->failed;
                              show_download(download, tracking);
-                         else if (tracking->row)
-                             gtk_widget_destroy(tracking->row);
-                         tracking->handlers.finished(tracking->url, path, !tracking->failed);
+                         }
+                         WebKitURIResponse* response = webkit_download_get_response(download);
+                         tracking->handlers.finished(tracking->url, path, !tracking->failed,
+                                                     response ? webkit_uri_response_get_status_code(response) : 0);
                      }),
                      tracking);
     show_download(download, tracking);

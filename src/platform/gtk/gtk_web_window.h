@@ -72,6 +72,7 @@ public:
     Result<double> zoom() const override;
     Result<void> find(FindStep step) override;
     Result<void> copy_to_clipboard(std::string_view text) override;
+    Result<void> download(std::string_view url) override;
     Result<void> show_keyboard_shortcuts() override;
 
     void show_notice(const Notice& notice) override;
@@ -109,12 +110,15 @@ public:
     void show_when_ready();
     // A row below the page that shows one download; the window holds it until it is destroyed.
     GtkWidget* add_download_row();
-    static void set_download_row(GtkWidget* row, const DownloadIndication& indication);
+    // What a row does when one of its download's offers is chosen.
+    using DownloadOfferChosen = std::function<void(DownloadIndication::Offer::Kind offer)>;
+    static void set_download_row(GtkWidget* row, const DownloadIndication& indication, DownloadOfferChosen on_offer);
     // Whether a shortcut that browsers leave to pages goes to the page first: an element of it that takes
     // typing has the focus, and the key being handled is not one the page has handed back unhandled.
     bool page_takes_keys_first() const;
     // The button of a download's row, which carries out the row's action.
     static GtkWidget* download_row_button(GtkWidget* row);
+    static WebWindow* download_row_window(GtkWidget* row);
     static DownloadIndication::Action download_row_action(GtkWidget* row);
 
 private:
@@ -199,6 +203,8 @@ private:
     void stop_load_progress();
     // Sizes the download area to the rows the logic shows at once, and offers Clear as it says.
     void lay_out_download_rows();
+    static void set_download_offers(GtkWidget* row, const std::vector<DownloadIndication::Offer>& offers,
+                                    DownloadOfferChosen on_offer);
     void hide_unresponsive_question();
     // F6 and Shift+F6: the focus to the next region of the window, the ring shown where it lands.
     bool move_focus(FocusDirection direction);

@@ -153,6 +153,14 @@ Result<void> WebWindow::reload_bypassing_cache()
     return {};
 }
 
+Result<void> WebWindow::download(std::string_view url)
+{
+    // The web context holds the download while it runs, and its download-started gives it its row; the
+    // reference handed back here is not needed.
+    GRefPtr<WebKitDownload> started(webkit_web_view_download_uri(m_view, std::string(url).c_str()));
+    return {};
+}
+
 Result<void> WebWindow::copy_to_clipboard(std::string_view text)
 {
     gtk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(m_window), GDK_SELECTION_CLIPBOARD), text.data(),

@@ -331,6 +331,14 @@ void FakeWindow::run_print_dialog()
         while_print_dialog_open();
 }
 
+Result<void> FakeWindow::download(std::string_view url)
+{
+    auto result = request("download");
+    if (result)
+        downloads.emplace_back(url);
+    return result;
+}
+
 Result<platform::Window*> FakeShell::create_window(platform::WindowOptions options)
 {
     m_requested_labels.push_back(options.label);

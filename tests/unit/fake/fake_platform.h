@@ -64,6 +64,8 @@ public:
     Result<void> go_forward() override;
     Result<void> find(platform::FindStep step) override;
     Result<void> copy_to_clipboard(std::string_view text) override;
+    Result<void> download(std::string_view url) override;
+
     Result<void> show_keyboard_shortcuts() override { return request("show_keyboard_shortcuts"); }
 
     void show_notice(const platform::Notice& notice) override;
@@ -104,6 +106,8 @@ public:
     std::vector<platform::FindStep> find_steps;
     // What copy_to_clipboard put on the clipboard, last of all; none before.
     std::optional<std::string> clipboard;
+    // The addresses download was asked for, in order.
+    std::vector<std::string> downloads;
     platform::PhysicalPosition position;
     platform::PhysicalSize size;
     bool focused = false;
