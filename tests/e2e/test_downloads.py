@@ -400,3 +400,26 @@ def test_downloads_that_finish_close_together_are_shown_in_one_file_manager_requ
     time.sleep(2)
     h.expect(len(h.show_items()) == 1, f"the file manager was called {len(h.show_items())} times: {h.show_items()}")
     h.expect(sorted(_revealed_paths([call])) == paths, f"the file manager was asked for {call}")
+
+
+def test_keys_pressed_in_the_main_window_give_a_page_of_another_origin_no_download(h):
+    h.site.page("/", title="Staff home", body="<textarea id='note' autofocus></textarea>",
+                on_click="window.open('/hop', 'hop', 'width=600,height=400');")
+    h.site.page("/hop", title="Hop", script=f"location.href = 'https://{h.other_host}/files';")
+    # Each of the user's clicks sets off a train of downloads on timers, which carry the click's activation
+    # on for a moment after it.
+    h.site.page("/files", title="Foreign files", host=h.other_host, script=BLOB_DOWNLOADS % 0,
+                on_click="e2ePresses += 1; e2eBlobs(60, 'press-' + e2ePresses);")
+    app, window = h.start_on_page("Staff home")
+    h.click_page(window)
+    popup = h.wait_for_new_window(app, [window])
+    h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Foreign files")
+
+    h.step("one click on the foreign page, then the user types in the site's page while its timers run")
+    h.click_page(popup)
+    h.desktop.key(window, *["a"] * 12)
+    h.wait_for_report("clicked", match=lambda r: r["data"]["tag"] == "press-1")
+    time.sleep(2)
+    saved = sorted(os.listdir(h.downloads))
+    h.expect(len(saved) == 1, f"the Downloads folder holds {saved}")
+

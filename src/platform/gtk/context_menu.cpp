@@ -26,7 +26,7 @@ gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, Gdk
             }
             g_signal_connect(webkit_context_menu_item_get_gaction(item), "activate",
                              G_CALLBACK(+[](GAction*, GVariant*, WebWindow* self) {
-                                 self->m_shell.note_user_action();
+                                 self->m_last_press = self->m_shell.note_user_action();
                                  self->events().new_window_link_chosen();
                              }),
                              self);

@@ -47,9 +47,9 @@ public:
     void forget_window(WebWindow* window);
     // Packs the menu bar into the window's box and returns it (none without a menu).
     GtkWidget* attach_menu_bar(WebWindow& window, GtkWidget* box);
-    // The user's presses in any window, which pages' requests are counted against.
-    void note_user_action() { ++m_user_actions; }
-    UserAction last_user_action() const { return m_user_actions; }
+    // Numbers the user's presses across every window, so that a press spent in one window is never
+    // mistaken for another's; returns the new press's number.
+    UserAction note_user_action() { return ++m_user_actions; }
     // The certificates the user chose in this run, by the name the logic knows each choice by.
     GTlsCertificate* remembered_certificate(const std::string& name) const;
     void remember_certificate(const std::string& name, GRefPtr<GTlsCertificate> certificate);

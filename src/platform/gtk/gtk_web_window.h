@@ -274,6 +274,10 @@ private:
     // The key events the web view was given and has not handed back, oldest first: the view answers them
     // in order, and hands an unhandled one back to the window.
     std::deque<KeyEventIdentity> m_view_keys;
+    // The user's latest press in this window (0 for none). A page's script that still carries the
+    // activation of a press in its own window is held to that press: the user's typing in another window
+    // gives it nothing more.
+    UserAction m_last_press = 0;
     // The latest navigations the web view asked about, with the press behind each (0 for none).
     std::deque<std::pair<std::string, UserAction>> m_navigation_presses;
 };
