@@ -323,6 +323,8 @@ struct LinkMenu {
     bool open_in_new_window = false;
     // The label of the item that puts the link's address on the clipboard, in place of the web view's.
     std::string copy_address_label;
+    // The label of "Open Link in Browser".
+    std::string open_in_browser_label;
 };
 
 // The parts of a window that F6 moves the keyboard focus between, as GNOME programs move it between panes.

@@ -12,6 +12,7 @@ platform::LinkMenu decide_link_menu(const Sites& sites, const Url& link)
         .open_in_browser = link.scheme() == "https" || link.scheme() == "http",
         .open_in_new_window = opens_pop_up(sites, link),
         .copy_address_label = program_texts.copy_link_address,
+        .open_in_browser_label = program_texts.open_link_in_browser,
     };
 }
 

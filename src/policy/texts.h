@@ -135,8 +135,10 @@ struct ProgramTexts {
     // hands to the desktop's browser, or to another of the desktop's programs (mail, telephone).
     Text link_opens_in_browser;
     Text link_opens_in_other_program;
-    // The link menu's item that copies the link's address, named as in GTK programs and browsers.
+    // The link menu's item that copies the link's address, named as in GTK programs and browsers, and the
+    // one that hands the link to the desktop's browser.
     Text copy_link_address;
+    Text open_link_in_browser;
     // What the find bar's buttons do, for their tooltips and for assistive technology.
     Text previous_match;
     Text next_match;
@@ -293,6 +295,8 @@ inline constexpr ProgramTexts program_texts {
     .link_opens_in_other_program = N_("%s — opens in another program"),
     /* Translators: an item of a link's context menu. */
     .copy_link_address = N_("Copy Link Address"),
+    /* Translators: an item of a link's context menu that opens the link in the desktop's web browser. */
+    .open_link_in_browser = N_("Open Link in Browser"),
     /* Translators: the tooltip of the find bar's button that shows the match before the current one. */
     .previous_match = N_("Previous match"),
     /* Translators: the tooltip of the find bar's button that shows the match after the current one. */

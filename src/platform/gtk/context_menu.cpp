@@ -1,6 +1,5 @@
 #include "platform/gtk/gtk_web_window.h"
 
-#include "base/translation.h"
 #include "platform/gtk/gtk_shell.h"
 
 namespace kavetta::platform::gtk {
@@ -26,7 +25,7 @@ gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, Gdk
             }
             g_signal_connect(webkit_context_menu_item_get_gaction(item), "activate",
                              G_CALLBACK(+[](GAction*, GVariant*, WebWindow* self) {
-                                 self->m_last_press = self->m_shell.note_user_action();
+                                 self->m_keys->note_press();
                                  self->events().new_window_link_chosen();
                              }),
                              self);
@@ -62,7 +61,7 @@ gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, Gdk
                          self);
         WebKitContextMenuItem* item = webkit_context_menu_item_new_from_gaction(
             /* Translators: an item of a link's context menu that opens the link in the desktop's web browser. */
-            G_ACTION(action.get()), _("Open Link in Browser"), g_variant_new_string(link));
+            G_ACTION(action.get()), offer.open_in_browser_label.c_str(), g_variant_new_string(link));
         webkit_context_menu_insert(menu, item, open_link_position ? static_cast<gint>(*open_link_position + 1) : 0);
     }
     return FALSE;

@@ -73,7 +73,8 @@ private:
     static void on_app_scheme_request(WebKitURISchemeRequest*, Shell*);
     static void on_download_started(WebKitWebContext*, WebKitDownload*, Shell*);
     static void on_initialize_web_extensions(WebKitWebContext*, Shell*);
-    [[noreturn]] static void end_after_display_lost();
+    // Tells the exit event, once the display has gone.
+    static void tell_display_lost();
 
     const AppSettings& m_settings;
     UserDirs m_dirs;

@@ -33,12 +33,12 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (uri && is_opened_apart(action)) {
         webkit_policy_decision_ignore(decision);
-        self->events().link_opened_apart(uri, self->m_last_press);
+        self->events().link_opened_apart(uri, self->m_keys->last_press());
         return TRUE;
     }
     const char* method = webkit_uri_request_get_http_method(webkit_navigation_action_get_request(action));
     NavigationStart start = self->navigation_start(action, uri);
-    UserAction user_action = start == NavigationStart::User ? self->m_last_press : 0;
+    UserAction user_action = start == NavigationStart::User ? self->m_keys->last_press() : 0;
     if (uri)
         self->note_navigation_press(uri, user_action);
     if (uri
@@ -104,15 +104,6 @@ NavigationStart WebWindow::navigation_start(WebKitNavigationAction* action, cons
     return webkit_navigation_action_is_user_gesture(action) ? NavigationStart::User : NavigationStart::Page;
 }
 
-gboolean WebWindow::on_user_press(GtkWidget*, GdkEvent* event, WebWindow* self)
-{
-    // A key the web view hands back unhandled is the same press again.
-    if (event->type == GDK_KEY_PRESS && self->is_returned_key(&event->key))
-        return FALSE;
-    self->m_last_press = self->m_shell.note_user_action();
-    return FALSE;
-}
-
 GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* action, WebWindow* self)
 {
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
@@ -120,7 +111,7 @@ GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* act
     auto response = self->events().new_window_requested({
         .target = uri && *uri ? uri : "about:blank",
         .user_gesture = webkit_navigation_action_is_user_gesture(action) != FALSE,
-        .last_user_action = self->m_last_press,
+        .last_user_action = self->m_keys->last_press(),
         .opener_address = opener ? opener : "",
         .configuration = std::make_shared<WebViewConfiguration>(WebViewConfiguration {
             .opener = GRefPtr<WebKitWebView>::ref(view),

@@ -43,7 +43,7 @@ gboolean WebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, 
         gboolean editing = FALSE;
         if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(b)")))
             g_variant_get(parameters, "(b)", &editing);
-        self->m_page_editing = editing;
+        self->m_keys->set_page_editing(editing);
         return TRUE;
     }
     if (g_strcmp0(name, page_messages::print_message) == 0) {

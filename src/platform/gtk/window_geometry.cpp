@@ -1,4 +1,4 @@
-#include "platform/gtk/gtk_web_window.h"
+#include "platform/gtk/window_geometry.h"
 
 #include <cmath>
 #include <gdk/gdk.h>
@@ -31,7 +31,25 @@ int to_logical(double physical, int scale)
 
 } // namespace
 
-gboolean WebWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event, WebWindow* self)
+GeometrySettler::GeometrySettler(GtkWindow* window) : m_window(window)
+{
+    g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
+}
+
+GeometrySettler::~GeometrySettler()
+{
+    if (m_settle_source)
+        g_source_remove(m_settle_source);
+    g_signal_handlers_disconnect_by_data(m_window, this);
+}
+
+void GeometrySettler::emit(const WindowEvent& event)
+{
+    if (m_subscriber)
+        m_subscriber(event);
+}
+
+gboolean GeometrySettler::on_configure(GtkWidget* widget, GdkEventConfigure* event, GeometrySettler* self)
 {
     // Until the window manager has placed the mapped window, its position is a passing (0, 0).
     if (!gtk_widget_get_mapped(widget))
@@ -57,25 +75,25 @@ gboolean WebWindow::on_configure(GtkWidget* widget, GdkEventConfigure* event, We
     if (self->m_settle_source)
         g_source_remove(self->m_settle_source);
     self->m_settle_source = g_timeout_add(settle_milliseconds, G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
-                                              auto* window = static_cast<WebWindow*>(data);
-                                              window->m_settle_source = 0;
-                                              window->report_geometry();
+                                              auto* settler = static_cast<GeometrySettler*>(data);
+                                              settler->m_settle_source = 0;
+                                              settler->report();
                                               return G_SOURCE_REMOVE;
                                           }),
                                           self);
     return FALSE;
 }
 
-void WebWindow::flush_geometry()
+void GeometrySettler::flush()
 {
     if (!m_settle_source)
         return;
     g_source_remove(m_settle_source);
     m_settle_source = 0;
-    report_geometry();
+    report();
 }
 
-void WebWindow::report_geometry()
+void GeometrySettler::report()
 {
     m_moved_to.reset();
     m_settled_size = m_configured_size;
@@ -89,18 +107,18 @@ void WebWindow::report_geometry()
     }
 }
 
-int WebWindow::scale() const
+int GeometrySettler::scale() const
 {
     return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(m_window)));
 }
 
-Result<void> WebWindow::set_outer_position(PhysicalPosition position)
+Result<void> GeometrySettler::set_outer_position(PhysicalPosition position)
 {
     gtk_window_move(m_window, to_logical(position.x, scale()), to_logical(position.y, scale()));
     return {};
 }
 
-Result<void> WebWindow::set_content_size(PhysicalSize size)
+Result<void> GeometrySettler::set_content_size(PhysicalSize size)
 {
     int width = std::max(1, to_logical(size.width, scale()));
     int height = std::max(1, to_logical(size.height, scale()));
@@ -111,7 +129,7 @@ Result<void> WebWindow::set_content_size(PhysicalSize size)
     return {};
 }
 
-Result<GdkRectangle> WebWindow::frame() const
+Result<GdkRectangle> GeometrySettler::frame() const
 {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
     if (!window)
@@ -121,7 +139,7 @@ Result<GdkRectangle> WebWindow::frame() const
     return frame;
 }
 
-Result<PhysicalPosition> WebWindow::outer_position() const
+Result<PhysicalPosition> GeometrySettler::outer_position() const
 {
     auto frame = this->frame();
     if (!frame)
@@ -129,7 +147,7 @@ Result<PhysicalPosition> WebWindow::outer_position() const
     return PhysicalPosition { frame->x * scale(), frame->y * scale() };
 }
 
-Result<PhysicalSize> WebWindow::inner_size() const
+Result<PhysicalSize> GeometrySettler::inner_size() const
 {
     int width = 0;
     int height = 0;
@@ -137,7 +155,7 @@ Result<PhysicalSize> WebWindow::inner_size() const
     return PhysicalSize { to_physical(width, scale()), to_physical(height, scale()) };
 }
 
-bool WebWindow::reports_position() const
+bool GeometrySettler::reports_position() const
 {
     // Only an X server tells a client where its window is; on Wayland every position reads as (0, 0).
 #ifdef GDK_WINDOWING_X11

@@ -186,4 +186,40 @@ Result<void> WebWindow::show_keyboard_shortcuts()
     return {};
 }
 
+Result<void> WebWindow::set_outer_position(PhysicalPosition position)
+{
+    return m_geometry->set_outer_position(position);
+}
+
+Result<void> WebWindow::set_content_size(PhysicalSize size)
+{
+    return m_geometry->set_content_size(size);
+}
+
+Result<PhysicalPosition> WebWindow::outer_position() const
+{
+    return m_geometry->outer_position();
+}
+
+Result<PhysicalSize> WebWindow::inner_size() const
+{
+    return m_geometry->inner_size();
+}
+
+bool WebWindow::reports_position() const
+{
+    return m_geometry->reports_position();
+}
+
+void WebWindow::subscribe(std::function<void(const WindowEvent&)> handler)
+{
+    m_geometry->subscribe(std::move(handler));
+}
+
+Result<void> WebWindow::find(FindStep step)
+{
+    m_find_bar->find(step);
+    return {};
+}
+
 } // namespace kavetta::platform::gtk

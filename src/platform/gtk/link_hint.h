@@ -1,0 +1,32 @@
+#pragma once
+
+#include "platform/window_events.h"
+
+#include <string_view>
+#include <webkit2/webkit2.h>
+
+namespace kavetta::platform::gtk {
+
+// The overlay over the page's bottom left corner that names the link under the pointer, made when first
+// needed; the session is told of each link the pointer comes over, and says what the hint shows.
+class LinkHint {
+public:
+    // The hint goes over the page in `overlay`.
+    LinkHint(GtkWidget* overlay, WebKitWebView* view, WindowEvents& events);
+    ~LinkHint();
+    LinkHint(const LinkHint&) = delete;
+    LinkHint& operator=(const LinkHint&) = delete;
+
+    // An empty text hides the hint.
+    void show(std::string_view text);
+
+private:
+    static void on_mouse_target(WebKitWebView*, WebKitHitTestResult*, guint modifiers, LinkHint* self);
+
+    GtkWidget* m_overlay;
+    WebKitWebView* m_view;
+    WindowEvents& m_events;
+    GtkWidget* m_label = nullptr;
+};
+
+} // namespace kavetta::platform::gtk
