@@ -39,7 +39,7 @@ const Sites& site_addresses()
 
 const Url& choose_site(const App& app)
 {
-    return choose_site(app, primary_site(), alternate_site());
+    return choose_site(app, app.sites.primary, app.sites.alternate);
 }
 
 } // namespace kavetta

@@ -15,12 +15,6 @@ inline constexpr std::string_view local_host = "localhost";
 inline constexpr std::string_view local_origin = "app://localhost";
 inline constexpr std::string_view loader_page_address = "app://localhost/index.html";
 
-// Whether an address, written as the web view writes it, is one of the program's own pages.
-inline bool is_local_page_address(std::string_view address)
-{
-    return address.starts_with(local_origin) && address.substr(local_origin.size()).starts_with('/');
-}
-
 // One complete answer to a request of the private scheme.
 struct LocalResponse {
     int status;

@@ -1,14 +1,11 @@
 #include "policy/zoom.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 
 namespace kavetta {
 
 namespace {
-
-constexpr std::array zoom_steps { 0.3, 0.5, 0.67, 0.8, 0.9, 1.0, 1.1, 1.2, 1.33, 1.5, 1.7, 2.0, 2.4, 3.0 };
 
 // A level set from a step reads back from the web view with a rounding error; it still counts as that
 // step, so that the next key goes one step and not two, nor none.

@@ -1,10 +1,14 @@
 #pragma once
 
+#include <array>
+
 namespace kavetta {
 
-// The zoom levels a window's page is shown at, as browsers step through them: from 30 % to 300 %.
-inline constexpr double smallest_zoom = 0.3;
-inline constexpr double largest_zoom = 3.0;
+// The zoom levels a window's page is shown at, as browsers step through them: from 30 % to 300 %. The
+// range is that of the steps.
+inline constexpr std::array zoom_steps { 0.3, 0.5, 0.67, 0.8, 0.9, 1.0, 1.1, 1.2, 1.33, 1.5, 1.7, 2.0, 2.4, 3.0 };
+inline constexpr double smallest_zoom = zoom_steps.front();
+inline constexpr double largest_zoom = zoom_steps.back();
 inline constexpr double actual_size_zoom = 1.0;
 
 enum class ZoomDirection { In, Out };
