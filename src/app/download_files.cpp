@@ -118,10 +118,24 @@ void GatheredReveals::reveal_in_file_viewer(const std::vector<std::string>& abso
         return;
     const bool first = m_waiting.empty();
     m_waiting.insert(m_waiting.end(), absolute_paths.begin(), absolute_paths.end());
-    if (!first)
-        return;
     // The program keeps this object for as long as its windows run.
-    m_shell.run_later(reveal_gathering_time, [this] { m_viewer.reveal_in_file_viewer(std::exchange(m_waiting, {})); });
+    m_shell.run_later(reveal_gathering_time, [this, arrival = ++m_arrivals] {
+        if (arrival == m_arrivals)
+            reveal_waiting();
+    });
+    if (first)
+        m_shell.run_later(reveal_gathering_limit, [this, run = m_runs] {
+            if (run == m_runs)
+                reveal_waiting();
+        });
+}
+
+void GatheredReveals::reveal_waiting()
+{
+    if (m_waiting.empty())
+        return;
+    ++m_runs;
+    m_viewer.reveal_in_file_viewer(std::exchange(m_waiting, {}));
 }
 
 void finish_download(DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,

@@ -8,6 +8,7 @@
 #include "platform/window.h"
 #include "policy/downloads.h"
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,8 +38,9 @@ std::optional<std::string> reserve_download_destination(DownloadBook& book, cons
 void reveal_finished_download(DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,
                               const std::optional<std::string>& path, bool success);
 
-// The file viewer the windows reveal their downloads with: files asked for within reveal_gathering_time
-// of the first are handed to the desktop's file viewer together, in one request.
+// The file viewer the windows reveal their downloads with: files asked for each within
+// reveal_gathering_time of the one before are handed to the desktop's file viewer together, in one
+// request, once no other has come for that time or the first has waited reveal_gathering_limit.
 class GatheredReveals final : public platform::FileViewer {
 public:
     GatheredReveals(platform::Shell& shell, platform::FileViewer& viewer) : m_shell(shell), m_viewer(viewer) { }
@@ -46,10 +48,16 @@ public:
     void reveal_in_file_viewer(const std::vector<std::string>& absolute_paths) override;
 
 private:
+    void reveal_waiting();
+
     platform::Shell& m_shell;
     platform::FileViewer& m_viewer;
     // The files waiting for the gathering time to pass; empty when none waits.
     std::vector<std::string> m_waiting;
+    // Which file came last, and which run of files waits: a wait that is over tells them apart from the
+    // ones that came or were shown since.
+    std::uint64_t m_arrivals = 0;
+    std::uint64_t m_runs = 0;
 };
 
 // What a window does when one of its downloads has ended: a file whose server refused it

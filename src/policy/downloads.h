@@ -33,8 +33,11 @@ DownloadStart download_start_decision(const Sites& sites, const ShownPage& page,
 
 // How long the file viewer waits, after a download has finished, for others to finish, so that the files
 // of downloads that finish close together are shown together, in one view of the file viewer, never one
-// window per file.
+// window per file: a page's "download all" finishes its files one after another, each soon after the
+// last, for longer than this in all.
 inline constexpr std::chrono::milliseconds reveal_gathering_time { 500 };
+// The longest the first file of such a run waits to be shown while the others go on finishing.
+inline constexpr std::chrono::milliseconds reveal_gathering_limit { 3000 };
 
 // Records the destination a download was let through to.
 void record_download(DownloadBook& book, const std::string& url, std::string destination);

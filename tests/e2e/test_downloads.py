@@ -423,3 +423,26 @@ def test_keys_pressed_in_the_main_window_give_a_page_of_another_origin_no_downlo
     saved = sorted(os.listdir(h.downloads))
     h.expect(len(saved) == 1, f"the Downloads folder holds {saved}")
 
+
+
+def test_forty_downloads_of_the_site_at_once_open_the_file_manager_once_and_keep_the_window(h):
+    count = 40
+    for index in range(count):
+        h.site.route(f"/files/sheet-{index}", _attachment(f"sheet {index}\n".encode() * 2000, f"sheet-{index}.txt"))
+    # One click starts every download, one after another, as a page's "download all" does.
+    h.site.page("/", title="Files", on_click="".join(
+        f"setTimeout(function () {{ var a = document.createElement('a'); a.href = '/files/sheet-{i}';"
+        f" a.download = ''; document.body.appendChild(a); a.click(); }}, {i * 30});" for i in range(count)))
+    app, window = h.start_on_page("Files")
+    before = h.desktop.geometry(window)
+
+    h.step(f"one click starts {count} downloads of the site's")
+    h.click_page(window)
+    paths = [os.path.join(h.downloads, f"sheet-{index}.txt") for index in range(count)]
+    wait_until("every file to be saved", lambda: all(os.path.exists(p) for p in paths), timeout=30)
+    h.wait_for_show_items()
+    time.sleep(3)
+    h.expect(len(h.show_items()) == 1, f"the file manager was called {len(h.show_items())} times")
+    h.expect(sorted(_revealed_paths(h.show_items())) == sorted(paths), "not every file was revealed")
+    after = h.desktop.geometry(window)
+    h.expect((after.width, after.height) == (before.width, before.height), f"the window went from {before} to {after}")

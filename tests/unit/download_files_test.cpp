@@ -432,27 +432,44 @@ INSTANTIATE_TEST_SUITE_P(Cases, DownloadUnreserved,
 
 TEST(GatheredReveals, ShowsTheFilesThatFinishWithinTheGatheringTimeInOneRequest)
 {
+    using std::chrono::milliseconds;
     fake::FakeShell shell;
     fake::FakeFileViewer viewer;
     GatheredReveals reveals(shell, viewer);
+    const auto file = [](const std::string& name) { return "/home/ada/Downloads/" + name; };
 
     reveals.reveal_in_file_viewer({});
     EXPECT_TRUE(shell.later_delays().empty());
-    // Forty files of a burst: one wait, and one request once it is over.
-    for (int file = 0; file < 40; ++file)
-        reveals.reveal_in_file_viewer({ "/home/ada/Downloads/notice-" + std::to_string(file) + ".txt" });
-    EXPECT_EQ(shell.later_delays(), std::vector<std::chrono::milliseconds> { reveal_gathering_time });
+    // Forty files of a burst, one every 50 ms: longer than the gathering time in all, yet one request,
+    // once no other has come for that time.
+    for (int index = 0; index < 40; ++index) {
+        reveals.reveal_in_file_viewer({ file("sheet-" + std::to_string(index) + ".txt") });
+        shell.pass_time(milliseconds(50));
+    }
+    shell.pass_time(reveal_gathering_time - milliseconds(60));
     EXPECT_TRUE(viewer.calls.empty());
-    shell.run_later_tasks();
+    shell.pass_time(milliseconds(20));
     ASSERT_EQ(viewer.calls.size(), 1u);
     EXPECT_EQ(viewer.calls[0].size(), 40u);
-    EXPECT_EQ(viewer.calls[0].front(), "/home/ada/Downloads/notice-0.txt");
+    EXPECT_EQ(viewer.calls[0].front(), file("sheet-0.txt"));
 
     // A file that finishes later is a request of its own.
-    reveals.reveal_in_file_viewer({ "/home/ada/Downloads/later.pdf" });
-    shell.run_later_tasks();
-    EXPECT_EQ(viewer.calls.back(), std::vector<std::string> { "/home/ada/Downloads/later.pdf" });
-    EXPECT_EQ(viewer.calls.size(), 2u);
+    reveals.reveal_in_file_viewer({ file("later.pdf") });
+    shell.pass_time(reveal_gathering_limit);
+    ASSERT_EQ(viewer.calls.size(), 2u);
+    EXPECT_EQ(viewer.calls.back(), std::vector<std::string> { file("later.pdf") });
+
+    // Files that never stop coming are shown at the limit, the first having waited no longer.
+    const auto gap = reveal_gathering_time - milliseconds(100);
+    int shown = 0;
+    for (milliseconds waited {}; waited < reveal_gathering_limit; waited += gap) {
+        reveals.reveal_in_file_viewer({ file("stream-" + std::to_string(shown++) + ".txt") });
+        shell.pass_time(gap);
+    }
+    ASSERT_EQ(viewer.calls.size(), 3u);
+    EXPECT_EQ(viewer.calls.back().size(), static_cast<std::size_t>(shown));
+    shell.pass_time(reveal_gathering_limit);
+    EXPECT_EQ(viewer.calls.size(), 3u);
 }
 
 } // namespace

@@ -385,22 +385,38 @@ Result<std::vector<platform::Monitor>> FakeShell::monitors()
 
 void FakeShell::run_later(std::chrono::milliseconds delay, std::function<void()> task)
 {
-    m_later.emplace_back(delay, std::move(task));
+    m_later.push_back({ .delay = delay, .due = m_now + delay, .task = std::move(task) });
 }
 
 std::vector<std::chrono::milliseconds> FakeShell::later_delays() const
 {
     std::vector<std::chrono::milliseconds> delays;
-    for (const auto& [delay, task] : m_later)
-        delays.push_back(delay);
+    for (const auto& later : m_later)
+        delays.push_back(later.delay);
     return delays;
 }
 
 void FakeShell::run_later_tasks()
 {
     auto tasks = std::exchange(m_later, {});
-    for (auto& [delay, task] : tasks)
+    for (auto& later : tasks)
+        later.task();
+}
+
+void FakeShell::pass_time(std::chrono::milliseconds elapsed)
+{
+    const auto until = m_now + elapsed;
+    for (;;) {
+        auto next = std::min_element(m_later.begin(), m_later.end(),
+                                     [](const LaterTask& a, const LaterTask& b) { return a.due < b.due; });
+        if (next == m_later.end() || next->due > until)
+            break;
+        m_now = next->due;
+        auto task = std::move(next->task);
+        m_later.erase(next);
         task();
+    }
+    m_now = until;
 }
 
 void FakeShell::run_on_main(std::function<void()> task)

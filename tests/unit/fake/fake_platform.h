@@ -191,6 +191,9 @@ public:
     // The delays of the tasks kept by run_later, in the order they came; run_later_tasks runs them all.
     std::vector<std::chrono::milliseconds> later_delays() const;
     void run_later_tasks();
+    // Lets the time pass: runs, in the order they fall due, the kept tasks whose delay is over by then,
+    // the ones they keep in turn included.
+    void pass_time(std::chrono::milliseconds elapsed);
     // Delivers the exit event to every subscriber.
     void exit();
 
@@ -199,7 +202,14 @@ private:
     std::vector<std::unique_ptr<FakeWindow>> m_windows;
     std::vector<std::string> m_requested_labels;
     std::deque<std::function<void()>> m_pending;
-    std::vector<std::pair<std::chrono::milliseconds, std::function<void()>>> m_later;
+    struct LaterTask {
+        std::chrono::milliseconds delay;
+        // The fake time at which the task falls due.
+        std::chrono::milliseconds due;
+        std::function<void()> task;
+    };
+    std::vector<LaterTask> m_later;
+    std::chrono::milliseconds m_now {};
     std::vector<std::function<void(platform::Window&)>> m_created_handlers;
     std::vector<std::function<void()>> m_exit_handlers;
 };
