@@ -7,6 +7,7 @@
 #include "policy/focus_order.h"
 #include "policy/link_menu.h"
 #include "policy/permissions.h"
+#include "policy/texts.h"
 #include "policy/window_title.h"
 
 #include <utility>
@@ -45,6 +46,8 @@ bool WindowSession::navigation_requested(const platform::NavigationRequest& requ
 {
     // Only a navigation that asked for its address alone is repeated by loading the address again.
     m_last_get_navigation = request.asks_address_alone ? request.address : std::string();
+    m_last_form_navigation = request.asks_address_alone ? std::string() : request.address;
+    m_last_form = request.sends_form_of_page ? platform::SentForm::FromPage : platform::SentForm::Other;
     // The web view hands over addresses it has already parsed; one that does not read as an absolute URL
     // is refused.
     auto url = Url::parse(request.address);
@@ -146,7 +149,8 @@ void WindowSession::load_failed(const std::string& address, platform::LoadFailur
                                       .certificate = platform::CertificateProblem::Other,
                                       .repeatable = address == m_last_get_navigation,
                                       .second_try = address == m_second_try_address,
-                                      .through_proxy = through_proxy });
+                                      .through_proxy = through_proxy,
+                                      .form = sent_form(address) });
 }
 
 void WindowSession::certificate_refused(const std::string& address, platform::CertificateProblem problem)
@@ -157,7 +161,13 @@ void WindowSession::certificate_refused(const std::string& address, platform::Ce
                                       .certificate = problem,
                                       .repeatable = false,
                                       .second_try = false,
-                                      .through_proxy = false });
+                                      .through_proxy = false,
+                                      .form = sent_form(address) });
+}
+
+platform::SentForm WindowSession::sent_form(const std::string& address) const
+{
+    return !address.empty() && address == m_last_form_navigation ? m_last_form : platform::SentForm::None;
 }
 
 void WindowSession::carry_out(const platform::LoadFailure& failure)
@@ -195,6 +205,7 @@ void WindowSession::carry_out(const platform::LoadFailureAnswer& answer)
         (void)m_window->evaluate_script(answer.page_script);
     if (answer.notice) {
         m_notice_retry_address = answer.notice->retry_address;
+        m_notice_resend = answer.notice->resend;
         m_window->show_notice(*answer.notice);
     }
     m_second_try_address.clear();
@@ -206,8 +217,32 @@ void WindowSession::carry_out(const platform::LoadFailureAnswer& answer)
 
 void WindowSession::notice_retry_pressed()
 {
+    // A form is sent again by the page, which still holds what was typed, and only once the user has
+    // said so; the notice stays while the question is asked, so that a no leaves everything as it was.
+    if (m_notice_resend) {
+        m_window->ask_to_resend_form(*m_notice_resend);
+        return;
+    }
     m_window->hide_notice();
     (void)m_window->load(m_notice_retry_address);
+}
+
+void WindowSession::resend_form_confirmed()
+{
+    m_window->hide_notice();
+    m_window->resend_form();
+}
+
+void WindowSession::form_resent(bool resent)
+{
+    if (resent || !m_notice_resend)
+        return;
+    m_window->show_notice({ .message = m_notice_resend->cannot_resend,
+                            .retry_label = {},
+                            .retry_address = {},
+                            .close_label = program_texts.close,
+                            .resend = std::nullopt });
+    m_notice_resend.reset();
 }
 
 Result<void> WindowSession::page_command(const platform::PageCommand& command)

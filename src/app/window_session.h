@@ -52,6 +52,8 @@ public:
     platform::SignInQuestion sign_in_requested(platform::SignInRequest& request) override;
     void sign_in_answered(const platform::SignInRequest& request, const platform::SignInOutcome& outcome) override;
     void notice_retry_pressed() override;
+    void resend_form_confirmed() override;
+    void form_resent(bool resent) override;
 
     Result<void> page_command(const platform::PageCommand& command) override;
     void page_print(const std::optional<std::string>& caller) override;
@@ -104,8 +106,14 @@ private:
     // address the window is trying a second time after an interruption, until that try ends.
     std::string m_last_get_navigation;
     std::string m_second_try_address;
-    // What the notice's button loads again.
+    // What the notice's button loads again, or the question it asks before the page sends its form again.
     std::string m_notice_retry_address;
+    std::optional<platform::FormResend> m_notice_resend;
+    // The address of the last navigation the web view asked about when it sent a form, and whose form.
+    std::string m_last_form_navigation;
+    platform::SentForm m_last_form = platform::SentForm::None;
+    // What the failed load of the address sent besides it.
+    platform::SentForm sent_form(const std::string& address) const;
     // The certificates the user has not given for the sign-ins under way.
     WithheldCertificates m_withheld_certificates;
 

@@ -174,6 +174,13 @@ enum class CertificateProblem {
     Other,
 };
 
+// What a failed load sent besides its address, which loading the address again would not send.
+enum class SentForm {
+    None,
+    FromPage, // a form of the page still shown, which that page can send again
+    Other,    // a form's data that no page still shown holds (sent again by a move through the history)
+};
+
 struct LoadFailure {
     std::string address;       // the address whose load failed
     std::string shown_address; // the page still shown; empty when the window has shown none yet
@@ -186,6 +193,7 @@ struct LoadFailure {
     // Whether the desktop's proxy settings send the address through a proxy server, which is then what
     // the window's connection went to; told for the failures a proxy server may be behind.
     bool through_proxy = false;
+    SentForm form = SentForm::None;
 };
 
 // What a window asks when the web process behind its view has stopped answering: a message and two

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -36,11 +37,25 @@ enum class PageSearch { New, Next, Previous, End };
 
 // A word shown above a window's page: a message, a button that repeats a load, and a close button. It
 // stays until a page of the window commits or the user closes it.
+// What a notice's button asks before the page shown sends its form again, and what the notice says
+// instead when the page can no longer send it.
+struct FormResend {
+    std::string question;
+    std::string detail;
+    std::string send_label;
+    std::string cancel_label;
+    std::string cannot_resend;
+};
+
 struct Notice {
     std::string message;
+    // None shows no retry button.
     std::string retry_label;
     std::string retry_address;
     std::string close_label;
+    // Set for a form whose sending failed: the button asks first and has the page send the form again,
+    // rather than load the address, which would lose what was typed.
+    std::optional<FormResend> resend;
 };
 
 // A word shown over a window's page for a while, which neither moves the page nor takes its input.
@@ -113,6 +128,11 @@ public:
     // The commands of the window's session (platform::WindowEvents), which decides when each is given.
     virtual void show_notice(const Notice& notice) = 0;
     virtual void hide_notice() = 0;
+    // Asks whether to send the page's form again (WindowEvents::resend_form_confirmed at a yes); then
+    // has the page send the form its top frame sent last, as it was sent, with what its fields hold now
+    // (WindowEvents::form_resent says whether the page still held it).
+    virtual void ask_to_resend_form(const FormResend& question) = 0;
+    virtual void resend_form() = 0;
     virtual void show_passing_notice(const PassingNotice& notice) = 0;
     virtual void hide_passing_notice() = 0;
     // The overlay at the bottom of the page that names the link under the pointer; an empty text hides it.

@@ -16,6 +16,9 @@ struct NavigationRequest {
     std::string address;
     // Whether the request asks for the address alone (a GET), so that loading the address again repeats it.
     bool asks_address_alone = false;
+    // Whether it sends a form of the page shown, rather than a form's data again (a move through the
+    // history, a reload).
+    bool sends_form_of_page = false;
     NavigationStart start {};
     // The press behind a navigation the user started; 0 for one a page started.
     UserAction user_action = 0;
@@ -72,6 +75,10 @@ public:
     virtual void sign_in_answered(const SignInRequest& request, const SignInOutcome& outcome) = 0;
     // The notice's button that repeats a load was pressed.
     virtual void notice_retry_pressed() = 0;
+    // The user said yes to sending the form again (Window::ask_to_resend_form); the page sent it again, or
+    // no longer held it (Window::resend_form).
+    virtual void resend_form_confirmed() = 0;
+    virtual void form_resent(bool resent) = 0;
 
     // A page's command through its channel: carried out, or refused with the text its call fails with.
     virtual Result<void> page_command(const PageCommand& command) = 0;

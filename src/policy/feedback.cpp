@@ -176,9 +176,23 @@ platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& fai
     auto host = url ? url->host() : std::nullopt;
     if (!host || host->empty())
         return {};
-    return { .notice = failure_notice(notice_message(*host, failure), failure.address),
-             .page_script = {},
-             .load_again = std::nullopt };
+    if (failure.form == platform::SentForm::None)
+        return { .notice = failure_notice(notice_message(*host, failure), failure.address),
+                 .page_script = {},
+                 .load_again = std::nullopt };
+    // Loading the address again would ask for it alone, and the page that comes would have an empty
+    // form: the page still shown, with what was typed, sends the form again, after asking.
+    platform::Notice notice = failure_notice(
+        notice_message(*host, failure) + " " + std::string(program_texts.form_not_sent), failure.address);
+    if (failure.form == platform::SentForm::FromPage)
+        notice.resend = platform::FormResend { .question = program_texts.resend_question,
+                                               .detail = program_texts.resend_detail,
+                                               .send_label = program_texts.send_again,
+                                               .cancel_label = program_texts.cancel,
+                                               .cannot_resend = program_texts.form_cannot_be_resent };
+    else
+        notice.retry_label.clear();
+    return { .notice = std::move(notice), .page_script = {}, .load_again = std::nullopt };
 }
 
 bool is_loader_page(const std::string& address)
@@ -191,7 +205,8 @@ platform::Notice failure_notice(std::string message, const std::string& retry_ad
     return { .message = std::move(message),
              .retry_label = program_texts.try_again,
              .retry_address = retry_address,
-             .close_label = program_texts.close };
+             .close_label = program_texts.close,
+             .resend = std::nullopt };
 }
 
 std::string loader_reason_script(LoaderReason reason, LoaderBlock block)

@@ -23,7 +23,9 @@ std::optional<std::chrono::milliseconds> decide_load_progress(const std::string&
 // What a window does after a load of its top frame failed. A site page that stays shown gets a notice
 // with the host and the reason, for a network failure or a certificate that failed the check; the
 // loader page is told the reason and shows it itself. A load that another took over, or that the view
-// itself ended (a download, a refused response), is no failure and shows nothing.
+// itself ended (a download, a refused response), is no failure and shows nothing. A notice for a load that
+// sent a form says the form was not sent; its Try again asks first and has the page, which still holds
+// what was typed, send the form again, and a form no page still holds gets no Try again at all.
 platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& failure_as_reported);
 
 // How a download is shown in the window that started it: nothing in its first moment, then its file name

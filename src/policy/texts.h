@@ -110,6 +110,13 @@ struct ProgramTexts {
     CountedText quit_stops_downloads;
     Text keep_downloading;
     Text quit;
+    // After a notice's message when the failed load sent a form, and what Try again asks before the page
+    // sends it again; the last when the page can no longer send it.
+    Text form_not_sent;
+    Text resend_question;
+    Text resend_detail;
+    Text send_again;
+    Text form_cannot_be_resent;
     Text clear; // closes every row of an ended download at once
     // A download's failure when the window that started it has closed: the file's name, then the host of
     // that window's page; the second where no host is known.
@@ -256,6 +263,19 @@ inline constexpr ProgramTexts program_texts {
     .keep_downloading = N_("Keep Downloading"),
     /* Translators: the answer to the quit question that quits and stops the downloads. */
     .quit = N_("Quit"),
+    /* Translators: a second sentence of the notice above the page, after the one that says why the next
+       page could not be opened. */
+    .form_not_sent = N_("The form was not sent."),
+    /* Translators: asked when the user presses Try again on a notice about a form that was not sent. */
+    .resend_question = N_("Send the form again?"),
+    /* Translators: under the question whether to send a form again. */
+    .resend_detail = N_("The page sends what is typed in it now. If the site did receive the form the first "
+                        "time, sending it again may repeat what it does, such as saving a record."),
+    /* Translators: the answer to the question whether to send a form again that sends it. */
+    .send_again = N_("Send Again"),
+    /* Translators: a notice above the page when its form could not be sent again. */
+    .form_cannot_be_resent = N_("The form could not be sent again: the page no longer holds it. What was "
+                                "typed is still on the page."),
     /* Translators: a button below the download rows that takes away the rows of every ended download. */
     .clear = N_("Clear"),
     /* Translators: a download's row, in the main window; the first %s is the file's name, the second the

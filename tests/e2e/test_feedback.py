@@ -809,3 +809,70 @@ def _wait_for_row_word(h, app, word):
 
 def _row_words(h, app):
     return [(n["role"], n["name"]) for n in _tree(h, app) if n["showing"] and n["role"] in ("label", "push button")]
+
+
+FORM = ('<form method="post" action="/save"><input id="name" name="name" autofocus>'
+        '<button name="_save" value="Save">Save</button></form>')
+
+
+def test_a_form_whose_sending_failed_is_sent_again_after_asking_with_what_was_typed(h):
+    h.site.page("/", title="Add record", body=FORM)
+    h.site.route("/save", lambda request: Response(body=page_html(
+        "Saved " + request.body.decode() if request.method == "POST" else "Save asked for by a GET")))
+    app, window = h.start_on_page("Add record")
+    wait_until("the app's accessible tree", lambda: _showing(h, app, "frame"))
+
+    h.step("typing a name, stopping the site and sending the form")
+    h.type_text(window, "Ada")
+    h.site.stop()
+    h.key(window, "Return")
+    message = f"{h.primary_host} cannot be reached. The form was not sent."
+    wait_until("the notice", lambda: _showing(h, app, "label", message))
+    h.expect(h.window_name(window) == "Add record", f"the page was replaced: {h.window_name(window)!r}")
+    _keep_screen(h, "notice-form-not-sent")
+
+    h.step("starting the site again and pressing Try again, which asks first")
+    h.site.start()
+    press(h.desktop, app.pid, "push button", "Try again")
+    question = h.wait_for_new_window(app, [window])
+    wait_until("the question", lambda: _showing(h, app, "label", "Send the form again?"))
+    _keep_screen(h, "resend-question")
+    h.expect(not h.site.requests(path="/save"), f"the form was sent before the answer: {h.site.requests()}")
+    press(h.desktop, app.pid, "push button", "Send Again")
+    wait_until("the question to go", lambda: question not in h.windows(pid=app.pid, visible=True))
+    h.desktop.wait_for_title(window, "Saved name=Ada&_save=Save")
+    h.expect([r.method for r in h.site.requests(path="/save")] == ["POST"],
+             f"the site was asked {h.site.requests(path='/save')}")
+
+
+# Escape in the field takes the form off the page, as a page's script may once its form was sent.
+FORM_TAKEN_AWAY = ("document.getElementById('name').addEventListener('keydown', function (event) {"
+                   " if (event.key === 'Escape') { document.querySelector('form').remove(); e2eReport('removed'); } });")
+
+
+def test_a_form_its_page_no_longer_holds_is_not_sent_again_and_the_notice_says_so(h):
+    h.site.page("/", title="Add record", body=FORM, script=FORM_TAKEN_AWAY)
+    h.site.page("/save", title="Saved")
+    app, window = h.start_on_page("Add record")
+    wait_until("the app's accessible tree", lambda: _showing(h, app, "frame"))
+
+    h.step("sending the form while the site is down, then taking the form off the page once it is back")
+    h.type_text(window, "Ada")
+    h.site.stop()
+    h.key(window, "Return")
+    wait_until("the notice", lambda: _showing(h, app, "label",
+                                             f"{h.primary_host} cannot be reached. The form was not sent."))
+    h.site.start()
+    h.key(window, "Escape")
+    h.wait_for_report("removed")
+
+    h.step("pressing Try again and Send Again")
+    press(h.desktop, app.pid, "push button", "Try again")
+    question = h.wait_for_new_window(app, [window])
+    press(h.desktop, app.pid, "push button", "Send Again")
+    wait_until("the question to go", lambda: question not in h.windows(pid=app.pid, visible=True))
+    cannot = "The form could not be sent again: the page no longer holds it. What was typed is still on the page."
+    wait_until("the notice that the form could not be sent", lambda: _showing(h, app, "label", cannot))
+    h.expect(not _showing(h, app, "push button", "Try again"), "the notice still offers Try again")
+    h.expect(not h.site.requests(path="/save"), f"the site was asked {h.site.requests(path='/save')}")
+    h.expect(h.window_name(window) == "Add record", f"the page was replaced: {h.window_name(window)!r}")

@@ -51,6 +51,8 @@ public:
     SignInQuestion sign_in_requested(SignInRequest&) override { return {}; }
     void sign_in_answered(const SignInRequest&, const SignInOutcome&) override { }
     void notice_retry_pressed() override { }
+    void resend_form_confirmed() override { }
+    void form_resent(bool) override { }
     Result<void> page_command(const PageCommand&) override { return {}; }
     void page_print(const std::optional<std::string>&) override { }
     Result<void> print_requested() override { return {}; }

@@ -259,6 +259,79 @@ INSTANTIATE_TEST_SUITE_P(
         InterruptedCase { "a_form_sent", site_page, false, false, false, "staff.example cannot be reached.", nullptr }),
     fake::CaseName {});
 
+// A failed load that sent a form: the notice says so, and its Try again never loads the address alone,
+// which would bring back an empty form.
+struct FormFailureCase {
+    const char* name;
+    LoadFailureCause cause;
+    std::string_view shown;
+    platform::SentForm form;
+    // The notice's message, or nullptr for none.
+    const char* notice;
+    // Whether the notice offers Try again, which then has the page send the form again after asking.
+    bool resends;
+
+    friend void PrintTo(const FormFailureCase& c, std::ostream* os)
+    {
+        *os << "cause " << static_cast<int>(c.cause) << ", shown " << c.shown << ", form " << static_cast<int>(c.form);
+    }
+};
+
+class FeedbackFormFailure : public testing::TestWithParam<FormFailureCase> { };
+
+TEST_P(FeedbackFormFailure, SaysTheFormWasNotSentAndSendsItAgainOnlyFromThePageAfterAsking)
+{
+    const auto& c = GetParam();
+    auto answer = answer_load_failure({ .address = "https://staff.example/admin/save",
+                                        .shown_address = std::string(c.shown),
+                                        .cause = c.cause,
+                                        .certificate = no_problem,
+                                        .repeatable = false,
+                                        .second_try = false,
+                                        .through_proxy = false,
+                                        .form = c.form });
+    EXPECT_FALSE(answer.load_again);
+    if (!c.notice) {
+        EXPECT_FALSE(answer.notice) << answer.notice->message;
+        return;
+    }
+    ASSERT_TRUE(answer.notice);
+    EXPECT_EQ(answer.notice->message, c.notice);
+    EXPECT_EQ(answer.notice->close_label, "Close");
+    if (!c.resends) {
+        EXPECT_EQ(answer.notice->retry_label, "");
+        EXPECT_FALSE(answer.notice->resend);
+        return;
+    }
+    EXPECT_EQ(answer.notice->retry_label, "Try again");
+    ASSERT_TRUE(answer.notice->resend);
+    EXPECT_EQ(answer.notice->resend->question, "Send the form again?");
+    EXPECT_EQ(answer.notice->resend->send_label, "Send Again");
+    EXPECT_EQ(answer.notice->resend->cancel_label, "Cancel");
+    EXPECT_EQ(answer.notice->resend->cannot_resend,
+              "The form could not be sent again: the page no longer holds it. What was typed is still on the page.");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FeedbackFormFailure,
+    testing::Values(
+        FormFailureCase { "site_unreachable", LoadFailureCause::ConnectionRefused, site_page,
+                          platform::SentForm::FromPage, "staff.example cannot be reached. The form was not sent.",
+                          true },
+        FormFailureCase { "connection_lost", LoadFailureCause::ConnectionLost, site_page, platform::SentForm::FromPage,
+                          "staff.example cannot be reached. The form was not sent.", true },
+        FormFailureCase { "took_too_long", LoadFailureCause::TimedOut, site_page, platform::SentForm::FromPage,
+                          "staff.example took too long to answer. The form was not sent.", true },
+        // An interruption is not tried again unasked when the load sent a form.
+        FormFailureCase { "interrupted", LoadFailureCause::Interrupted, site_page, platform::SentForm::FromPage,
+                          "staff.example cannot be reached. The form was not sent.", true },
+        // A form sent again by a move through the history is held by no page shown.
+        FormFailureCase { "sent_by_the_history", LoadFailureCause::ConnectionRefused, site_page,
+                          platform::SentForm::Other, "staff.example cannot be reached. The form was not sent.", false },
+        FormFailureCase { "cancelled", LoadFailureCause::Cancelled, site_page, platform::SentForm::FromPage, nullptr,
+                          false }),
+    fake::CaseName {});
+
 struct ProgressCase {
     const char* name;
     const char* address;

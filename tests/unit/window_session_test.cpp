@@ -187,6 +187,53 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_FALSE(s.window->notice);
                           EXPECT_EQ(s.window->loaded, std::vector<std::string> { Session::primary("next") });
                       } },
+        SessionCase { "a_form_whose_sending_failed_is_sent_again_by_the_page_after_asking", WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          s.session->navigation_requested({ .address = Session::primary("save"),
+                                                            .asks_address_alone = false,
+                                                            .sends_form_of_page = true });
+                          s.session->load_failed(Session::primary("save"), LoadFailureCause::ConnectionRefused, false);
+                          s.session->notice_retry_pressed();
+                          EXPECT_TRUE(s.window->notice) << "the notice went before the answer";
+                          EXPECT_TRUE(s.commanded("ask_to_resend_form"));
+                          EXPECT_FALSE(s.commanded("resend_form"));
+                          s.session->resend_form_confirmed();
+                          s.session->form_resent(true);
+                      },
+                      [](Session& s) {
+                          EXPECT_TRUE(s.commanded("resend_form"));
+                          EXPECT_FALSE(s.window->notice);
+                          EXPECT_TRUE(s.window->loaded.empty()) << "the address was loaded alone";
+                      } },
+        SessionCase { "a_form_the_page_no_longer_holds_is_told_and_offers_nothing_more", WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          s.session->navigation_requested({ .address = Session::primary("save"),
+                                                            .asks_address_alone = false,
+                                                            .sends_form_of_page = true });
+                          s.session->load_failed(Session::primary("save"), LoadFailureCause::ConnectionRefused, false);
+                          s.session->notice_retry_pressed();
+                          s.session->resend_form_confirmed();
+                          s.session->form_resent(false);
+                      },
+                      [](Session& s) {
+                          ASSERT_TRUE(s.window->notice);
+                          EXPECT_EQ(s.window->notice->message, std::string(program_texts.form_cannot_be_resent));
+                          EXPECT_EQ(s.window->notice->retry_label, "");
+                          EXPECT_TRUE(s.window->loaded.empty());
+                      } },
+        SessionCase { "a_form_sent_again_by_the_history_gets_no_try_again", WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          s.ask_for(Session::primary("save"), false);
+                          s.session->load_failed(Session::primary("save"), LoadFailureCause::ConnectionRefused, false);
+                      },
+                      [](Session& s) {
+                          ASSERT_TRUE(s.window->notice);
+                          EXPECT_EQ(s.window->notice->retry_label, "");
+                          EXPECT_FALSE(s.window->notice->resend);
+                      } },
         SessionCase { "a_refused_certificate_is_told_with_its_problem", WindowKind::Main,
                       [](Session& s) {
                           s.go_to(Session::primary(""));

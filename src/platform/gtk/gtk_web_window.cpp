@@ -1,6 +1,7 @@
 #include "platform/gtk/gtk_web_window.h"
 
 #include "platform/gtk/gtk_shell.h"
+#include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
 
 namespace kavetta::platform::gtk {
@@ -166,6 +167,48 @@ void WebWindow::show_notice(const Notice& notice)
 void WebWindow::hide_notice()
 {
     m_notice->hide();
+}
+
+void WebWindow::ask_to_resend_form(const FormResend& question)
+{
+    GtkWidget* dialog = gtk_message_dialog_new(
+        m_window, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
+        GTK_BUTTONS_NONE, "%s", question.question.c_str());
+    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(dialog), "%s", question.detail.c_str());
+    gtk_dialog_add_button(GTK_DIALOG(dialog), question.cancel_label.c_str(), GTK_RESPONSE_CANCEL);
+    GtkWidget* send = gtk_dialog_add_button(GTK_DIALOG(dialog), question.send_label.c_str(), GTK_RESPONSE_ACCEPT);
+    // The user asked for it with Try again; the question only makes sure.
+    gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
+    // The dialog ends with its window, which the view names while it is open.
+    g_signal_connect_object(dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, int response, WebKitWebView* view) {
+                                gtk_widget_destroy(GTK_WIDGET(dialog));
+                                auto* self = static_cast<WebWindow*>(g_object_get_data(G_OBJECT(view), window_key));
+                                if (response == GTK_RESPONSE_ACCEPT && self)
+                                    self->events().resend_form_confirmed();
+                            }),
+                            m_view, G_CONNECT_DEFAULT);
+    gtk_widget_show_all(dialog);
+    // The message's labels take the focus otherwise, and show their text selected.
+    gtk_widget_grab_focus(send);
+    gtk_window_present(GTK_WINDOW(dialog));
+}
+
+void WebWindow::resend_form()
+{
+    // The window may have ended by the time the page answers, so the answer finds it through the view.
+    webkit_web_view_send_message_to_page(
+        m_view, webkit_user_message_new(page_messages::resend_message, nullptr), nullptr,
+        [](GObject* view, GAsyncResult* result, gpointer) {
+            GRefPtr<WebKitUserMessage> reply(
+                webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, nullptr));
+            GVariant* answer = reply ? webkit_user_message_get_parameters(reply.get()) : nullptr;
+            gboolean resent = FALSE;
+            if (answer && g_variant_is_of_type(answer, G_VARIANT_TYPE("(b)")))
+                g_variant_get(answer, "(b)", &resent);
+            if (auto* self = static_cast<WebWindow*>(g_object_get_data(view, window_key)))
+                self->events().form_resent(resent);
+        },
+        nullptr);
 }
 
 void WebWindow::show_passing_notice(const PassingNotice& notice)

@@ -42,10 +42,13 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     if (uri)
         self->note_navigation_press(uri, user_action);
     if (uri
-        && self->events().navigation_requested({ .address = uri,
-                                                 .asks_address_alone = !method || g_str_equal(method, "GET"),
-                                                 .start = start,
-                                                 .user_action = user_action }))
+        && self->events().navigation_requested(
+            { .address = uri,
+              .asks_address_alone = !method || g_str_equal(method, "GET"),
+              .sends_form_of_page = webkit_navigation_action_get_navigation_type(action)
+                  == WEBKIT_NAVIGATION_TYPE_FORM_SUBMITTED,
+              .start = start,
+              .user_action = user_action }))
         webkit_policy_decision_use(decision);
     else
         webkit_policy_decision_ignore(decision);

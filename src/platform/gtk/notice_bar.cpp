@@ -39,6 +39,7 @@ void NoticeBar::show(const Notice& notice)
         build();
     gtk_label_set_text(GTK_LABEL(m_message), notice.message.c_str());
     gtk_button_set_label(GTK_BUTTON(m_retry), notice.retry_label.c_str());
+    gtk_widget_set_visible(m_retry, !notice.retry_label.empty());
     // The close button shows only its icon; its name is for the tooltip and for assistive technology.
     gtk_widget_set_tooltip_text(m_close, notice.close_label.c_str());
     atk_object_set_name(gtk_widget_get_accessible(m_close), notice.close_label.c_str());

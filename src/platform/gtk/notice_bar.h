@@ -7,7 +7,7 @@
 namespace kavetta::platform::gtk {
 
 // The notice above the page, made when first needed: the session's message, a button that repeats a
-// load and a close button.
+// load (none when the notice has no retry label) and a close button.
 class NoticeBar {
 public:
     // The notice goes into `box` just above `page`.

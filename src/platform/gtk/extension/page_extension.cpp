@@ -89,6 +89,29 @@ constexpr char editing_script[] = R"js((function (tell) {
     addEventListener('focusout', () => setTimeout(check, 0), true);
 }))js";
 
+// Keeps the form the frame sent last and the button it was sent by, in the program's own script world,
+// and offers that world a function that sends it again as it was sent; false when the frame no longer
+// holds the form. A form sent by its page's script without a submit event is not kept, and cannot be sent
+// again.
+constexpr char form_script[] = R"js((function () {
+    'use strict';
+    let sent = null;
+    addEventListener('submit', (event) => { sent = { form: event.target, submitter: event.submitter }; }, true);
+    globalThis.kavettaResend = function () {
+        if (!sent || !(sent.form instanceof HTMLFormElement) || !sent.form.isConnected)
+            return false;
+        const { form, submitter } = sent;
+        if (submitter && submitter.isConnected && submitter.form === form)
+            form.requestSubmit(submitter);
+        else
+            form.requestSubmit();
+        return true;
+    };
+}))js";
+
+// The page's note of its top frame.
+constexpr const char* main_frame_key = "kavetta-main-frame";
+
 // The program's own script world, made with the first frame.
 WebKitScriptWorld* editing_world()
 {
@@ -96,13 +119,16 @@ WebKitScriptWorld* editing_world()
     return world;
 }
 
-// Runs an installer script, a function of one argument, with the application's function for it; what the
-// installer returns is of no use, and an exception it throws never reaches the page.
+// Runs an installer script, a function of one argument, with the application's function for it (or of
+// none, without one); what the installer returns is of no use, and an exception it throws never reaches
+// the page.
 void run_installer(JSCContext* context, const char* script, JSCValue* argument)
 {
     GRefPtr<JSCValue> install(jsc_context_evaluate(context, script, -1));
     if (jsc_value_is_function(install.get())) {
-        GRefPtr<JSCValue> returned(jsc_value_function_call(install.get(), JSC_TYPE_VALUE, argument, G_TYPE_NONE));
+        GRefPtr<JSCValue> returned(argument
+                                       ? jsc_value_function_call(install.get(), JSC_TYPE_VALUE, argument, G_TYPE_NONE)
+                                       : jsc_value_function_call(install.get(), G_TYPE_NONE));
     }
     jsc_context_clear_exception(context);
 }
@@ -131,17 +157,28 @@ void tell_editing(gboolean editing, gpointer page_id)
             nullptr);
 }
 
-void install_editing_watch(WebKitFrame* frame, guint64 page_id)
+// The program's watch of where the focus is and of the form the frame sent, in its own script world.
+void install_page_watch(WebKitWebPage* page, WebKitFrame* frame)
 {
+    const guint64 page_id = webkit_web_page_get_id(page);
     GRefPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, editing_world()));
     GRefPtr<JSCValue> tell(jsc_value_new_function(context.get(), nullptr, G_CALLBACK(tell_editing),
                                                   GSIZE_TO_POINTER(page_id), nullptr, G_TYPE_NONE, 1, G_TYPE_BOOLEAN));
     run_installer(context.get(), editing_script, tell.get());
+    run_installer(context.get(), form_script, nullptr);
+    if (!webkit_frame_is_main_frame(frame))
+        return;
+    // The page's top frame, which the page is asked to send its form from.
+    auto* kept = g_new0(GWeakRef, 1);
+    g_weak_ref_init(kept, frame);
+    g_object_set_data_full(G_OBJECT(page), main_frame_key, kept, [](gpointer data) {
+        g_weak_ref_clear(static_cast<GWeakRef*>(data));
+        g_free(data);
+    });
     // A new document of the top frame has no element with the focus yet. Said here, in order with what
     // the frames say later: the view hears of the document's commit on another way, which a field's
     // focus may overtake.
-    if (webkit_frame_is_main_frame(frame))
-        tell_editing(FALSE, GSIZE_TO_POINTER(page_id));
+    tell_editing(FALSE, GSIZE_TO_POINTER(page_id));
 }
 
 // Answers Notification.requestPermission() with the permission the frame already has, as the
@@ -329,7 +366,7 @@ void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFra
     install_open_wrapper(context, id);
     install_print_wrapper(context, page, frame);
     install_notification_answer(context);
-    install_editing_watch(frame, id);
+    install_page_watch(page, frame);
     if (!webkit_frame_is_main_frame(frame))
         return;
     // A page the process has not been told about is a pop-up that its opener writes into while the
@@ -351,6 +388,20 @@ void on_window_object_cleared(WebKitScriptWorld*, WebKitWebPage* page, WebKitFra
 
 gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpointer)
 {
+    if (g_strcmp0(webkit_user_message_get_name(message), messages::resend_message) == 0) {
+        gboolean resent = FALSE;
+        auto* kept = static_cast<GWeakRef*>(g_object_get_data(G_OBJECT(page), main_frame_key));
+        GRefPtr<WebKitFrame> frame(kept ? static_cast<WebKitFrame*>(g_weak_ref_get(kept)) : nullptr);
+        if (frame) {
+            GRefPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame.get(), editing_world()));
+            GRefPtr<JSCValue> sent(jsc_context_evaluate(context.get(), "kavettaResend()", -1));
+            jsc_context_clear_exception(context.get());
+            resent = sent && jsc_value_is_boolean(sent.get()) && jsc_value_to_boolean(sent.get());
+        }
+        webkit_user_message_send_reply(message,
+                                       webkit_user_message_new(messages::resend_message, g_variant_new("(b)", resent)));
+        return TRUE;
+    }
     if (g_strcmp0(webkit_user_message_get_name(message), messages::script_message) != 0)
         return FALSE;
     GVariant* parameters = webkit_user_message_get_parameters(message);
