@@ -26,6 +26,14 @@ public:
     // The area, and the list of its rows; none before the first row.
     GtkWidget* widget() const { return m_area; }
     GtkWidget* list() const { return m_list; }
+    // What a row does when one of its download's offers is chosen.
+    using OfferChosen = std::function<void(DownloadIndication::Offer::Kind offer)>;
+    // Shows the download's indication in its row; the row's button, which carries out the row's action;
+    // that action; the window whose area holds the row.
+    static void set_row(GtkWidget* row, const DownloadIndication& indication, OfferChosen on_offer);
+    static GtkWidget* row_button(GtkWidget* row);
+    static DownloadIndication::Action row_action(GtkWidget* row);
+    static WebWindow* row_window(GtkWidget* row);
     // Sizes the area to the rows the logic shows at once, and offers Clear as it says; after a row has
     // come, changed or gone.
     void lay_out();
