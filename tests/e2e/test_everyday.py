@@ -2,6 +2,7 @@
 and mouse buttons, and the menus' mnemonics."""
 
 import json
+import time
 
 from harness import E2EFailure, wait_until
 from harness.accessibility import accessible_tree, start_accessibility_bus
@@ -604,6 +605,38 @@ def test_a_focused_field_gets_the_keys_browsers_leave_to_pages_first_and_the_pro
     report = h.wait_for_report_after(mark, "key", match=lambda r: r["data"]["code"] == "BracketLeft")
     h.expect(not report["data"]["handled"], f"the page reported {report['data']}")
     h.wait_for_title(window, "Start")
+
+
+FRAMED_EDITOR = ('<input id="title" autofocus style="position: fixed; left: 0; top: 0; width: 60px; height: 20px">'
+                 '<iframe src="/editor-frame" style="position: fixed; left: 0; top: 30px; width: 100%;'
+                 ' height: calc(100% - 30px); border: 0"></iframe>')
+# The editor in the frame, as web editors that edit in a frame of their own; the field takes the focus only
+# when clicked.
+FRAME_EDITOR = EDITOR.replace(" autofocus", "")
+
+
+def test_a_field_in_a_frame_gets_the_keys_first_after_the_focus_came_from_a_field_of_the_page(h):
+    h.site.page("/", title="Start", on_click="location.href = '/framed-editor';")
+    h.site.page("/framed-editor", title="Framed editor", body=FRAMED_EDITOR)
+    h.site.page("/editor-frame", title="Frame", body=FRAME_EDITOR,
+                script=EDITOR_KEYS + "document.getElementById('field').onfocus = function () {"
+                " e2eReport('frame-focus'); };")
+    app, window = h.start_on_page("Start")
+    h.click_page(window)
+    h.wait_for_title(window, "Framed editor")
+    h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Frame")
+
+    h.step("clicking from the page's focused field into the field of its frame")
+    mark = h.report_mark()
+    h.click_page(window)
+    h.wait_for_report_after(mark, "frame-focus")
+    # The page's field says it lost the focus a moment after the frame's field said it has it.
+    time.sleep(0.5)
+    mark = h.report_mark()
+    h.key(window, "ctrl+bracketleft")
+    report = h.wait_for_report_after(mark, "key", match=lambda r: r["data"]["code"] == "BracketLeft")
+    h.expect(report["data"]["handled"], f"the frame reported {report['data']}")
+    h.expect(h.window_name(window) == "Framed editor", f"the window went to {h.window_name(window)!r}")
 
 
 def _luminance(rgb):

@@ -79,9 +79,13 @@ constexpr char editing_script[] = R"js((function (tell) {
             return typed.has(element.type) && !element.readOnly && !element.disabled;
         return false;
     }
+    // While the focus is in a frame's document, this document's focused element is the frame's element: the
+    // frame says where its focus is, and this document, which hears later that its own element lost it,
+    // must not say otherwise.
     function check() {
-        if (document.hasFocus())
-            tell(takes_typing(document.activeElement));
+        const element = document.activeElement;
+        if (document.hasFocus() && !(element && (element.localName === 'iframe' || element.localName === 'frame')))
+            tell(takes_typing(element));
     }
     addEventListener('focusin', check, true);
     addEventListener('focus', check, true);
