@@ -270,6 +270,9 @@ struct SignInQuestion {
     std::string certificate_file_choice;
     std::string certificate_file_label;
     std::string certificate_password_label;
+    // Said in place of the message when the path given is not a certificate file (not a file, or far
+    // larger than one), which is then not read.
+    std::string certificate_not_a_file;
     std::string accept_label;
     std::string cancel_label;
     // For AnswerRemembered: the choice the user made before (see SignInOutcome::certificate).

@@ -100,6 +100,7 @@ SignInQuestion ask_sign_in(const Sites& sites, const CertificateChoices& choices
         question.certificate_file_choice = std::string(program_texts.certificate_file_choice);
         question.certificate_file_label = std::string(program_texts.certificate_file);
         question.certificate_password_label = std::string(program_texts.certificate_file_password);
+        question.certificate_not_a_file = std::string(program_texts.certificate_not_a_file);
         question.accept_label = std::string(program_texts.use_certificate);
         break;
     }

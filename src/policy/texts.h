@@ -85,6 +85,7 @@ struct ProgramTexts {
     Text certificate_file_choice;
     Text certificate_file;
     Text certificate_file_password;
+    Text certificate_not_a_file;
     Text use_certificate;
     Text pin_title;
     Text token_asks_pin;
@@ -220,6 +221,9 @@ inline constexpr ProgramTexts program_texts {
     .certificate_file = N_("Certificate file"),
     /* Translators: the password of the certificate file chosen. */
     .certificate_file_password = N_("The file's password"),
+    /* Translators: said in the certificate dialog when the path typed names a folder, a device or a file far
+       too large to hold a certificate. */
+    .certificate_not_a_file = N_("The path given is not a certificate file."),
     .use_certificate = N_("Use Certificate"),
     /* Translators: the title of the dialog that asks for the PIN of a smart card or security token. */
     .pin_title = N_("PIN"),

@@ -40,6 +40,7 @@ PROXY_FAILED = ["تعذّر الوصول إلى كافيتا: رفض الخاد�
                 "Kavetta cannot be reached: the proxy server of this network refused or failed to connect to it; "
                 "tell your help desk."]
 LATE_PROXY_PORT = 3130
+NOT_A_CERTIFICATE_FILE = "The path given is not a certificate file."
 CERTIFICATE_REQUIRED = ["يطلب كافيتا شهادة غير موجودة على هذا الجهاز؛ أبلغ فريق الدعم الفني.",
                         "Kavetta asks for a certificate that this computer does not have; tell your help desk."]
 
@@ -336,9 +337,27 @@ def test_a_site_that_asks_for_a_certificate_is_told_without_one_and_loads_with_a
     _wait_for_loader_texts(h, app, CERTIFICATE_REQUIRED, timeout=20)
     h.screenshot("certificate-required")
 
-    h.step("trying again with the certificate file")
+    h.step("trying again, naming a named pipe and then a device as the certificate file: each is refused at once")
     h.key(window, "Return")
     dialog = h.wait_for_window(app, name="Certificate", timeout=10)
+    pipe = os.path.join(h.test_dir, "staff-pki", "pipe.p12")
+    os.mkfifo(pipe)
+    try:
+        for path in (pipe, "/dev/zero"):
+            h.key(dialog, "ctrl+a")
+            h.type_text(dialog, path)
+            h.key(dialog, "Return")
+            # The window must go on answering: a read of the pipe waits for a writer, one of the device never
+            # ends.
+            wait_until(f"the question to refuse {path}",
+                       lambda: NOT_A_CERTIFICATE_FILE in _labels(h, app, "Certificate"), timeout=5)
+    finally:
+        # The test's folder is kept after a failure, and a pipe is not a file that can be copied.
+        os.unlink(pipe)
+    h.screenshot("certificate-not-a-file")
+
+    h.step("giving the certificate file")
+    h.key(dialog, "ctrl+a")
     _answer(h, dialog, bundle, "p12-secret")
     h.wait_for_report("load", match=lambda r: r["host"] == h.primary_host and r["data"]["title"] == "Staff home")
     h.wait_for_title(window, "Staff home")

@@ -3,6 +3,7 @@
 #include "platform/gtk/gtk_web_window.h"
 
 #include <memory>
+#include <sys/stat.h>
 #include <vector>
 
 namespace kavetta::platform::gtk {
@@ -22,6 +23,7 @@ struct SignInPrompt {
     GtkWidget* certificate_list = nullptr;
     GtkWidget* certificate_file = nullptr;
     GtkWidget* certificate_password = nullptr;
+    std::string certificate_not_a_file;
 };
 
 namespace {
@@ -47,6 +49,20 @@ GtkWidget* add_field(GtkGrid* grid, int row, const std::string& label_text, bool
     gtk_grid_attach(grid, label, 0, row, 1, 1);
     gtk_grid_attach(grid, entry, 1, row, 1, 1);
     return entry;
+}
+
+// A certificate file holds a certificate, its key and its chain: a few kilobytes. GLib reads the file whole
+// on the main loop, so a path to anything but a file of about that size is refused before it is read: a
+// named pipe would block the read until some program wrote to it, a device or a huge file would be read
+// for as long as it lasts, and the window would answer nothing meanwhile.
+bool may_be_certificate_file(const std::string& path)
+{
+    constexpr off_t largest_certificate_file = 1 << 20;
+    struct stat status { };
+    // A path that names nothing is left to GLib, whose words say why it cannot be opened.
+    if (stat(path.c_str(), &status) != 0)
+        return true;
+    return S_ISREG(status.st_mode) && status.st_size <= largest_certificate_file;
 }
 
 const char* entry_text(GtkWidget* entry)
@@ -104,6 +120,7 @@ void WebWindow::ask_sign_in(WebKitAuthenticationRequest* request, SignInRequest 
     prompt->request = GRefPtr<WebKitAuthenticationRequest>::ref(request);
     prompt->record = std::move(record);
     prompt->window = this;
+    prompt->certificate_not_a_file = question.certificate_not_a_file;
 
     GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
     gtk_container_set_border_width(GTK_CONTAINER(content), 12);
@@ -204,6 +221,10 @@ void WebWindow::on_sign_in_response(GtkDialog* dialog, int response, SignInPromp
             // A file is named by its path, a token's certificate by its PKCS#11 address.
             const std::string path = from_desktop ? prompt->desktop[static_cast<std::size_t>(choice)].uri
                                                   : std::string(entry_text(prompt->certificate_file));
+            if (!from_desktop && !may_be_certificate_file(path)) {
+                gtk_label_set_text(GTK_LABEL(prompt->message), prompt->certificate_not_a_file.c_str());
+                return;
+            }
             g_autoptr(GError) error = nullptr;
             GRefPtr<GTlsCertificate> certificate = from_desktop
                 ? load_desktop_certificate(path, &error)
