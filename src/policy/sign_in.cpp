@@ -41,6 +41,18 @@ bool may_ask_for_certificate(const Sites& sites, const SignInRequest& request)
     return !request.for_proxy && server && is_site_origin(sites, *server) && is_sites_own(sites, request.page_address);
 }
 
+// Whose password question it is. Another site's (a page of its in a pop-up, or framed in a site page) is
+// asked in the program's own dialog too, so it says plainly that the staff password is not for it: the
+// same words as the site's would let any page ask for the staff password in the program's voice.
+const Text& password_question(const Sites& sites, const SignInRequest& request)
+{
+    if (request.for_proxy)
+        return program_texts.proxy_asks_sign_in;
+    auto server = server_address(request);
+    return server && is_site_origin(sites, *server) ? program_texts.site_asks_sign_in
+                                                    : program_texts.other_site_asks_sign_in;
+}
+
 std::string with_refusal(std::string message, bool retry, const Text& refusal)
 {
     if (!retry)
@@ -77,10 +89,8 @@ SignInQuestion ask_sign_in(const Sites& sites, const CertificateChoices& choices
     switch (request.kind) {
     case SignInRequest::Kind::Password:
         question.title = std::string(program_texts.sign_in_title);
-        question.message = with_refusal(
-            fill_in(request.for_proxy ? program_texts.proxy_asks_sign_in : program_texts.site_asks_sign_in,
-                    request.host),
-            request.retry, program_texts.sign_in_not_accepted);
+        question.message = with_refusal(fill_in(password_question(sites, request), request.host), request.retry,
+                                        program_texts.sign_in_not_accepted);
         question.user_label = std::string(program_texts.user_name);
         question.password_label = std::string(program_texts.password);
         if (request.can_keep)

@@ -72,6 +72,7 @@ struct ProgramTexts {
     Text sign_in_title;
     Text site_asks_sign_in;
     Text proxy_asks_sign_in;
+    Text other_site_asks_sign_in;
     Text sign_in_not_accepted;
     Text user_name;
     Text password;
@@ -202,6 +203,10 @@ inline constexpr ProgramTexts program_texts {
     .site_asks_sign_in = N_("%s asks you to sign in."),
     /* Translators: %s is the name of the proxy server's computer. */
     .proxy_asks_sign_in = N_("The proxy server %s asks you to sign in."),
+    /* Translators: %s is the name of the computer of a site other than the staff site (a page of its in a
+       pop-up, or framed in a site page), which asks for a user name and a password. */
+    .other_site_asks_sign_in = N_("%s asks you to sign in. It is not the staff site: do not give it your staff "
+                                  "password."),
     .sign_in_not_accepted = N_("The user name or the password was not accepted."),
     .user_name = N_("User name"),
     .password = N_("Password"),

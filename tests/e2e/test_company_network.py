@@ -254,15 +254,15 @@ def test_a_site_that_asks_for_a_sign_in_at_start_is_told_while_asking_and_after_
     h.quit(app, window)
 
 
-def _signed_in_page(title, realm, user, password):
-    """A route that answers with the page titled `title` to the user's credentials, and asks for them (a
-    401 of `realm`) otherwise."""
+def _signed_in_page(title, realm, user, password, body=""):
+    """A route that answers with the page titled `title` (and `body`) to the user's credentials, and asks
+    for them (a 401 of `realm`) otherwise."""
     from harness import Response, page_html
     expected = "Basic " + base64.b64encode(f"{user}:{password}".encode()).decode()
 
     def answer(request):
         if request.headers.get("authorization") == expected:
-            return Response(body=page_html(title))
+            return Response(body=page_html(title, body=body))
         return Response(status=401, body=page_html("Sign in first"),
                         headers=[("WWW-Authenticate", f'Basic realm="{realm}"')])
     return answer
@@ -270,7 +270,11 @@ def _signed_in_page(title, realm, user, password):
 
 def test_a_site_page_that_asks_for_a_sign_in_later_is_asked_in_its_window_and_a_cancel_is_told_there(h):
     h.site.route("/payslips", _signed_in_page("Payslips", "Payroll", "rota", "pay-secret"), host=h.primary_host)
-    h.site.route("/team", _signed_in_page("Team", "Team", "lead", "team-secret"), host=h.primary_host)
+    # The team page frames another site's page, which asks for a sign-in of its own.
+    h.site.route("/team", _signed_in_page("Team", "Team", "lead", "team-secret",
+                                          body=f'<iframe src="https://{h.other_host}/chat"></iframe>'),
+                 host=h.primary_host)
+    h.site.route("/chat", _signed_in_page("Chat", "Staff Sign In", "rota", "pay-secret"), host=h.other_host)
     # The first click follows a link in the window, the next opens a pop-up: the tab's session storage
     # outlives the page it is left for.
     h.site.page("/", title="Staff home", on_click="if (!sessionStorage.followed) { sessionStorage.followed = 1; "
@@ -310,8 +314,18 @@ def test_a_site_page_that_asks_for_a_sign_in_later_is_asked_in_its_window_and_a_
     h.expect(f"{h.primary_host} asks you to sign in." in words, f"the pop-up's question says {words}")
     h.screenshot("pop-up-sign-in-question")
     _answer(h, dialog, "lead", "team-secret")
-    h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Team")
+    # The page's load waits for its frame, whose question comes next.
     h.wait_for_title(pop_up, "Team")
+
+    h.step("the other site framed in the pop-up's page asks too: its question says it is not the staff site")
+    dialog = h.wait_for_window(app, name="Sign In", timeout=10)
+    words = wait_until("the question's words", lambda: _labels(h, app, "Sign In"))
+    h.expect(f"{h.other_host} asks you to sign in. It is not the staff site: do not give it your staff password."
+             in words, f"the framed page's question says {words}")
+    h.screenshot("other-site-sign-in-question")
+    h.key(dialog, "Escape")
+    wait_until("the question to go", lambda: not h.windows(app.pid, name="Sign In", visible=True))
+    h.expect(h.window_name(pop_up) == "Team", f"the pop-up's page was replaced: {h.window_name(pop_up)!r}")
     h.quit(app, window)
 
 

@@ -107,10 +107,23 @@ INSTANTIATE_TEST_SUITE_P(
                        Action::Ask, "The proxy server proxy.corp asks you to sign in.", true, signing_in_script },
         QuestionCase { "proxy_later", password("10.0.0.8", 8080, true, site_page, "https://staff.example/"),
                        Action::Ask, "The proxy server 10.0.0.8 asks you to sign in.", true, "" },
-        // A pop-up's page of another site may ask too: it is named, whoever it is.
+        // Another site's page may ask too, in a pop-up or framed in a site page: it is named, and said not to
+        // be the staff site, whose question it would otherwise read as.
         QuestionCase { "another_site_in_a_pop_up",
                        password("other.example", 443, false, "https://other.example/login", "about:blank"), Action::Ask,
-                       "other.example asks you to sign in.", true, "" },
+                       "other.example asks you to sign in. It is not the staff site: do not give it your staff "
+                       "password.",
+                       true, "" },
+        QuestionCase { "another_sites_frame_in_a_site_page",
+                       password("other.example", 443, false, site_page, site_page), Action::Ask,
+                       "other.example asks you to sign in. It is not the staff site: do not give it your staff "
+                       "password.",
+                       true, "" },
+        QuestionCase { "the_sites_host_on_another_port", password("staff.example", 8443, false, site_page, site_page),
+                       Action::Ask,
+                       "staff.example asks you to sign in. It is not the staff site: do not give it your staff "
+                       "password.",
+                       true, "" },
         // A page's own request while nothing is loading leaves the loader's words alone.
         QuestionCase { "loader_page_not_loading",
                        password("staff.example", 443, false, loader_page, loader_page, false), Action::Ask,
