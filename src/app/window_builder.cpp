@@ -51,13 +51,6 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     // The page that opened a pop-up owns the empty document the pop-up starts with.
     const std::string opener_address = request ? request->opener_address : std::string();
     options.events = std::make_shared<WindowSession>(app, kind, label, options.start_url, opener_address);
-    options.downloads.allowed = [&app, opener_address](const std::string& page_address, platform::UserAction action) {
-        auto start = download_start_decision(app.sites, { .address = page_address, .opener_address = opener_address },
-                                             action, app.download_presses);
-        if (start.spends_press)
-            app.download_presses.spend(action);
-        return start.allow;
-    };
     auto book = std::make_shared<DownloadBook>();
     options.downloads.requested = [book](const std::string& url, const std::string& suggested_name) {
         return reserve_download_destination(*book, default_download_directory(), url, suggested_name);

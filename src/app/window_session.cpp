@@ -3,6 +3,7 @@
 #include "app/carry_out.h"
 #include "menu/find_status.h"
 #include "platform/local_content.h"
+#include "policy/downloads.h"
 #include "policy/feedback.h"
 #include "policy/focus_order.h"
 #include "policy/link_menu.h"
@@ -10,6 +11,7 @@
 #include "policy/texts.h"
 #include "policy/window_title.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace kavetta {
@@ -48,6 +50,12 @@ bool WindowSession::navigation_requested(const platform::NavigationRequest& requ
     m_last_get_navigation = request.asks_address_alone ? request.address : std::string();
     m_last_form_navigation = request.asks_address_alone ? std::string() : request.address;
     m_last_form = request.sends_form_of_page ? platform::SentForm::FromPage : platform::SentForm::Other;
+    // A page's script can start many navigations before the first becomes a download; the latest few are
+    // enough to find each download's own.
+    constexpr std::size_t presses_kept = 64;
+    if (m_navigation_presses.size() == presses_kept)
+        m_navigation_presses.pop_front();
+    m_navigation_presses.emplace_back(request.address, request.user_action);
     // The web view hands over addresses it has already parsed; one that does not read as an absolute URL
     // is refused.
     auto url = Url::parse(request.address);
@@ -92,6 +100,33 @@ void WindowSession::window_open_ended()
 void WindowSession::new_window_link_chosen()
 {
     m_new_window_chosen_at = m_now();
+}
+
+void WindowSession::download_chosen(platform::UserAction action)
+{
+    m_download_chosen = std::pair(m_now(), action);
+}
+
+bool WindowSession::download_starting(const std::string& address)
+{
+    // The press behind the latest navigation to the address, taken once; else the context menu's choice
+    // of a download a moment ago.
+    platform::UserAction action = 0;
+    auto navigation = std::find_if(m_navigation_presses.rbegin(), m_navigation_presses.rend(),
+                                   [&address](const auto& entry) { return entry.first == address; });
+    if (navigation != m_navigation_presses.rend()) {
+        action = navigation->second;
+        m_navigation_presses.erase(std::next(navigation).base());
+    } else if (auto chosen = std::exchange(m_download_chosen, std::nullopt);
+               chosen && m_now() - chosen->first < new_window_choice_lifetime) {
+        action = chosen->second;
+    }
+    auto start = download_start_decision(m_app.sites,
+                                         { .address = m_window->address(), .opener_address = m_opener_address }, action,
+                                         m_app.download_presses);
+    if (start.spends_press)
+        m_app.download_presses.spend(action);
+    return start.allow;
 }
 
 void WindowSession::load_started(const std::string& address)

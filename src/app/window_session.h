@@ -8,6 +8,7 @@
 #include "policy/web_process_recovery.h"
 
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -42,6 +43,8 @@ public:
     void window_open_started(std::string features) override;
     void window_open_ended() override;
     void new_window_link_chosen() override;
+    void download_chosen(platform::UserAction action) override;
+    bool download_starting(const std::string& address) override;
 
     void load_started(const std::string& address) override;
     bool page_committed(const std::string& address) override;
@@ -127,6 +130,12 @@ private:
     std::optional<std::string> m_open_features;
     // When the context menu's "Open Link in New Window" was chosen, until the web view asks for the window.
     std::optional<Clock::time_point> m_new_window_chosen_at;
+    // The latest navigations the web view asked about, with the press behind each (0 for none): the web
+    // view turns one into a download without saying what started it. And when one of the context menu's
+    // downloads was chosen, with its press, until the download starts; it stands as long as the choice
+    // of a new window does.
+    std::deque<std::pair<std::string, platform::UserAction>> m_navigation_presses;
+    std::optional<std::pair<Clock::time_point, platform::UserAction>> m_download_chosen;
     // While the window's print dialog is open: one at a time.
     bool m_print_dialog_open = false;
     // While a page shows one of its elements full screen; Escape is then the page's to end it.

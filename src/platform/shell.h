@@ -113,10 +113,6 @@ struct DownloadArea {
 inline constexpr std::string_view download_intermediate_suffix = ".wkdownload";
 
 struct DownloadHandlers {
-    // Whether a download may start at all, before any file is made for it: asked with the address of the
-    // page the window shows and the user's press behind the navigation that became the download (0 for
-    // none); false cancels it.
-    std::function<bool(const std::string& page_address, UserAction action)> allowed;
     // The download's address and the file name the web view suggests for it (empty when it has none). The
     // answer is the destination, reserved for this download, which the web view may write over; nothing
     // cancels the download.

@@ -56,6 +56,12 @@ public:
     virtual void window_open_ended() = 0;
     // The user chose the context menu's item that opens a link in a new window.
     virtual void new_window_link_chosen() = 0;
+    // The user chose one of the context menu's downloads (of a link, an image, a video or a sound), the
+    // press given.
+    virtual void download_chosen(UserAction action) = 0;
+    // The web view starts a download of the address, without a word of what started it: whether it may
+    // go on (false cancels it before any file is made).
+    virtual bool download_starting(const std::string& address) = 0;
 
     // A load of the top frame: started, its page shown (true keeps it, false goes back to the page before),
     // ended with the page's title then, or failed (with whether the address goes through a proxy server).

@@ -386,10 +386,12 @@ def test_downloads_that_finish_close_together_are_shown_in_one_file_manager_requ
     count = 6
     for index in range(count):
         h.site.route(f"/files/part-{index}", _attachment(f"part {index}\n".encode(), f"part-{index}.txt"))
-    # One click starts every download, one after another.
+    # One click starts every download, one after another, each in a frame of its own so that none takes the
+    # place of another still on its way.
     h.site.page("/", title="Files", on_click="".join(
-        f"setTimeout(function () {{ var a = document.createElement('a'); a.href = '/files/part-{i}';"
-        f" a.download = ''; document.body.appendChild(a); a.click(); }}, {i * 30});" for i in range(count)))
+        f"setTimeout(function () {{ var frame = document.createElement('iframe'); document.body.appendChild(frame);"
+        f" var a = frame.contentDocument.createElement('a'); a.href = '/files/part-{i}'; a.download = '';"
+        f" frame.contentDocument.body.appendChild(a); a.click(); }}, {i * 30});" for i in range(count)))
     app, window = h.start_on_page("Files")
 
     h.step(f"starting {count} downloads at once")
@@ -446,3 +448,26 @@ def test_forty_downloads_of_the_site_at_once_open_the_file_manager_once_and_keep
     h.expect(sorted(_revealed_paths(h.show_items())) == sorted(paths), "not every file was revealed")
     after = h.desktop.geometry(window)
     h.expect((after.width, after.height) == (before.width, before.height), f"the window went from {before} to {after}")
+
+
+def test_a_page_of_another_origin_downloads_the_link_the_user_chooses_to_download_from_its_menu(h):
+    link = ('<a href="/files/minutes.txt" style="position: fixed; left: 0; top: 0; width: 100%; height: 100%;'
+            ' display: block; font-size: 40px">the minutes</a>')
+    h.site.page("/", title="Staff home", on_click="window.open('/hop', 'hop', 'width=600,height=400');")
+    h.site.page("/hop", title="Hop", script=f"location.href = 'https://{h.other_host}/minutes';")
+    h.site.page("/minutes", title="Foreign minutes", host=h.other_host, body=link)
+    h.site.route("/files/minutes.txt", _attachment(b"the minutes\n", "minutes.txt"), host=h.other_host)
+    app, window = h.start_on_page("Staff home")
+    h.click_page(window)
+    popup = h.wait_for_new_window(app, [window])
+    h.wait_for_title(popup, "Foreign minutes")
+
+    h.step("choosing Download Linked File from the link's menu on the foreign page")
+    geometry = h.geometry(popup)
+    h.click(popup, geometry.width // 2, geometry.height // 2, button=3)
+    time.sleep(0.5)
+    h.screenshot("link-menu")
+    h.desktop._x("xdotool", "key", "Down", "Down", "Down", "Return")
+    path = os.path.join(h.downloads, "minutes.txt")
+    h.wait_for_show_items(match=lambda c: _revealed_path(c) == path)
+    h.expect(_read(path) == b"the minutes\n", f"minutes.txt holds {_read(path)!r}")

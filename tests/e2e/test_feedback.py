@@ -482,10 +482,12 @@ def test_many_failed_downloads_keep_to_a_few_rows_leave_the_page_and_window_as_t
     for index in range(count):
         h.site.route(f"/files/broken-{index}", _attachment(b"%PDF-1.4 " + b"x" * 256 * 1024, f"broken-{index}.pdf",
                                                            cut_after=1024))
-    # One click starts every download, one after another; each breaks off after its first kilobyte.
+    # One click starts every download, one after another, each in a frame of its own so that none takes the
+    # place of another still on its way; each breaks off after its first kilobyte.
     h.site.page("/", title="Files", script=FULL_SCREEN_PAGE, on_click="".join(
-        f"setTimeout(function () {{ var a = document.createElement('a'); a.href = '/files/broken-{i}';"
-        f" a.download = ''; document.body.appendChild(a); a.click(); }}, {i * 50});" for i in range(count)))
+        f"setTimeout(function () {{ var frame = document.createElement('iframe'); document.body.appendChild(frame);"
+        f" var a = frame.contentDocument.createElement('a'); a.href = '/files/broken-{i}'; a.download = '';"
+        f" frame.contentDocument.body.appendChild(a); a.click(); }}, {i * 50});" for i in range(count)))
     app, window = h.start_on_page("Files")
     windowed = h.wait_for_report("load")["data"]["innerHeight"]
     wait_until("the app's accessible tree", lambda: _showing(h, app, "frame"))

@@ -42,6 +42,8 @@ public:
     void window_open_started(std::string) override { }
     void window_open_ended() override { }
     void new_window_link_chosen() override { }
+    void download_chosen(UserAction) override { }
+    bool download_starting(const std::string&) override { return true; }
     void load_started(const std::string&) override { }
     bool page_committed(const std::string&) override { return true; }
     void load_finished(const std::string&) override { }

@@ -487,5 +487,51 @@ INSTANTIATE_TEST_SUITE_P(
                       [](Session& s) { EXPECT_FALSE(s.commanded("leave_full_screen")); } }),
     fake::CaseName {});
 
+// Downloads in a pop-up whose page is another origin's: the press behind each, which the web view gives
+// only with the navigation that became the download, or with the context menu's choice.
+const std::string foreign_page = "https://other.example/files";
+
+INSTANTIATE_TEST_SUITE_P(
+    Downloads, WindowSessionRule,
+    testing::Values(
+        SessionCase { "a_site_page_downloads_without_a_press", WindowKind::Main,
+                      [](Session& s) { s.window->shown_address = Session::primary("rota"); },
+                      [](Session& s) { EXPECT_TRUE(s.session->download_starting("blob:https://x/1")); } },
+        SessionCase { "another_origin_downloads_once_at_the_press_of_its_navigation", WindowKind::PopUp,
+                      [](Session& s) {
+                          s.window->shown_address = foreign_page;
+                          for (const char* address : { "blob:https://other.example/1", "blob:https://other.example/2" })
+                              s.session->navigation_requested(
+                                  { .address = address, .start = platform::NavigationStart::User, .user_action = 5 });
+                      },
+                      [](Session& s) {
+                          EXPECT_TRUE(s.session->download_starting("blob:https://other.example/1"));
+                          EXPECT_FALSE(s.session->download_starting("blob:https://other.example/2"));
+                      } },
+        SessionCase { "another_origin_downloads_nothing_without_a_press", WindowKind::PopUp,
+                      [](Session& s) {
+                          s.window->shown_address = foreign_page;
+                          s.session->navigation_requested({ .address = "blob:https://other.example/1" });
+                      },
+                      [](Session& s) {
+                          EXPECT_FALSE(s.session->download_starting("blob:https://other.example/1"));
+                          EXPECT_FALSE(s.session->download_starting("https://other.example/never-asked"));
+                      } },
+        SessionCase { "the_link_menus_download_is_the_press_for_a_moment", WindowKind::PopUp,
+                      [](Session& s) {
+                          s.window->shown_address = foreign_page;
+                          s.session->download_chosen(7);
+                          s.now += 500ms;
+                      },
+                      [](Session& s) { EXPECT_TRUE(s.session->download_starting("https://other.example/a.pdf")); } },
+        SessionCase { "the_link_menus_download_chosen_long_ago_is_no_press", WindowKind::PopUp,
+                      [](Session& s) {
+                          s.window->shown_address = foreign_page;
+                          s.session->download_chosen(7);
+                          s.now += 2s;
+                      },
+                      [](Session& s) { EXPECT_FALSE(s.session->download_starting("https://other.example/a.pdf")); } }),
+    fake::CaseName {});
+
 } // namespace
 } // namespace kavetta

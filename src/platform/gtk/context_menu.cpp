@@ -31,6 +31,19 @@ gboolean WebWindow::on_context_menu(WebKitWebView*, WebKitContextMenu* menu, Gdk
                              self);
             break;
         case WEBKIT_CONTEXT_MENU_ACTION_OPEN_LINK: open_link_position = position; break;
+        case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_LINK_TO_DISK:
+        case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_IMAGE_TO_DISK:
+        case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_VIDEO_TO_DISK:
+        case WEBKIT_CONTEXT_MENU_ACTION_DOWNLOAD_AUDIO_TO_DISK:
+            // The web view starts these downloads with no navigation that could carry the user's press;
+            // the choice is the press, as a click on the link would be.
+            g_signal_connect(webkit_context_menu_item_get_gaction(item), "activate",
+                             G_CALLBACK(+[](GAction*, GVariant*, WebWindow* self) {
+                                 self->m_keys->note_press();
+                                 self->events().download_chosen(self->m_keys->last_press());
+                             }),
+                             self);
+            break;
         case WEBKIT_CONTEXT_MENU_ACTION_COPY_LINK_TO_CLIPBOARD:
             if (link && !offer.copy_address_label.empty()) {
                 // The web view's own item is labelled "Copy Link Location"; the same copy, under the name

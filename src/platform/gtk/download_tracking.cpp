@@ -169,8 +169,7 @@ void Shell::on_download_started(WebKitWebContext*, WebKitDownload* download, She
 {
     WebWindow* window = shell->window_for_view(webkit_download_get_web_view(download));
     const char* uri = webkit_uri_request_get_uri(webkit_download_get_request(download));
-    if (!window
-        || !window->options().downloads.allowed(window->address(), window->take_navigation_press(uri ? uri : ""))) {
+    if (!window || !window->events().download_starting(uri ? uri : "")) {
         webkit_download_cancel(download);
         return;
     }

@@ -124,10 +124,6 @@ public:
     bool page_takes_keys_first() const { return m_keys->page_takes_keys_first(); }
     // None for a window without a menu.
     GtkWidget* menu_bar() const { return m_menu_bar; }
-    // The user's press behind the latest navigation to the address, which the web view turns into a
-    // download without saying what started it (0 for none, and for an address no navigation went to);
-    // each is taken once.
-    UserAction take_navigation_press(const std::string& address);
 
 private:
     // The view's note of the window it is in, for what may call back after the window has ended.
@@ -160,7 +156,6 @@ private:
     void note_program_reload();
     // Whether the user opened the link apart from the page: a middle-click, or a click with Control held.
     static bool is_opened_apart(WebKitNavigationAction* action);
-    void note_navigation_press(const std::string& address, UserAction action);
 
     Shell& m_shell;
     WindowOptions m_options;
@@ -168,8 +163,6 @@ private:
     WebKitWebView* m_view = nullptr;
     // The address the program last told the view to load, until the view asks about a navigation to it.
     std::string m_program_load;
-    // The latest navigations the web view asked about, with the press behind each (0 for none).
-    std::deque<std::pair<std::string, UserAction>> m_navigation_presses;
     GtkWidget* m_menu_bar = nullptr;
     std::unique_ptr<GeometrySettler> m_geometry;
     std::unique_ptr<KeyReturns> m_keys;

@@ -39,8 +39,6 @@ gboolean WebWindow::on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decis
     const char* method = webkit_uri_request_get_http_method(webkit_navigation_action_get_request(action));
     NavigationStart start = self->navigation_start(action, uri);
     UserAction user_action = start == NavigationStart::User ? self->m_keys->last_press() : 0;
-    if (uri)
-        self->note_navigation_press(uri, user_action);
     if (uri
         && self->events().navigation_requested(
             { .address = uri,
@@ -63,28 +61,6 @@ bool WebWindow::is_opened_apart(WebKitNavigationAction* action)
         && webkit_navigation_action_is_user_gesture(action)
         && (webkit_navigation_action_get_mouse_button(action) == GDK_BUTTON_MIDDLE
             || (webkit_navigation_action_get_modifiers(action) & GDK_CONTROL_MASK));
-}
-
-void WebWindow::note_navigation_press(const std::string& address, UserAction action)
-{
-    // A page's script can start many navigations before the first becomes a download; the latest few are
-    // enough to find each download's own.
-    constexpr std::size_t kept = 64;
-    if (m_navigation_presses.size() == kept)
-        m_navigation_presses.pop_front();
-    m_navigation_presses.emplace_back(address, action);
-}
-
-UserAction WebWindow::take_navigation_press(const std::string& address)
-{
-    for (auto entry = m_navigation_presses.rbegin(); entry != m_navigation_presses.rend(); ++entry) {
-        if (entry->first != address)
-            continue;
-        const UserAction action = entry->second;
-        m_navigation_presses.erase(std::next(entry).base());
-        return action;
-    }
-    return 0;
 }
 
 NavigationStart WebWindow::navigation_start(WebKitNavigationAction* action, const char* uri)
