@@ -265,7 +265,7 @@ void WindowSession::notice_retry_pressed()
 void WindowSession::resend_form_confirmed()
 {
     m_window->hide_notice();
-    m_window->resend_form();
+    m_window->resend_form(m_notice_retry_address);
 }
 
 void WindowSession::form_resent(bool resent)

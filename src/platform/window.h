@@ -129,10 +129,10 @@ public:
     virtual void show_notice(const Notice& notice) = 0;
     virtual void hide_notice() = 0;
     // Asks whether to send the page's form again (WindowEvents::resend_form_confirmed at a yes); then
-    // has the page send the form its top frame sent last, as it was sent, with what its fields hold now
-    // (WindowEvents::form_resent says whether the page still held it).
+    // has the page send the form its top frame sent last to the address whose sending failed, as it was
+    // sent, with what its fields hold now (WindowEvents::form_resent says whether the page still held it).
     virtual void ask_to_resend_form(const FormResend& question) = 0;
-    virtual void resend_form() = 0;
+    virtual void resend_form(const std::string& address) = 0;
     virtual void show_passing_notice(const PassingNotice& notice) = 0;
     virtual void hide_passing_notice() = 0;
     // The overlay at the bottom of the page that names the link under the pointer; an empty text hides it.

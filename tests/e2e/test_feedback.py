@@ -878,3 +878,50 @@ def test_a_form_its_page_no_longer_holds_is_not_sent_again_and_the_notice_says_s
     h.expect(not _showing(h, app, "push button", "Try again"), "the notice still offers Try again")
     h.expect(not h.site.requests(path="/save"), f"the site was asked {h.site.requests(path='/save')}")
     h.expect(h.window_name(window) == "Add record", f"the page was replaced: {h.window_name(window)!r}")
+
+
+# The page sends a quick form of its own by script as it loads, and its record form, at Return in the field,
+# by script too, without the submit event that a press of its button gives.
+TWO_FORMS = ('<form id="quick" method="post" action="/quick"><input name="q" value="x"></form>' + FORM)
+TWO_FORMS_SCRIPT = """
+document.getElementById('quick').addEventListener('submit', function (event) {
+  event.preventDefault();
+  fetch('/quick', {method: 'POST', body: 'q=x'}).then(function () { e2eReport('quick'); });
+});
+document.getElementById('quick').requestSubmit();
+document.getElementById('name').addEventListener('keydown', function (event) {
+  if (event.key === 'Enter') { event.preventDefault(); this.form.submit(); }
+});
+"""
+
+
+def test_try_again_never_sends_another_form_of_the_page_than_the_one_that_failed(h):
+    h.site.page("/", title="Add record", body=TWO_FORMS, script=TWO_FORMS_SCRIPT)
+    h.site.route("/quick", lambda request: Response(body=page_html("Quick")))
+    h.site.route("/save", lambda request: Response(body=page_html("Saved " + request.body.decode())))
+    app, window = h.start_on_page("Add record")
+    h.wait_for_report("quick")
+    wait_until("the app's accessible tree", lambda: _showing(h, app, "frame"))
+
+    h.step("sending the record form by the page's script while the site is down")
+    h.type_text(window, "Ada")
+    h.site.stop()
+    h.key(window, "Return")
+    wait_until("the notice", lambda: _showing(h, app, "label",
+                                             f"{h.primary_host} cannot be reached. The form was not sent."))
+    h.site.start()
+
+    h.step("pressing Try again and Send Again: the quick form is not the one that failed")
+    quick_before = len(h.site.requests(path="/quick"))
+    press(h.desktop, app.pid, "push button", "Try again")
+    question = h.wait_for_new_window(app, [window])
+    press(h.desktop, app.pid, "push button", "Send Again")
+    wait_until("the question to go", lambda: question not in h.windows(pid=app.pid, visible=True))
+    sent = wait_until("the record sent, or the notice that it cannot be", lambda: (
+        "saved" if h.site.requests(path="/save") else "cannot" if _showing(
+            h, app, "label", "The form could not be sent again: the page no longer holds it. What was typed is "
+            "still on the page.") else None))
+    h.expect(len(h.site.requests(path="/quick")) == quick_before,
+             f"the quick form was sent again instead: {h.site.requests(path='/quick')}")
+    if sent == "saved":
+        h.desktop.wait_for_title(window, "Saved name=Ada")

@@ -193,11 +193,11 @@ void WebWindow::ask_to_resend_form(const FormResend& question)
     gtk_window_present(GTK_WINDOW(dialog));
 }
 
-void WebWindow::resend_form()
+void WebWindow::resend_form(const std::string& address)
 {
     // The window may have ended by the time the page answers, so the answer finds it through the view.
     webkit_web_view_send_message_to_page(
-        m_view, webkit_user_message_new(page_messages::resend_message, nullptr), nullptr,
+        m_view, webkit_user_message_new(page_messages::resend_message, g_variant_new("(s)", address.c_str())), nullptr,
         [](GObject* view, GAsyncResult* result, gpointer) {
             GRefPtr<WebKitUserMessage> reply(
                 webkit_web_view_send_message_to_page_finish(WEBKIT_WEB_VIEW(view), result, nullptr));

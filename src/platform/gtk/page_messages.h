@@ -34,8 +34,9 @@ inline constexpr char open_ended_message[] = "kavetta.opened";
 // takes typing (a text field, a text area, editable content), (b). The shortcuts that browsers leave to
 // pages go to the page first then.
 inline constexpr char editing_message[] = "kavetta.editing";
-// To a page: send again the form its top frame sent last, as it was sent (by the same button), with what
-// its fields hold now. The reply is (b): whether the page still held the form and sent it.
+// To a page, with (s) the address whose sending failed: send again the form its top frame sent last to that
+// address, as it was sent (by the same button), with what its fields hold now. The reply is (b): whether
+// the page still held that form and sent it.
 inline constexpr char resend_message[] = "kavetta.resend";
 
 } // namespace kavetta::platform::gtk::page_messages

@@ -71,7 +71,7 @@ public:
     void show_notice(const platform::Notice& notice) override;
     void hide_notice() override;
     void ask_to_resend_form(const platform::FormResend&) override { command("ask_to_resend_form"); }
-    void resend_form() override { command("resend_form"); }
+    void resend_form(const std::string&) override { command("resend_form"); }
     void show_passing_notice(const platform::PassingNotice& notice) override;
     void hide_passing_notice() override;
     void show_link_hint(std::string_view text) override;

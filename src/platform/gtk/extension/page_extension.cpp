@@ -94,18 +94,36 @@ constexpr char editing_script[] = R"js((function (tell) {
 }))js";
 
 // Keeps the form the frame sent last and the button it was sent by, in the program's own script world,
-// and offers that world a function that sends it again as it was sent; false when the frame no longer
-// holds the form. A form sent by its page's script without a submit event is not kept, and cannot be sent
-// again.
+// and offers that world a function that sends it again as it was sent to the address whose sending
+// failed; false when the frame no longer holds that form. A form sent by its page's script without a submit
+// event is not kept, and cannot be sent again: the form kept is then another, one that the page may have
+// sent by a script of its own, and sends to another address.
 constexpr char form_script[] = R"js((function () {
     'use strict';
     let sent = null;
     addEventListener('submit', (event) => { sent = { form: event.target, submitter: event.submitter }; }, true);
-    globalThis.kavettaResend = function () {
+    function without_fragment(address) {
+        try {
+            const url = new URL(address);
+            url.hash = '';
+            return url.href;
+        } catch (error) {
+            return null;
+        }
+    }
+    globalThis.kavettaResend = function (address) {
         if (!sent || !(sent.form instanceof HTMLFormElement) || !sent.form.isConnected)
             return false;
-        const { form, submitter } = sent;
-        if (submitter && submitter.isConnected && submitter.form === form)
+        const form = sent.form;
+        const submitter = sent.submitter && sent.submitter.isConnected && sent.submitter.form === form
+            ? sent.submitter
+            : null;
+        // A button's own formaction sends its form elsewhere than the form's action.
+        const action = submitter && submitter.hasAttribute('formaction') ? submitter.formAction : form.action;
+        const failed = without_fragment(address);
+        if (failed === null || without_fragment(action) !== failed)
+            return false;
+        if (submitter)
             form.requestSubmit(submitter);
         else
             form.requestSubmit();
@@ -396,9 +414,15 @@ gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
         gboolean resent = FALSE;
         auto* kept = static_cast<GWeakRef*>(g_object_get_data(G_OBJECT(page), main_frame_key));
         GRefPtr<WebKitFrame> frame(kept ? static_cast<WebKitFrame*>(g_weak_ref_get(kept)) : nullptr);
-        if (frame) {
+        GVariant* parameters = webkit_user_message_get_parameters(message);
+        if (frame && parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE("(s)"))) {
+            const char* address = nullptr;
+            g_variant_get(parameters, "(&s)", &address);
             GRefPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame.get(), editing_world()));
-            GRefPtr<JSCValue> sent(jsc_context_evaluate(context.get(), "kavettaResend()", -1));
+            GRefPtr<JSCValue> resend(jsc_context_get_value(context.get(), "kavettaResend"));
+            GRefPtr<JSCValue> sent(jsc_value_is_function(resend.get())
+                                       ? jsc_value_function_call(resend.get(), G_TYPE_STRING, address, G_TYPE_NONE)
+                                       : nullptr);
             jsc_context_clear_exception(context.get());
             resent = sent && jsc_value_is_boolean(sent.get()) && jsc_value_to_boolean(sent.get());
         }
