@@ -36,7 +36,7 @@ bool main_window_may_show_document(const Sites& sites, const Url& address)
 
 bool window_may_show(const Sites& sites, WindowKind window, platform::NavigationStart start, const Url& address)
 {
-    if (is_site_origin(sites, address))
+    if (is_site_page(sites.primary_origin, address) || is_site_page(sites.alternate_origin, address))
         return true;
     // The local pages are served under the private scheme alone: an "app.localhost" address over the web
     // reaches whatever listens on the loopback, never this program. The main window shows them when the

@@ -4,7 +4,6 @@
 #include "policy/window_labels.h"
 #include "policy/zoom.h"
 
-#include <algorithm>
 #include <cmath>
 #include <glib.h>
 
@@ -12,80 +11,46 @@ namespace kavetta {
 
 namespace {
 
-constexpr std::string_view site_pattern_prefix = "https://";
-constexpr std::string_view site_pattern_suffix = "/*";
-constexpr std::uint16_t https_default_port = 443;
 constexpr std::string_view print_command = "print_page";
 constexpr std::string_view zoom_command = "set_page_zoom";
 
-bool label_matches(const std::string& pattern, std::string_view label)
+bool is_granted_command(std::string_view command)
 {
-    return g_pattern_match_simple(pattern.c_str(), std::string(label).c_str());
+    return command == print_command || command == zoom_command;
 }
 
-bool context_fits(const PageContext& context, const Url& page_url)
+// Whether the label matches a glob of either kind of window, "main" or "page-*"; the globs are built once.
+bool is_app_window_label(std::string_view label)
 {
-    if (std::holds_alternative<LocalPageContext>(context))
-        return is_local_page(page_url);
-    return matches_site_pattern(std::get<SitePageContext>(context).pattern, page_url);
+    static const std::string main_window(main_window_label);
+    static const std::string page_windows = std::string(page_window_label_prefix) + "*";
+    const std::string text(label);
+    return g_pattern_match_simple(main_window.c_str(), text.c_str())
+        || g_pattern_match_simple(page_windows.c_str(), text.c_str());
 }
 
-bool grant_permits(const CommandGrant& grant, std::string_view window_label, const Url& page_url)
+bool matches_command_pattern(const std::optional<Origin>& pattern, const Url& page_url)
 {
-    bool context = std::any_of(grant.contexts.begin(), grant.contexts.end(),
-                               [&](const PageContext& candidate) { return context_fits(candidate, page_url); });
-    bool label = std::any_of(grant.window_labels.begin(), grant.window_labels.end(),
-                             [&](const std::string& pattern) { return label_matches(pattern, window_label); });
-    return context && label;
+    return pattern && is_site_page(*pattern, page_url);
 }
 
-// Both kinds of window, as label globs.
-std::vector<std::string> app_window_labels()
+bool is_granted_page(const Sites& sites, const Url& page_url)
 {
-    return { std::string(main_window_label), std::string(page_window_label_prefix) + "*" };
-}
-
-std::vector<PageContext> page_contexts(const Sites& sites)
-{
-    return {
-        LocalPageContext {},
-        SitePageContext { sites.primary.href() + "*" },
-        SitePageContext { sites.alternate.href() + "*" },
-    };
+    return is_local_page(page_url) || matches_command_pattern(sites.primary_command_pattern, page_url)
+        || matches_command_pattern(sites.alternate_command_pattern, page_url);
 }
 
 } // namespace
 
-std::vector<CommandGrant> command_grants(const Sites& sites)
-{
-    return {
-        { std::string(print_command), app_window_labels(), page_contexts(sites) },
-        { std::string(zoom_command), app_window_labels(), page_contexts(sites) },
-    };
-}
-
 bool matches_site_pattern(std::string_view pattern, const Url& address)
 {
-    if (!pattern.starts_with(site_pattern_prefix) || !pattern.ends_with(site_pattern_suffix))
-        return false;
-    std::string_view host = pattern.substr(site_pattern_prefix.size(),
-                                           pattern.size() - site_pattern_prefix.size() - site_pattern_suffix.size());
-    // A host with any of the pattern syntax's special characters, a port or a user name is another shape
-    // of pattern, which this matcher does not read.
-    if (host.empty() || host.find_first_of(":/?#@[]\\*+(){}") != std::string_view::npos)
-        return false;
-    return address.scheme() == "https" && address.host() == host
-        && address.port().value_or(https_default_port) == https_default_port;
+    return matches_command_pattern(read_site_pattern(pattern), address);
 }
 
 CommandCheck check_command(const Sites& sites, std::string_view command, std::string_view window_label,
                            const Url& page_url)
 {
-    const auto grants = command_grants(sites);
-    bool permitted = std::any_of(grants.begin(), grants.end(), [&](const CommandGrant& grant) {
-        return grant.command == command && grant_permits(grant, window_label, page_url);
-    });
-    if (permitted)
+    if (is_granted_command(command) && is_app_window_label(window_label) && is_granted_page(sites, page_url))
         return { CommandCheck::Verdict::Permitted, {} };
     return { CommandCheck::Verdict::Refused, "Command " + std::string(command) + " not allowed by ACL" };
 }
@@ -115,9 +80,7 @@ std::vector<std::string> notification_origins(const Sites& sites)
 
 bool may_show_notifications(const Sites& sites, const Url& page)
 {
-    const std::string origin = page.origin().serialize();
-    const auto granted = notification_origins(sites);
-    return std::find(granted.begin(), granted.end(), origin) != granted.end();
+    return is_site_origin(sites, page);
 }
 
 platform::PageCommandAnswer answer_page_print(const Sites& sites, const std::optional<std::string>& caller,

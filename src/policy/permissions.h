@@ -8,32 +8,9 @@
 
 #include <string>
 #include <string_view>
-#include <variant>
 #include <vector>
 
 namespace kavetta {
-
-// The application's own pages, served under the private scheme at app://localhost.
-struct LocalPageContext { };
-
-// Pages whose address matches a site pattern "https://HOST/*": scheme https, exactly that host, the
-// default port, any path, query and fragment.
-struct SitePageContext {
-    std::string pattern;
-};
-
-using PageContext = std::variant<LocalPageContext, SitePageContext>;
-
-// One entry of the permission set: a command, the window labels (globs) and the page contexts it is
-// granted to.
-struct CommandGrant {
-    std::string command;
-    std::vector<std::string> window_labels;
-    std::vector<PageContext> contexts;
-};
-
-// The complete permission set, fixed by the two site addresses.
-std::vector<CommandGrant> command_grants(const Sites& sites);
 
 // Whether an address matches a site pattern of the form "https://HOST/*". A pattern of any other form
 // matches nothing.
@@ -46,7 +23,11 @@ struct CommandCheck {
     std::string refusal_text;
 };
 
-// The check the page-to-application channel makes before it carries out a page's command.
+// The check the page-to-application channel makes before it carries out a page's command. The permission
+// set is fixed by the two site addresses: the commands "print_page" and "set_page_zoom", each granted in
+// the windows whose label matches the glob "main" or "page-*", to the application's own pages (served
+// under the private scheme at app://localhost) and to the pages whose address matches a site's pattern,
+// read once with the sites.
 CommandCheck check_command(const Sites& sites, std::string_view command, std::string_view window_label,
                            const Url& page_url);
 
