@@ -219,10 +219,17 @@ platform::SignInQuestion WindowSession::sign_in_requested(platform::SignInReques
     // asked for its address alone.
     if (m_page_pending && !m_last_get_navigation.empty())
         request.page_address = m_last_get_navigation;
+    using Action = platform::SignInQuestion::Action;
     auto question = ask_sign_in(m_app.sites, m_app.certificate_choices, request);
-    if (question.action != platform::SignInQuestion::Action::Ask)
-        note_certificate_answer(m_withheld_certificates, request,
-                                question.action == platform::SignInQuestion::Action::AnswerRemembered);
+    switch (question.action) {
+    case Action::Ask:
+    case Action::Wait: break;
+    case Action::Cancel: carry_out(answer_sign_in(m_app.certificate_choices, request, {})); break;
+    case Action::AnswerRemembered:
+    case Action::GoWithout:
+        note_certificate_answer(m_withheld_certificates, request, question.action == Action::AnswerRemembered);
+        break;
+    }
     return question;
 }
 

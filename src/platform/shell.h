@@ -239,6 +239,8 @@ struct SignInRequest {
     std::string page_address;
     std::string shown_address;
     bool page_pending = false;
+    // Whether another sign-in question of the window is on screen or waits its turn.
+    bool another_asked = false;
 };
 
 // What a window does when asked for a sign-in: the question it asks, with its words, or an answer of its
@@ -250,6 +252,10 @@ struct SignInQuestion {
         AnswerRemembered,
         // Go on without an answer: the server decides what a connection without one may do.
         GoWithout,
+        // Ask once the window's other questions have been answered, in turn.
+        Wait,
+        // Cancel the request without a question, as a question cancelled would.
+        Cancel,
     };
     Action action = Action::GoWithout;
     std::string title;

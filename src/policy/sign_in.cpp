@@ -124,6 +124,11 @@ SignInQuestion ask_sign_in(const Sites& sites, const CertificateChoices& choices
         question.accept_label = std::string(program_texts.unlock);
         break;
     }
+    if (request.another_asked) {
+        auto server = server_address(request);
+        const bool sites_own = request.for_proxy || (server && is_site_origin(sites, *server));
+        return without_question(sites_own ? SignInQuestion::Action::Wait : SignInQuestion::Action::Cancel);
+    }
     question.action = SignInQuestion::Action::Ask;
     question.page_script = waiting_script(request);
     return question;

@@ -33,7 +33,9 @@ platform::LoadFailure with_certificate_withheld(const WithheldCertificates& with
 // asks: the site's host, or the proxy server; a certificate is asked for only by the sites themselves,
 // for a page of theirs or the program's own, and is then answered with the user's earlier choice for the
 // same server until that choice is not accepted. Over the loader page the question also tells the page
-// that its attempt waits for the user.
+// that its attempt waits for the user. A window shows one question at a time: while another is asked,
+// the sites' and the proxy server's questions wait their turn, and any other server's request is
+// cancelled without one, so that no page can pile up questions that each must be answered.
 platform::SignInQuestion ask_sign_in(const Sites& sites, const CertificateChoices& choices,
                                      const platform::SignInRequest& request);
 

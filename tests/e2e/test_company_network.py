@@ -16,7 +16,7 @@ import threading
 import time
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 
-from harness import E2EFailure, wait_until
+from harness import E2EFailure, Response, page_html, wait_until
 from harness.accessibility import accessible_tree, press, start_accessibility_bus
 from harness.desktop import _start
 from harness.harness import WORLD
@@ -257,7 +257,6 @@ def test_a_site_that_asks_for_a_sign_in_at_start_is_told_while_asking_and_after_
 def _signed_in_page(title, realm, user, password, body=""):
     """A route that answers with the page titled `title` (and `body`) to the user's credentials, and asks
     for them (a 401 of `realm`) otherwise."""
-    from harness import Response, page_html
     expected = "Basic " + base64.b64encode(f"{user}:{password}".encode()).decode()
 
     def answer(request):
@@ -326,6 +325,32 @@ def test_a_site_page_that_asks_for_a_sign_in_later_is_asked_in_its_window_and_a_
     h.key(dialog, "Escape")
     wait_until("the question to go", lambda: not h.windows(app.pid, name="Sign In", visible=True))
     h.expect(h.window_name(pop_up) == "Team", f"the pop-up's page was replaced: {h.window_name(pop_up)!r}")
+    h.quit(app, window)
+
+
+def test_a_page_that_frames_many_sign_ins_of_another_site_raises_one_question_and_none_after_its_cancel(h):
+    # A pop-up's page frames four pages of another site, each asking for a sign-in of its own.
+    frames = "".join(f'<iframe src="https://{h.other_host}/desk/{n}"></iframe>' for n in range(4))
+    h.site.route("/board", lambda request: Response(body=page_html("Board", body=frames)), host=h.primary_host)
+    for n in range(4):
+        h.site.route(f"/desk/{n}", _signed_in_page("Desk", f"Desk {n}", "rota", "pay-secret"), host=h.other_host)
+    h.site.page("/", title="Staff home", on_click="window.open('/board', 'board');")
+
+    h.step("opening the pop-up whose page frames four sign-ins of another site: one question is shown")
+    app, window = h.start_on_page("Staff home", env=_through(OPEN_PROXY_PORT))
+    h.click_page(window)
+    dialog = h.wait_for_window(app, name="^Sign In$", timeout=10)
+    # The other frames' requests come at once with the first; a moment lets any question they raise show.
+    time.sleep(2)
+    questions = h.windows(app.pid, name="^Sign In$", visible=True)
+    h.expect(questions == [dialog], f"{len(questions)} sign-in questions are on screen")
+
+    h.step("cancelling the question: no other comes after it")
+    h.key(dialog, "Escape")
+    wait_until("the question to go", lambda: not h.windows(app.pid, name="^Sign In$", visible=True))
+    time.sleep(2)
+    questions = h.windows(app.pid, name="^Sign In$", visible=True)
+    h.expect(not questions, f"{len(questions)} sign-in questions came after the cancel")
     h.quit(app, window)
 
 

@@ -69,12 +69,19 @@ SignInRequest password(std::string host, unsigned port, bool for_proxy, std::str
              .can_keep = true,
              .page_address = std::move(page),
              .shown_address = std::move(shown),
-             .page_pending = pending };
+             .page_pending = pending,
+             .another_asked = false };
 }
 
 SignInRequest retried(SignInRequest request)
 {
     request.retry = true;
+    return request;
+}
+
+SignInRequest while_another_is_asked(SignInRequest request)
+{
+    request.another_asked = true;
     return request;
 }
 
@@ -95,7 +102,8 @@ SignInRequest certificate(std::string host, unsigned port, std::string page, std
              .can_keep = true,
              .page_address = std::move(page),
              .shown_address = std::move(shown),
-             .page_pending = true };
+             .page_pending = true,
+             .another_asked = false };
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -167,6 +175,35 @@ INSTANTIATE_TEST_SUITE_P(
             "pin_for_a_page_of_another_origin",
             certificate("staff.example", 443, "https://other.example/", "https://other.example/", Kind::CertificatePin),
             Action::GoWithout, nullptr, false, "" }),
+    fake::CaseName {});
+
+// One question at a time in a window: while another is on screen or waits, a site's or the proxy server's
+// waits its turn, and any other server's request is cancelled without one, so that a page framing many
+// sign-ins of another server raises a single question.
+INSTANTIATE_TEST_SUITE_P(
+    WhileAnotherIsAsked, SignInQuestionWords,
+    testing::Values(
+        QuestionCase { "site_waits",
+                       while_another_is_asked(password("staff.example", 443, false, site_page, site_page)),
+                       Action::Wait, nullptr, false, "" },
+        QuestionCase { "alternate_site_waits",
+                       while_another_is_asked(password("staff-backup.example", 443, false, site_page, site_page)),
+                       Action::Wait, nullptr, false, "" },
+        QuestionCase { "proxy_waits", while_another_is_asked(password("proxy.corp", 3128, true, site_page, site_page)),
+                       Action::Wait, nullptr, false, "" },
+        QuestionCase { "site_certificate_waits", while_another_is_asked(certificate("staff.example", 443, site_page)),
+                       Action::Wait, nullptr, false, "" },
+        QuestionCase { "another_sites_frame_is_cancelled",
+                       while_another_is_asked(password("other.example", 443, false, site_page, site_page)),
+                       Action::Cancel, nullptr, false, "" },
+        QuestionCase { "the_sites_host_on_another_port_is_cancelled",
+                       while_another_is_asked(password("staff.example", 8443, false, site_page, site_page)),
+                       Action::Cancel, nullptr, false, "" },
+        // A certificate is never asked for by another server: it goes on without one, as when nothing else is
+        // asked.
+        QuestionCase { "another_hosts_certificate_goes_without",
+                       while_another_is_asked(certificate("other.example", 443, site_page)), Action::GoWithout, nullptr,
+                       false, "" }),
     fake::CaseName {});
 
 TEST(SignInCertificate, IsChosenOnceForItsServerAndAskedAgainWhenNotAccepted)

@@ -117,6 +117,7 @@ void WebWindow::connect_view_signals()
 
 WebWindow::~WebWindow()
 {
+    cancel_waiting_sign_ins();
     g_object_set_data(G_OBJECT(m_view), window_key, nullptr);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(m_view), this);
     g_signal_handlers_disconnect_by_data(m_view, this);
@@ -145,6 +146,7 @@ gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, WebWindow* self)
 
 void WebWindow::on_destroy(GtkWidget*, WebWindow* self)
 {
+    self->cancel_waiting_sign_ins();
     self->m_shell.forget_window(self);
 }
 

@@ -141,7 +141,14 @@ private:
                                                    WebWindow*);
     static gboolean on_authenticate(WebKitWebView*, WebKitAuthenticationRequest*, WebWindow*);
     static void on_sign_in_response(GtkDialog*, int response, SignInPrompt*);
+    // Puts the engine's request to the session and carries out its decision; `in_turn` for a request that
+    // waited, which only the question on screen keeps waiting.
+    void take_sign_in(WebKitAuthenticationRequest* request, bool in_turn);
     void ask_sign_in(WebKitAuthenticationRequest* request, SignInRequest record, const SignInQuestion& question);
+    // Once the window's question has gone, the first request still waiting is taken.
+    void take_waiting_sign_in();
+    // When the window closes, the requests waiting are cancelled and its question takes no next one.
+    void cancel_waiting_sign_ins();
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, WebWindow*);
     static void on_responsiveness(WebKitWebView*, GParamSpec*, WebWindow*);
     static gboolean on_print_requested(WebKitWebView*, WebKitPrintOperation*, WebWindow*);
@@ -161,6 +168,9 @@ private:
     WindowOptions m_options;
     GtkWindow* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
+    // The window's sign-in question on screen, if one is, and the engine's requests that wait their turn.
+    GtkWidget* m_sign_in_dialog = nullptr;
+    std::deque<GRefPtr<WebKitAuthenticationRequest>> m_waiting_sign_ins;
     // The address the program last told the view to load, until the view asks about a navigation to it.
     std::string m_program_load;
     GtkWidget* m_menu_bar = nullptr;

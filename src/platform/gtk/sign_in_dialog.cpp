@@ -72,11 +72,29 @@ const char* entry_text(GtkWidget* entry)
 
 } // namespace
 
-gboolean WebWindow::on_authenticate(WebKitWebView* view, WebKitAuthenticationRequest* request, WebWindow* self)
+namespace {
+
+// Set on a waiting request the engine has withdrawn (its load ended otherwise), which is then not taken.
+constexpr const char* withdrawn_key = "kavetta-sign-in-withdrawn";
+
+bool is_withdrawn(WebKitAuthenticationRequest* request)
+{
+    return g_object_get_data(G_OBJECT(request), withdrawn_key) != nullptr;
+}
+
+} // namespace
+
+gboolean WebWindow::on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, WebWindow* self)
+{
+    self->take_sign_in(request, false);
+    return TRUE;
+}
+
+void WebWindow::take_sign_in(WebKitAuthenticationRequest* request, bool in_turn)
 {
     const char* host = webkit_authentication_request_get_host(request);
     // The page the view shows; the session names the one it is on its way to, when a load is pending.
-    const char* uri = webkit_web_view_get_uri(view);
+    const char* uri = webkit_web_view_get_uri(m_view);
     SignInRequest record { .kind = request_kind(webkit_authentication_request_get_scheme(request)),
                            .host = host ? host : "",
                            .port = webkit_authentication_request_get_port(request),
@@ -85,12 +103,13 @@ gboolean WebWindow::on_authenticate(WebKitWebView* view, WebKitAuthenticationReq
                            .can_keep = webkit_authentication_request_can_save_credentials(request) != FALSE,
                            .page_address = uri ? uri : "",
                            .shown_address = {},
-                           .page_pending = false };
-    SignInQuestion question = self->events().sign_in_requested(record);
+                           .page_pending = false,
+                           .another_asked = m_sign_in_dialog != nullptr || (!in_turn && !m_waiting_sign_ins.empty()) };
+    SignInQuestion question = events().sign_in_requested(record);
     switch (question.action) {
     case SignInQuestion::Action::GoWithout: webkit_authentication_request_authenticate(request, nullptr); break;
     case SignInQuestion::Action::AnswerRemembered:
-        if (GTlsCertificate* certificate = self->m_shell.remembered_certificate(question.certificate)) {
+        if (GTlsCertificate* certificate = m_shell.remembered_certificate(question.certificate)) {
             WebKitCredential* credential = webkit_credential_new_for_certificate(
                 certificate, WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
             webkit_authentication_request_authenticate(request, credential);
@@ -99,9 +118,38 @@ gboolean WebWindow::on_authenticate(WebKitWebView* view, WebKitAuthenticationReq
             webkit_authentication_request_authenticate(request, nullptr);
         }
         break;
-    case SignInQuestion::Action::Ask: self->ask_sign_in(request, std::move(record), question); break;
+    case SignInQuestion::Action::Ask: ask_sign_in(request, std::move(record), question); break;
+    case SignInQuestion::Action::Wait:
+        if (!in_turn)
+            g_signal_connect(request, "cancelled", G_CALLBACK(+[](WebKitAuthenticationRequest* withdrawn) {
+                                 g_object_set_data(G_OBJECT(withdrawn), withdrawn_key, GINT_TO_POINTER(1));
+                             }),
+                             nullptr);
+        m_waiting_sign_ins.push_back(GRefPtr<WebKitAuthenticationRequest>::ref(request));
+        break;
+    case SignInQuestion::Action::Cancel: webkit_authentication_request_cancel(request); break;
     }
-    return TRUE;
+}
+
+void WebWindow::take_waiting_sign_in()
+{
+    while (!m_sign_in_dialog && !m_waiting_sign_ins.empty()) {
+        GRefPtr<WebKitAuthenticationRequest> next = std::move(m_waiting_sign_ins.front());
+        m_waiting_sign_ins.pop_front();
+        if (!is_withdrawn(next.get()))
+            take_sign_in(next.get(), true);
+    }
+}
+
+void WebWindow::cancel_waiting_sign_ins()
+{
+    for (auto& waiting : m_waiting_sign_ins)
+        if (!is_withdrawn(waiting.get()))
+            webkit_authentication_request_cancel(waiting.get());
+    m_waiting_sign_ins.clear();
+    if (m_sign_in_dialog)
+        g_signal_handlers_disconnect_by_data(m_sign_in_dialog, this);
+    m_sign_in_dialog = nullptr;
 }
 
 void WebWindow::ask_sign_in(WebKitAuthenticationRequest* request, SignInRequest record, const SignInQuestion& question)
@@ -187,6 +235,13 @@ void WebWindow::ask_sign_in(WebKitAuthenticationRequest* request, SignInRequest 
     // the window closing); the question goes with it.
     g_signal_connect_object(request, "cancelled", G_CALLBACK(gtk_widget_destroy), dialog, G_CONNECT_SWAPPED);
     g_signal_connect(dialog, "response", G_CALLBACK(on_sign_in_response), kept);
+    // When the engine withdraws the question, the next request waiting is taken.
+    m_sign_in_dialog = dialog;
+    g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, WebWindow* self) {
+                         self->m_sign_in_dialog = nullptr;
+                         self->take_waiting_sign_in();
+                     }),
+                     this);
     gtk_widget_show_all(dialog);
     // With a certificate of the desktop's already chosen in the list, Return uses it.
     if (kept->certificate_list)
@@ -249,6 +304,9 @@ void WebWindow::on_sign_in_response(GtkDialog* dialog, int response, SignInPromp
     WebWindow* window = prompt->window;
     const SignInRequest record = prompt->record;
     g_signal_handlers_disconnect_by_data(request, dialog);
+    // The next request waiting is taken once the session has heard this answer, not as the question goes.
+    g_signal_handlers_disconnect_by_data(dialog, window);
+    window->m_sign_in_dialog = nullptr;
     gtk_widget_destroy(GTK_WIDGET(dialog));
     // A certificate or a PIN not given lets the connection go on without one, and the server's answer is
     // then told; a password question cancelled ends the load.
@@ -259,6 +317,7 @@ void WebWindow::on_sign_in_response(GtkDialog* dialog, int response, SignInPromp
     if (credential)
         webkit_credential_free(credential);
     window->events().sign_in_answered(record, outcome);
+    window->take_waiting_sign_in();
 }
 
 } // namespace kavetta::platform::gtk
