@@ -328,13 +328,20 @@ def test_a_site_page_that_asks_for_a_sign_in_later_is_asked_in_its_window_and_a_
     h.quit(app, window)
 
 
-def test_a_page_that_frames_many_sign_ins_of_another_site_raises_one_question_and_none_after_its_cancel(h):
+def test_framed_sign_ins_are_asked_one_at_a_time_and_another_sites_are_cancelled_behind_the_first(h):
     # A pop-up's page frames four pages of another site, each asking for a sign-in of its own.
     frames = "".join(f'<iframe src="https://{h.other_host}/desk/{n}"></iframe>' for n in range(4))
     h.site.route("/board", lambda request: Response(body=page_html("Board", body=frames)), host=h.primary_host)
     for n in range(4):
         h.site.route(f"/desk/{n}", _signed_in_page("Desk", f"Desk {n}", "rota", "pay-secret"), host=h.other_host)
-    h.site.page("/", title="Staff home", on_click="window.open('/board', 'board');")
+    # The site's own page framing two sign-ins of its own, in realms of their own.
+    desks = "".join(f'<iframe src="/desk/{n}"></iframe>' for n in range(2))
+    h.site.route("/desks", lambda request: Response(body=page_html("Desks", body=desks)), host=h.primary_host)
+    for n in range(2):
+        h.site.route(f"/desk/{n}", _signed_in_page("Desk", f"Staff desk {n}", "rota", "pay-secret"),
+                     host=h.primary_host)
+    h.site.page("/", title="Staff home", on_click="window.open(sessionStorage.opened ? '/desks' : '/board'); "
+                "sessionStorage.opened = 1;")
 
     h.step("opening the pop-up whose page frames four sign-ins of another site: one question is shown")
     app, window = h.start_on_page("Staff home", env=_through(OPEN_PROXY_PORT))
@@ -351,6 +358,20 @@ def test_a_page_that_frames_many_sign_ins_of_another_site_raises_one_question_an
     time.sleep(2)
     questions = h.windows(app.pid, name="^Sign In$", visible=True)
     h.expect(not questions, f"{len(questions)} sign-in questions came after the cancel")
+
+    h.step("opening a pop-up whose page frames two sign-ins of the site's own: the second waits its turn")
+    h.click_page(window)
+    dialog = h.wait_for_window(app, name="^Sign In$", timeout=10)
+    time.sleep(2)
+    questions = h.windows(app.pid, name="^Sign In$", visible=True)
+    h.expect(questions == [dialog], f"{len(questions)} sign-in questions are on screen")
+    _answer(h, dialog, "rota", "pay-secret")
+    wait_until("the first question to go", lambda: dialog not in h.windows(app.pid, name="^Sign In$", visible=True))
+    second = h.wait_for_window(app, name="^Sign In$", timeout=10)
+    words = wait_until("the question's words", lambda: _labels(h, app, "Sign In"))
+    h.expect(f"{h.primary_host} asks you to sign in." in words, f"the waiting question says {words}")
+    _answer(h, second, "rota", "pay-secret")
+    wait_until("the second question to go", lambda: not h.windows(app.pid, name="^Sign In$", visible=True))
     h.quit(app, window)
 
 
