@@ -34,16 +34,20 @@ std::unique_ptr<Shell>& BackendTest::shell()
     return shell;
 }
 
+Result<std::unique_ptr<Shell>> create_test_shell()
+{
+    return Shell::create(settings(), UserDirs {},
+                         { .local_requests = {},
+                           .shown_entries = nullptr,
+                           .can_act = nullptr,
+                           .set_own_environment_variable = [](const std::string& name, const std::string& value) {
+                               g_setenv(name.c_str(), value.c_str(), FALSE);
+                           } });
+}
+
 void BackendTest::SetUpTestSuite()
 {
-    auto created = Shell::create(
-        settings(), UserDirs {},
-        { .local_requests = {},
-          .shown_entries = nullptr,
-          .can_act = nullptr,
-          .set_own_environment_variable = [](const std::string& name, const std::string& value) {
-              g_setenv(name.c_str(), value.c_str(), FALSE);
-          } });
+    auto created = create_test_shell();
     ASSERT_TRUE(created) << created.error().description;
     shell() = std::move(*created);
 }

@@ -74,6 +74,9 @@ private:
     std::string m_last_get_navigation;
 };
 
+// A shell of the backend as the fixture makes it, for a test that must own and end a shell of its own.
+Result<std::unique_ptr<Shell>> create_test_shell();
+
 class BackendTest : public testing::Test {
 protected:
     static void SetUpTestSuite();
