@@ -37,9 +37,9 @@ void decide(benchmark::State& state, WindowKind window)
     UserActions presses;
     presses.spend(1);
     const NavigationSurroundings surroundings { site_addresses(), presses, true };
-    std::vector<Url> addresses;
+    std::vector<base::Url> addresses;
     for (const char* text : address_mix) {
-        auto address = Url::parse(fake::with_site_hosts(text));
+        auto address = base::Url::parse(fake::with_site_hosts(text));
         if (!address) {
             state.SkipWithError(address.error().description.c_str());
             return;
@@ -48,7 +48,7 @@ void decide(benchmark::State& state, WindowKind window)
     }
 
     for (auto _ : state) {
-        for (const Url& address : addresses)
+        for (const base::Url& address : addresses)
             benchmark::DoNotOptimize(
                 navigation_decision(surroundings, window, platform::NavigationStart::User, 1, address));
     }

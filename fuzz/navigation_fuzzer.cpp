@@ -21,7 +21,7 @@ void check(bool condition)
 }
 
 kavetta::NavigationDecision navigate(bool only_site_pages_in_pop_ups, kavetta::WindowKind window,
-                                     const kavetta::Url& address)
+                                     const kavetta::base::Url& address)
 {
     const kavetta::UserActions presses;
     auto decision = kavetta::navigation_decision({ kavetta::site_addresses(), presses, only_site_pages_in_pop_ups },
@@ -38,12 +38,12 @@ kavetta::NavigationDecision navigate(bool only_site_pages_in_pop_ups, kavetta::W
     return decision;
 }
 
-bool carries_moved_pair(const kavetta::Url& address)
+bool carries_moved_pair(const kavetta::base::Url& address)
 {
     auto query = address.query();
     if (!query)
         return false;
-    auto pairs = kavetta::form_urlencoded_parse(*query);
+    auto pairs = kavetta::base::form_urlencoded_parse(*query);
     return std::find(pairs.begin(), pairs.end(), std::pair<std::string, std::string> { "moved", "1" }) != pairs.end();
 }
 
@@ -51,7 +51,7 @@ bool carries_moved_pair(const kavetta::Url& address)
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
-    auto address = kavetta::Url::parse(std::string_view(reinterpret_cast<const char*>(data), size));
+    auto address = kavetta::base::Url::parse(std::string_view(reinterpret_cast<const char*>(data), size));
     if (!address)
         return 0;
 

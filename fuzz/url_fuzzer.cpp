@@ -39,7 +39,7 @@ bool is_valid_utf8(std::string text)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    auto url = kavetta::Url::parse(text);
+    auto url = kavetta::base::Url::parse(text);
     if (!url)
         return 0;
     std::string_view href = url->href();
@@ -74,7 +74,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         check(offset_in(href, *query) == after_path + 1 && href[after_path] == '?');
         check(query->find('#') == std::string_view::npos);
         after_path += 1 + query->size();
-        for (const auto& [name, value] : kavetta::form_urlencoded_parse(*query))
+        for (const auto& [name, value] : kavetta::base::form_urlencoded_parse(*query))
             check(is_valid_utf8(name) && is_valid_utf8(value));
     }
     if (auto fragment = url->fragment()) {
@@ -83,11 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     check(after_path == href.size());
 
-    kavetta::Origin origin = url->origin();
+    kavetta::base::Origin origin = url->origin();
     // An opaque origin equals nothing, not even itself; a tuple origin equals itself.
     check((origin == origin) != origin.is_opaque());
     if (!origin.is_opaque()) {
-        auto reread = kavetta::Url::parse(origin.serialize());
+        auto reread = kavetta::base::Url::parse(origin.serialize());
         check(reread.has_value() && reread->origin() == origin && reread->origin().serialize() == origin.serialize());
     }
     return 0;

@@ -50,7 +50,7 @@ int main(int argc, char** argv)
 {
     // The locale from the environment and the program's translations, before any text is made: the help
     // is answered in the user's language too.
-    start_translation(translations_from_program);
+    base::start_translation(translations_from_program);
 
     // 1. The build-time settings.
     const AppSettings& settings = app_settings;
@@ -92,7 +92,7 @@ int main(int argc, char** argv)
           .can_act = menu::can_act,
           .set_own_environment_variable = platform::set_own_environment_variable });
     if (!shell)
-        fail_fatally("Kavetta could not start: " + shell.error().description);
+        base::fail_fatally("Kavetta could not start: " + shell.error().description);
     quit_requests.deliver_to([&shell] { (*shell)->quit(); });
     ProcessLauncher launcher;
     FreedesktopFileViewer file_viewer(launcher);
@@ -105,7 +105,7 @@ int main(int argc, char** argv)
     (*shell)->on_exit([&guard] { guard.release(); });
     auto menu = build_app_menu(settings.product_name);
     if (!menu)
-        fail_fatally("Kavetta could not start: " + menu.error().description);
+        base::fail_fatally("Kavetta could not start: " + menu.error().description);
     (*shell)->set_quit_question(quit_question);
     (*shell)->set_menu(
         std::move(menu.value()), [&app](std::string_view id) { handle_menu_event(app, id); }, handle_window_command);
@@ -122,6 +122,6 @@ int main(int argc, char** argv)
         return result;
     });
     if (!ran)
-        fail_fatally("Failed to setup app: " + ran.error().description);
+        base::fail_fatally("Failed to setup app: " + ran.error().description);
     return 0;
 }

@@ -51,7 +51,7 @@ platform::NewWindowResponse refuse()
 
 } // namespace
 
-void hand_off(App& app, const Url& address)
+void hand_off(App& app, const base::Url& address)
 {
     if (!can_hand_off(address))
         return;
@@ -60,7 +60,7 @@ void hand_off(App& app, const Url& address)
     argv.emplace_back("--");
     argv.push_back(address.href());
     // The hand-off is best effort: a launcher that is missing or fails changes nothing for the caller.
-    app.launcher.start(argv, [](const Result<void>&) {});
+    app.launcher.start(argv, [](const base::Result<void>&) {});
 }
 
 void record_move(const App& app)
@@ -76,7 +76,7 @@ void record_move(const App& app)
 }
 
 bool carry_out_navigation(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
-                          const Url& address)
+                          const base::Url& address)
 {
     NavigationSurroundings surroundings { app.sites, app.user_actions, only_site_pages_in_pop_ups(app) };
     return carry_out_navigation_decision(app, action,
@@ -84,7 +84,7 @@ bool carry_out_navigation(App& app, WindowKind window, platform::NavigationStart
 }
 
 bool carry_out_navigation_start(App& app, WindowKind window, platform::NavigationStart start,
-                                platform::UserAction action, const Url& address)
+                                platform::UserAction action, const base::Url& address)
 {
     NavigationSurroundings surroundings { app.sites, app.user_actions, only_site_pages_in_pop_ups(app) };
     return carry_out_navigation_decision(app, action,
@@ -112,7 +112,7 @@ platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowReque
     return { platform::NewWindowResponse::Kind::Create, *window };
 }
 
-void open_link_apart(App& app, const Url& link, platform::UserAction action)
+void open_link_apart(App& app, const base::Url& link, platform::UserAction action)
 {
     switch (decide_link_apart(app.sites, link)) {
     case LinkApart::PopUp:
@@ -127,7 +127,7 @@ void open_link_apart(App& app, const Url& link, platform::UserAction action)
     }
 }
 
-const Url& choose_site(const App& app, const Url& primary, const Url& alternate)
+const base::Url& choose_site(const App& app, const base::Url& primary, const base::Url& alternate)
 {
     SiteTraces traces { .moved_marker = exists(moved_marker_path(app.dirs)),
                         .used_before = exists(window_state_path(app.dirs)) || exists(app.dirs.website_data_dir) };

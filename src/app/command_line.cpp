@@ -19,12 +19,12 @@ std::optional<CommandLineAnswer> answer_command_line(const AppSettings& settings
             const std::string alternate(settings.alternate_site);
             /* Translators: the first line of --help; %s is the program's file name. The options stay as
                they are. */
-            std::string text = format_text(_("Usage: %s [--help | --version]\n"), executable.c_str());
+            std::string text = base::format_text(_("Usage: %s [--help | --version]\n"), executable.c_str());
             /* Translators: %s is the program's name. */
-            text += format_text(_("%s shows the staff website in a window of its own.\n"),
-                                g_dgettext(GETTEXT_PACKAGE, name.c_str()));
+            text += base::format_text(_("%s shows the staff website in a window of its own.\n"),
+                                      g_dgettext(GETTEXT_PACKAGE, name.c_str()));
             /* Translators: the two addresses of the staff website the program opens. */
-            text += format_text(_("Site: %s (alternate: %s)\n"), primary.c_str(), alternate.c_str());
+            text += base::format_text(_("Site: %s (alternate: %s)\n"), primary.c_str(), alternate.c_str());
             text += _(
                 "Every setting is fixed when the program is built. Started again while it runs, it brings the\n"
                 "running copy's window to the front; other arguments are handed to that copy, which ignores them.\n");

@@ -175,7 +175,7 @@ void carry_out_download_offer(platform::Launcher& launcher, platform::FileViewer
     std::vector<std::string> argv = launcher.launcher_command();
     argv.emplace_back("--");
     argv.emplace_back(uri);
-    launcher.start(argv, [](const Result<void>&) {});
+    launcher.start(argv, [](const base::Result<void>&) {});
 }
 
 } // namespace kavetta

@@ -35,12 +35,12 @@ std::string instance_fallback_directory(std::string_view app_id, unsigned long u
 
 std::string build_instance_message(std::string_view cwd_bytes, const std::vector<std::string>& argv_bytes)
 {
-    std::string message = make_valid_utf8(cwd_bytes);
+    std::string message = base::make_valid_utf8(cwd_bytes);
     message.append(2, '\0');
     for (std::size_t index = 0; index < argv_bytes.size(); ++index) {
         if (index > 0)
             message.push_back('\0');
-        message += make_valid_utf8(argv_bytes[index]);
+        message += base::make_valid_utf8(argv_bytes[index]);
     }
     return message;
 }

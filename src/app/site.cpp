@@ -9,25 +9,25 @@ namespace kavetta {
 
 namespace {
 
-Url parse_site_address(std::string_view text)
+base::Url parse_site_address(std::string_view text)
 {
-    auto url = Url::parse(text);
+    auto url = base::Url::parse(text);
     if (!url)
-        fail_fatally("the site address is valid: " + url.error().description);
+        base::fail_fatally("the site address is valid: " + url.error().description);
     return std::move(url).value();
 }
 
 } // namespace
 
-const Url& primary_site()
+const base::Url& primary_site()
 {
-    static const Url site = parse_site_address(app_settings.primary_site);
+    static const base::Url site = parse_site_address(app_settings.primary_site);
     return site;
 }
 
-const Url& alternate_site()
+const base::Url& alternate_site()
 {
-    static const Url site = parse_site_address(app_settings.alternate_site);
+    static const base::Url site = parse_site_address(app_settings.alternate_site);
     return site;
 }
 
@@ -37,7 +37,7 @@ const Sites& site_addresses()
     return sites;
 }
 
-const Url& choose_site(const App& app)
+const base::Url& choose_site(const App& app)
 {
     return choose_site(app, app.sites.primary, app.sites.alternate);
 }

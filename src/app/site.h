@@ -8,12 +8,12 @@ namespace kavetta {
 
 // The two site addresses, each parsed once per process on first use. A setting that does not parse
 // stops the process with "the site address is valid: " and the parser's error.
-const Url& primary_site();
-const Url& alternate_site();
+const base::Url& primary_site();
+const base::Url& alternate_site();
 // Both, as the logic is handed them.
 const Sites& site_addresses();
 
 // Chooses between the build's two site addresses (policy/site_choice.h).
-const Url& choose_site(const App& app);
+const base::Url& choose_site(const App& app);
 
 } // namespace kavetta

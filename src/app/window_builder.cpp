@@ -22,17 +22,17 @@ namespace kavetta {
 namespace {
 
 using platform::loader_page_address;
-constexpr platform::Rgba window_background { 243, 239, 231, 255 };
-constexpr platform::LogicalSize main_window_size { 1280, 800 };
-constexpr platform::LogicalSize main_window_minimum_size { 760, 520 };
+constexpr base::Rgba window_background { 243, 239, 231, 255 };
+constexpr base::LogicalSize main_window_size { 1280, 800 };
+constexpr base::LogicalSize main_window_minimum_size { 760, 520 };
 // A web view has no natural size of its own, so a pop-up that asked for none would be as small as its
 // menu bar.
-constexpr platform::LogicalSize pop_up_window_size { 800, 600 };
+constexpr base::LogicalSize pop_up_window_size { 800, 600 };
 
 } // namespace
 
-Result<platform::Window*> build_window(App& app, const std::string& label, const std::string& site_text,
-                                       std::optional<platform::NewWindowRequest> request)
+base::Result<platform::Window*> build_window(App& app, const std::string& label, const std::string& site_text,
+                                             std::optional<platform::NewWindowRequest> request)
 {
     const bool is_main_window = !request.has_value();
 
@@ -41,7 +41,7 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     // A pop-up that a page opened is filled by the opener's web view; one the user opened for a link
     // loads the link.
     options.start_url = is_main_window ? std::string(loader_page_address)
-                                       : (request->configuration ? about_blank().href() : request->target);
+                                       : (request->configuration ? base::about_blank().href() : request->target);
     options.title = std::string(app.settings.product_name);
     options.top_frame_script = bridge_script(version_text(app.settings.version), site_text);
     options.pop_up_script = bridge_script(version_text(app.settings.version), pop_up_site_text(app.sites));
@@ -96,9 +96,9 @@ Result<platform::Window*> build_window(App& app, const std::string& label, const
     return app.shell.create_window(std::move(options));
 }
 
-Result<void> setup(App& app)
+base::Result<void> setup(App& app)
 {
-    const Url& site = choose_site(app);
+    const base::Url& site = choose_site(app);
     auto window = build_window(app, std::string(main_window_label), site.href(), std::nullopt);
     if (!window)
         return window.error();

@@ -9,10 +9,10 @@
 namespace kavetta {
 
 // The one window builder, for the main window (no request) and for pop-up page windows.
-Result<platform::Window*> build_window(App& app, const std::string& label, const std::string& site_text,
-                                       std::optional<platform::NewWindowRequest> request);
+base::Result<platform::Window*> build_window(App& app, const std::string& label, const std::string& site_text,
+                                             std::optional<platform::NewWindowRequest> request);
 
 // The set-up step: chooses the site and builds the main window "main".
-Result<void> setup(App& app);
+base::Result<void> setup(App& app);
 
 } // namespace kavetta

@@ -20,7 +20,7 @@ namespace {
 
 bool is_local_address(std::string_view address)
 {
-    auto url = Url::parse(address);
+    auto url = base::Url::parse(address);
     return url && is_local_page(*url);
 }
 
@@ -58,14 +58,14 @@ bool WindowSession::navigation_requested(const platform::NavigationRequest& requ
     m_navigation_presses.emplace_back(request.address, request.user_action);
     // The web view hands over addresses it has already parsed; one that does not read as an absolute URL
     // is refused.
-    auto url = Url::parse(request.address);
+    auto url = base::Url::parse(request.address);
     return url && carry_out_navigation_start(m_app, m_kind, request.start, request.user_action, *url);
 }
 
 platform::ResponseHandling WindowSession::response_arrived(const platform::Response& response)
 {
     // A response comes only for a navigation that was allowed, so its address has parsed before.
-    auto url = Url::parse(response.address);
+    auto url = base::Url::parse(response.address);
     return url ? decide_response(*url, response.view_can_show, response.status) : platform::ResponseHandling::Refuse;
 }
 
@@ -151,7 +151,7 @@ bool WindowSession::page_committed(const std::string& address)
     m_find_count.reset();
     show_find_status(platform::FindStep::Start, std::nullopt);
     m_second_try_address.clear();
-    auto url = Url::parse(address);
+    auto url = base::Url::parse(address);
     return !url || top_page_may_stay(m_kind, *url);
 }
 
@@ -287,7 +287,7 @@ void WindowSession::form_resent(bool resent)
     m_notice_resend.reset();
 }
 
-Result<void> WindowSession::page_command(const platform::PageCommand& command)
+base::Result<void> WindowSession::page_command(const platform::PageCommand& command)
 {
     return carry_out(answer_page_command(m_app.sites, command, m_label));
 }
@@ -298,22 +298,22 @@ void WindowSession::page_print(const std::optional<std::string>& caller)
     (void)carry_out(answer_page_print(m_app.sites, caller, m_label));
 }
 
-Result<void> WindowSession::carry_out(const platform::PageCommandAnswer& answer)
+base::Result<void> WindowSession::carry_out(const platform::PageCommandAnswer& answer)
 {
     switch (answer.action) {
     case platform::PageCommandAnswer::Action::Print: return print_requested();
     case platform::PageCommandAnswer::Action::SetZoom: return m_window->set_zoom(answer.zoom_factor);
     case platform::PageCommandAnswer::Action::Refuse: break;
     }
-    return Error { answer.refusal_text };
+    return base::Error { answer.refusal_text };
 }
 
-Result<void> WindowSession::print_requested()
+base::Result<void> WindowSession::print_requested()
 {
     // The dialog runs the main loop until it closes, in which more requests to print can come; a second
     // dialog over the first would pile up behind it.
     if (m_print_dialog_open)
-        return Error { std::string(print_dialog_open) };
+        return base::Error { std::string(print_dialog_open) };
     m_print_dialog_open = true;
     // The window may be closed while its dialog is open, this session with it.
     std::weak_ptr<WindowSession> alive = weak_from_this();
@@ -357,7 +357,7 @@ bool WindowSession::leave_bar_shown(double pointer_y, bool bar_shown, double bar
 
 bool WindowSession::notification_requested(const std::string& page_address)
 {
-    auto page = Url::parse(page_address);
+    auto page = base::Url::parse(page_address);
     return page && may_show_notifications(m_app.sites, *page);
 }
 
@@ -427,13 +427,13 @@ void WindowSession::show_find_status(platform::FindStep step, std::optional<unsi
 void WindowSession::link_opened_apart(const std::string& link, platform::UserAction action)
 {
     // The web view hands over the link it would have followed, which has parsed before.
-    if (auto url = Url::parse(link))
+    if (auto url = base::Url::parse(link))
         open_link_apart(m_app, *url, action);
 }
 
 void WindowSession::link_hovered(const std::string& link)
 {
-    auto url = Url::parse(link);
+    auto url = base::Url::parse(link);
     m_window->show_link_hint(url ? link_hint(m_app.sites, m_kind, *url) : std::string());
 }
 
@@ -446,14 +446,14 @@ platform::FocusRegion WindowSession::next_focus(platform::FocusRegion current,
 
 platform::LinkMenu WindowSession::link_menu(const std::string& link)
 {
-    auto url = Url::parse(link);
+    auto url = base::Url::parse(link);
     return url ? decide_link_menu(m_app.sites, *url) : platform::LinkMenu {};
 }
 
 void WindowSession::open_in_browser(const std::string& link)
 {
     // Only a link the menu offered to open comes back, so it has parsed before.
-    if (auto url = Url::parse(link))
+    if (auto url = base::Url::parse(link))
         hand_off(m_app, *url);
 }
 

@@ -58,9 +58,9 @@ public:
     void resend_form_confirmed() override;
     void form_resent(bool resent) override;
 
-    Result<void> page_command(const platform::PageCommand& command) override;
+    base::Result<void> page_command(const platform::PageCommand& command) override;
     void page_print(const std::optional<std::string>& caller) override;
-    Result<void> print_requested() override;
+    base::Result<void> print_requested() override;
     void page_full_screen_changed(bool full_screen) override;
     void window_full_screen_changed(bool full_screen) override;
     bool leave_bar_shown(double pointer_y, bool bar_shown, double bar_height) override;
@@ -84,7 +84,7 @@ public:
     platform::UnresponsiveQuestion unresponsive_question(const std::vector<std::string>& hosts) override;
 
 private:
-    Result<void> carry_out(const platform::PageCommandAnswer& answer);
+    base::Result<void> carry_out(const platform::PageCommandAnswer& answer);
     void carry_out(const platform::LoadFailureAnswer& answer);
     void carry_out(const platform::LoadFailure& failure);
     void show_find_status(platform::FindStep step, std::optional<unsigned> count);

@@ -9,7 +9,7 @@
 
 namespace kavetta {
 
-using platform::PhysicalSize;
+using base::PhysicalSize;
 using platform::Window;
 
 namespace {
@@ -20,7 +20,7 @@ constexpr std::size_t max_state_file_bytes = 1 << 20;
 constexpr std::size_t read_buffer_bytes = 8192;
 
 // A query whose failure counts as "no".
-bool answers_yes(const Result<bool>& answer)
+bool answers_yes(const base::Result<bool>& answer)
 {
     return answer.has_value() && answer.value();
 }
@@ -163,7 +163,7 @@ void WindowStatePersistence::on_window_state_event(Window& window, const platfor
         if (record == m_window_state_cache.end())
             return;
         auto measured = window.inner_size();
-        const PhysicalSize size = measured ? *measured : resized->size;
+        const base::PhysicalSize size = measured ? *measured : resized->size;
         record->second.width = size.width;
         record->second.height = size.height;
     }

@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::base {
 
 // The text with the ASCII capitals A to Z made small; every other byte, UTF-8 included, is kept.
 inline std::string ascii_lower(std::string_view text)
@@ -15,4 +15,4 @@ inline std::string ascii_lower(std::string_view text)
     return lower;
 }
 
-} // namespace kavetta
+} // namespace kavetta::base

@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace kavetta {
+namespace kavetta::base {
 
 void fail_fatally(std::string_view message)
 {
@@ -12,4 +12,4 @@ void fail_fatally(std::string_view message)
     std::abort();
 }
 
-} // namespace kavetta
+} // namespace kavetta::base

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace kavetta::platform {
+namespace kavetta::base {
 
 // Logical pixels are the toolkit's points; physical pixels are logical pixels times the window's scale
 // factor, rounded. Positions are measured from the top-left corner of the primary screen, y downwards.
@@ -48,4 +48,4 @@ struct Rgba {
     std::uint8_t alpha = 255;
 };
 
-} // namespace kavetta::platform
+} // namespace kavetta::base

@@ -2,7 +2,7 @@
 
 #include <glib.h>
 
-namespace kavetta {
+namespace kavetta::base {
 
 std::string beside_program(const char* relative_path)
 {
@@ -12,4 +12,4 @@ std::string beside_program(const char* relative_path)
     return path;
 }
 
-} // namespace kavetta
+} // namespace kavetta::base

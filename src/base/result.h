@@ -4,7 +4,7 @@
 #include <utility>
 #include <variant>
 
-namespace kavetta {
+namespace kavetta::base {
 
 // An error as the shell or the operating system describes it.
 struct Error {
@@ -51,4 +51,4 @@ private:
     bool m_failed = false;
 };
 
-} // namespace kavetta
+} // namespace kavetta::base

@@ -5,7 +5,7 @@
 #include <clocale>
 #include <cstdarg>
 
-namespace kavetta {
+namespace kavetta::base {
 
 std::string format_text(const char* format, ...)
 {
@@ -23,4 +23,4 @@ void start_translation(const char* locale_folder)
     bind_textdomain_codeset(GETTEXT_PACKAGE, "UTF-8");
 }
 
-} // namespace kavetta
+} // namespace kavetta::base

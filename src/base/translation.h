@@ -17,7 +17,7 @@
 // "%u downloads"); g_dngettext picks the translation's form for the number when it is shown.
 #define NP_(one, more) one, more
 
-namespace kavetta {
+namespace kavetta::base {
 
 // A translated sentence with its placeholders filled in, as printf fills them: a translation may number
 // them ("%2$s … %1$s") to change their order, and write a number in the locale's digits ("%Iu").
@@ -28,4 +28,4 @@ std::string format_text(const char* format, ...) G_GNUC_PRINTF(1, 2);
 // UTF-8 whatever the locale's own character set. Called first thing in main, before any text is made.
 void start_translation(const char* locale_folder);
 
-} // namespace kavetta
+} // namespace kavetta::base

@@ -9,7 +9,7 @@
 #include <charconv>
 #include <glib.h>
 
-namespace kavetta {
+namespace kavetta::base {
 
 namespace {
 
@@ -282,4 +282,4 @@ std::vector<std::pair<std::string, std::string>> form_urlencoded_parse(std::stri
     return pairs;
 }
 
-} // namespace kavetta
+} // namespace kavetta::base

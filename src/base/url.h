@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::base {
 
 // The origin of a URL: a (scheme, host, port) tuple, or opaque. An opaque origin equals no origin, not
 // even itself; tuple origins compare domain hosts as text and IP hosts by value.
@@ -80,4 +80,4 @@ std::string form_urlencoded_decode(std::string_view text);
 // split at its first "=" (a piece without one is all name), both halves decoded.
 std::vector<std::pair<std::string, std::string>> form_urlencoded_parse(std::string_view query);
 
-} // namespace kavetta
+} // namespace kavetta::base

@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-namespace kavetta {
+namespace kavetta::base {
 
 namespace {
 
@@ -75,4 +75,4 @@ std::string make_valid_utf8(std::string_view text)
     return valid_text;
 }
 
-} // namespace kavetta
+} // namespace kavetta::base

@@ -73,8 +73,8 @@ std::optional<std::string> sniffed_type(std::string_view body)
 std::string content_type_for(std::string_view requested_path, std::string_view body)
 {
     auto dot = requested_path.rfind('.');
-    std::string extension = ascii_lower(dot == std::string_view::npos ? requested_path
-                                                                      : requested_path.substr(dot + 1));
+    std::string extension = base::ascii_lower(dot == std::string_view::npos ? requested_path
+                                                                            : requested_path.substr(dot + 1));
     if (auto type = type_of_extension(known_extensions, extension))
         return std::string(*type);
     if (auto type = sniffed_type(body))
@@ -84,10 +84,10 @@ std::string content_type_for(std::string_view requested_path, std::string_view b
 
 std::string allowed_origin_of(std::string_view creation_url)
 {
-    Result<Url> url = Url::parse(creation_url);
+    base::Result<base::Url> url = base::Url::parse(creation_url);
     if (!url)
         return "null";
-    std::string scheme = ascii_lower(url->scheme());
+    std::string scheme = base::ascii_lower(url->scheme());
     std::optional<std::string_view> host = url->host();
     if (scheme == "data" || !host || host->empty())
         return "null";
@@ -116,7 +116,7 @@ LocalResponse respond_to_local_request(const AssetTable& assets, const LocalPage
 
     if (raw_path.ends_with('/'))
         raw_path.remove_suffix(1);
-    std::string requested_path = make_valid_utf8(percent_decode(raw_path));
+    std::string requested_path = base::make_valid_utf8(base::percent_decode(raw_path));
     if (requested_path.empty())
         requested_path = "index.html";
     else if (requested_path.starts_with('/'))
@@ -143,7 +143,7 @@ LocalResponse respond_to_local_request(const AssetTable& assets, const LocalPage
 
     std::optional<std::string> policy;
     if (served_key.ends_with(".html")) {
-        *body = make_valid_utf8(*body);
+        *body = base::make_valid_utf8(*body);
         std::vector<HashSource> hashes = assets.hashes_for(served_key);
         policy = build_policy(page_policy.text, hashes, page_policy.merging);
     }

@@ -24,7 +24,7 @@ platform::FindStatus find_status(platform::FindStep step, unsigned current, std:
     return { shown,
              /* Translators: the find bar's status: the match shown, counted from 1, of the matches found in
                 the page; the form follows the number of matches. */
-             format_text(g_dngettext(GETTEXT_PACKAGE, "%u of %u", "%u of %u", *count), shown, *count) };
+             base::format_text(g_dngettext(GETTEXT_PACKAGE, "%u of %u", "%u of %u", *count), shown, *count) };
 }
 
 } // namespace kavetta

@@ -113,7 +113,7 @@ std::vector<menu::PointerBinding> pointer_bindings()
 
 // The menu is plain data, so building it cannot fail; the result type is the shell's contract for a menu
 // builder, whose failure would stop the start-up.
-Result<menu::Menu> build_app_menu(std::string_view product_name)
+base::Result<menu::Menu> build_app_menu(std::string_view product_name)
 {
     menu::Menu built;
 

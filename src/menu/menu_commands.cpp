@@ -14,7 +14,7 @@ namespace {
 // alone, so their address means nothing anywhere else, and an empty window has none.
 std::optional<WindowAction> copy_page_address(std::string_view shown_address)
 {
-    auto address = Url::parse(shown_address);
+    auto address = base::Url::parse(shown_address);
     if (!address || is_local_page(*address))
         return std::nullopt;
     return window_action::CopyToClipboard { address->href() };

@@ -45,7 +45,7 @@ std::string serialize_window_states(const WindowStateMap& states);
 // Updates a record from a live window: the maximised state always, the size and position only when the
 // window is neither maximised, minimised nor full screen, and the position only where the window system
 // reports it.
-Result<void> refresh_window_state(const platform::Window& window, SavedWindowRecord& record);
+base::Result<void> refresh_window_state(const platform::Window& window, SavedWindowRecord& record);
 
 // What a restore asked of a window. The window system carries a restore out after the restore itself is
 // over: it places the window when it maps it, maximises it when the window manager gets to it, and the
@@ -53,30 +53,30 @@ Result<void> refresh_window_state(const platform::Window& window, SavedWindowRec
 // the window's moves are the restore's own and are not recorded as the user's.
 struct RestoreRequest {
     // The outer position asked for; none when the saved place lies on no monitor and is left to the system.
-    std::optional<platform::PhysicalPosition> position;
+    std::optional<base::PhysicalPosition> position;
     bool maximized = false;
 
     // Whether the window's move to `moved_to`, reported while it is or is not maximised, is this
     // request's outcome: the maximised window's own place, wherever the window manager puts it, or the
     // place asked for, which is also where the restored window goes back to when it is unmaximised.
-    bool explains(platform::PhysicalPosition moved_to, bool now_maximized) const;
+    bool explains(base::PhysicalPosition moved_to, bool now_maximized) const;
 };
 
 // A window's record as it stands now, for a window that has none: what refresh_window_state reads, with
 // the content area centred on the first monitor where the window system keeps the window's place to
 // itself.
-Result<SavedWindowRecord> record_from_window(const platform::Window& window,
-                                             const Result<std::vector<platform::Monitor>>& monitors);
+base::Result<SavedWindowRecord> record_from_window(const platform::Window& window,
+                                                   const base::Result<std::vector<base::Monitor>>& monitors);
 
 // What restoring a saved record asks of its window, in this order: the outer position (none when no
 // corner of the saved place lies on one of the monitors, so that the system places it), the content size,
 // and whether to maximise it.
 struct RestorePlan {
-    std::optional<platform::PhysicalPosition> position;
-    platform::PhysicalSize size;
+    std::optional<base::PhysicalPosition> position;
+    base::PhysicalSize size;
     bool maximize = false;
 };
 
-RestorePlan restore_plan(const SavedWindowRecord& record, const std::vector<platform::Monitor>& monitors);
+RestorePlan restore_plan(const SavedWindowRecord& record, const std::vector<base::Monitor>& monitors);
 
 } // namespace kavetta

@@ -36,7 +36,7 @@ public:
     // Runs the set-up step once the event loop is ready, then the loop until the last window has closed
     // or a quit arrives; then the exit event. A set-up step that fails ends the run at once with its
     // error, without the exit event: the caller ends the process with the message.
-    virtual Result<void> run(std::function<Result<void>()> setup) = 0;
+    virtual base::Result<void> run(std::function<base::Result<void>()> setup) = 0;
     // Ends the run the way the menu's Quit does. A quit that comes before the set-up step has run (a
     // request of the system during start-up) is carried out right after it, so that the main window's
     // state and the site's marker are written as on any other quit.
@@ -60,8 +60,8 @@ struct BackendServices {
 // program's services. The backend is loaded only once the single-instance
 // guard has let this process go on, so that a second launch never pays for the toolkit and the web
 // engine. Fails when the backend cannot be loaded or there is no display.
-Result<std::unique_ptr<ApplicationShell>> load_application_shell(const AppSettings& settings, const UserDirs& dirs,
-                                                                 const BackendServices& services);
+base::Result<std::unique_ptr<ApplicationShell>>
+load_application_shell(const AppSettings& settings, const UserDirs& dirs, const BackendServices& services);
 
 // What the backend exports under the name "kavetta_create_application_shell": the new shell, or null
 // with the description of the failure in *error.

@@ -14,7 +14,7 @@ class Launcher {
 public:
     // Called once with how the program ended: fails when it could not be started or exited with anything
     // but status 0.
-    using Ended = std::function<void(const Result<void>& outcome)>;
+    using Ended = std::function<void(const base::Result<void>& outcome)>;
 
     virtual ~Launcher() = default;
     // The desktop's command that opens an address with the user's default handler for its scheme: the

@@ -386,14 +386,14 @@ struct WindowOptions {
     std::string label;
     std::string title;
     std::string start_url;
-    std::optional<LogicalSize> inner_size;
+    std::optional<base::LogicalSize> inner_size;
     // For a pop-up: the viewport its page asked for, and its window's size, menu bar included, on a side
     // the page did not ask for.
-    RequestedSize requested_inner_size;
-    LogicalSize default_pop_up_size;
-    std::optional<LogicalSize> min_inner_size;
-    std::optional<LogicalPosition> position;
-    Rgba background;
+    base::RequestedSize requested_inner_size;
+    base::LogicalSize default_pop_up_size;
+    std::optional<base::LogicalSize> min_inner_size;
+    std::optional<base::LogicalPosition> position;
+    base::Rgba background;
     // Runs at the start of every document of the top-level frame, before the page's own scripts.
     std::string top_frame_script;
     // The top-frame script of the pop-up windows that this window's pages open, which an opener may
@@ -419,11 +419,11 @@ class Shell {
 public:
     virtual ~Shell() = default;
 
-    virtual Result<Window*> create_window(WindowOptions options) = 0;
+    virtual base::Result<Window*> create_window(WindowOptions options) = 0;
     // The application's windows that hold a web view.
     virtual std::vector<Window*> windows() = 0;
     virtual Window* find_window(std::string_view label) = 0;
-    virtual Result<std::vector<Monitor>> monitors() = 0;
+    virtual base::Result<std::vector<base::Monitor>> monitors() = 0;
     // Carries a task to the main thread; callable from any thread.
     virtual void run_on_main(std::function<void()> task) = 0;
     // Runs a task on the main thread once the delay has passed; called on the main thread.

@@ -87,11 +87,11 @@ public:
     virtual void form_resent(bool resent) = 0;
 
     // A page's command through its channel: carried out, or refused with the text its call fails with.
-    virtual Result<void> page_command(const PageCommand& command) = 0;
+    virtual base::Result<void> page_command(const PageCommand& command) = 0;
     // A frame's own window.print(), with the calling frame's address, none when no word came.
     virtual void page_print(const std::optional<std::string>& caller) = 0;
     // The window's print command, from the menu or a page; refused while the window's dialog is open.
-    virtual Result<void> print_requested() = 0;
+    virtual base::Result<void> print_requested() = 0;
     // A page shows one of its elements full screen (true), or no longer does; the window has become full
     // screen, or no longer is, whoever asked; whether the bar that leaves full screen shows, with the
     // pointer this many logical pixels below the screen's top edge, the bar shown or not and its height.

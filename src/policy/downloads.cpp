@@ -123,11 +123,11 @@ bool may_open_downloaded_file(std::string_view file_name, std::string_view mime_
                                          "text/x-sh" };
     auto dot = file_name.rfind('.');
     if (dot != std::string_view::npos) {
-        const std::string extension = ascii_lower(file_name.substr(dot + 1));
+        const std::string extension = base::ascii_lower(file_name.substr(dot + 1));
         if (std::find(program_extensions.begin(), program_extensions.end(), extension) != program_extensions.end())
             return false;
     }
-    const std::string type = ascii_lower(mime_type.substr(0, mime_type.find(';')));
+    const std::string type = base::ascii_lower(mime_type.substr(0, mime_type.find(';')));
     return std::find(program_types.begin(), program_types.end(), type) == program_types.end();
 }
 

@@ -19,7 +19,7 @@ using platform::LoadFailureCause;
 
 bool is_local_address(const std::string& address)
 {
-    auto url = Url::parse(address);
+    auto url = base::Url::parse(address);
     return url && is_local_page(*url);
 }
 
@@ -65,8 +65,8 @@ std::string notice_message(std::string_view host, const platform::LoadFailure& f
     switch (failure.cause) {
     case LoadFailureCause::TimedOut: return fill_in(program_texts.took_too_long, host);
     case LoadFailureCause::Certificate:
-        return format_text(program_texts.certificate_not_trusted.translated(), std::string(host).c_str(),
-                           certificate_reason(failure.certificate).translated());
+        return base::format_text(program_texts.certificate_not_trusted.translated(), std::string(host).c_str(),
+                                 certificate_reason(failure.certificate).translated());
     case LoadFailureCause::NameNotFound: return fill_in(program_texts.name_not_found, host);
     case LoadFailureCause::CertificateRequired: return fill_in(program_texts.certificate_required, host);
     case LoadFailureCause::ProxyFailed: return fill_in(program_texts.proxy_failed, host);
@@ -139,7 +139,7 @@ std::optional<std::chrono::milliseconds> decide_load_progress(const std::string&
 {
     if (is_local_address(address) || is_local_address(shown_address))
         return std::nullopt;
-    if (auto url = Url::parse(address); !url || url->scheme() == "about")
+    if (auto url = base::Url::parse(address); !url || url->scheme() == "about")
         return std::nullopt;
     return load_progress_delay;
 }
@@ -172,7 +172,7 @@ platform::LoadFailureAnswer answer_load_failure(const platform::LoadFailure& fai
         return { .notice = std::nullopt,
                  .page_script = loader_reason_script(loader_reason(failure), LoaderBlock::OnItsTimer),
                  .load_again = std::nullopt };
-    auto url = Url::parse(failure.address);
+    auto url = base::Url::parse(failure.address);
     auto host = url ? url->host() : std::nullopt;
     if (!host || host->empty())
         return {};
@@ -215,8 +215,8 @@ std::string loader_reason_script(LoaderReason reason, LoaderBlock block)
     // filled in from one text, which the compiler keeps whole in the program: the pieces of text it would
     // otherwise store in its instructions read as misspelt words to Debian's package check.
     const std::string event(block == LoaderBlock::AtOnce ? loader_stopped_event : loader_failure_event);
-    return format_text("window.dispatchEvent(new CustomEvent(\"%s\", { detail: \"%s\" }));", event.c_str(),
-                       std::string(loader_reason_name(reason)).c_str());
+    return base::format_text("window.dispatchEvent(new CustomEvent(\"%s\", { detail: \"%s\" }));", event.c_str(),
+                             std::string(loader_reason_name(reason)).c_str());
 }
 
 platform::DownloadIndication describe_download(const platform::DownloadProgress& progress,
@@ -229,8 +229,8 @@ platform::DownloadIndication describe_download(const platform::DownloadProgress&
         if (!progress.window_closed) {
             message = fill_in(program_texts.download_failed, name);
         } else if (auto host = shown_host({ .address = progress.page_address, .opener_address = opener_address })) {
-            message = format_text(program_texts.download_failed_in_closed_window_of.translated(), name.c_str(),
-                                  host->c_str());
+            message = base::format_text(program_texts.download_failed_in_closed_window_of.translated(), name.c_str(),
+                                        host->c_str());
         } else {
             message = fill_in(program_texts.download_failed_in_closed_window, name);
         }
@@ -270,12 +270,12 @@ platform::DownloadIndication describe_download(const platform::DownloadProgress&
     std::optional<double> fraction;
     // A server may announce a size and then send more; the share never goes past the whole.
     if (progress.expected && *progress.expected > 0) {
-        message = format_text(program_texts.download_received_of.translated(), name.c_str(),
-                              size_text(progress.received).c_str(), size_text(*progress.expected).c_str());
+        message = base::format_text(program_texts.download_received_of.translated(), name.c_str(),
+                                    size_text(progress.received).c_str(), size_text(*progress.expected).c_str());
         fraction = std::min(1.0, static_cast<double>(progress.received) / static_cast<double>(*progress.expected));
     } else {
-        message = format_text(program_texts.download_received.translated(), name.c_str(),
-                              size_text(progress.received).c_str());
+        message = base::format_text(program_texts.download_received.translated(), name.c_str(),
+                                    size_text(progress.received).c_str());
     }
     return { .shown = true,
              .ask_again_after = std::nullopt,

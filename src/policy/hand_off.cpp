@@ -21,7 +21,7 @@ bool is_hand_off_scheme(std::string_view scheme)
 
 } // namespace
 
-bool can_hand_off(const Url& address)
+bool can_hand_off(const base::Url& address)
 {
     return is_hand_off_scheme(address.scheme());
 }

@@ -6,7 +6,7 @@
 
 namespace kavetta {
 
-platform::LinkMenu decide_link_menu(const Sites& sites, const Url& link)
+platform::LinkMenu decide_link_menu(const Sites& sites, const base::Url& link)
 {
     return {
         .open_in_browser = link.scheme() == "https" || link.scheme() == "http",
@@ -16,7 +16,7 @@ platform::LinkMenu decide_link_menu(const Sites& sites, const Url& link)
     };
 }
 
-std::string link_hint(const Sites& sites, WindowKind window, const Url& link)
+std::string link_hint(const Sites& sites, WindowKind window, const base::Url& link)
 {
     // A link is followed at the user's press.
     if (window_may_show(sites, window, platform::NavigationStart::User, link) || !can_hand_off(link))
@@ -25,7 +25,7 @@ std::string link_hint(const Sites& sites, WindowKind window, const Url& link)
     return fill_in(web ? program_texts.link_opens_in_browser : program_texts.link_opens_in_other_program, link.href());
 }
 
-LinkApart decide_link_apart(const Sites& sites, const Url& link)
+LinkApart decide_link_apart(const Sites& sites, const base::Url& link)
 {
     if (decide_link_menu(sites, link).open_in_new_window)
         return LinkApart::PopUp;

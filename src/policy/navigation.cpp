@@ -10,12 +10,12 @@ namespace kavetta {
 namespace {
 
 // The site's signal that this installation has moved to the primary address for good.
-bool carries_moved_signal(const Url& address)
+bool carries_moved_signal(const base::Url& address)
 {
     auto query = address.query();
     if (!query)
         return false;
-    auto pairs = form_urlencoded_parse(*query);
+    auto pairs = base::form_urlencoded_parse(*query);
     return std::any_of(pairs.begin(), pairs.end(),
                        [](const auto& pair) { return pair.first == "moved" && pair.second == "1"; });
 }
@@ -25,7 +25,7 @@ bool carries_moved_signal(const Url& address)
 // a site's or the application's. An about:blank document takes the origin of whichever page sent the
 // window there, a page of another origin in a pop-up among them, which the web view does not say; a
 // frame sent there stays on the empty document it started with.
-bool main_window_may_show_document(const Sites& sites, const Url& address)
+bool main_window_may_show_document(const Sites& sites, const base::Url& address)
 {
     if (address.scheme() == "blob")
         return is_site_origin(sites, address);
@@ -34,7 +34,7 @@ bool main_window_may_show_document(const Sites& sites, const Url& address)
 
 } // namespace
 
-bool window_may_show(const Sites& sites, WindowKind window, platform::NavigationStart start, const Url& address)
+bool window_may_show(const Sites& sites, WindowKind window, platform::NavigationStart start, const base::Url& address)
 {
     if (is_site_page(sites.primary_origin, address) || is_site_page(sites.alternate_origin, address))
         return true;
@@ -51,25 +51,26 @@ bool window_may_show(const Sites& sites, WindowKind window, platform::Navigation
     return window == WindowKind::PopUp && address.scheme() == "https";
 }
 
-bool is_site_origin(const Sites& sites, const Url& address)
+bool is_site_origin(const Sites& sites, const base::Url& address)
 {
-    Origin origin = address.origin();
+    base::Origin origin = address.origin();
     return origin == sites.primary_origin || origin == sites.alternate_origin;
 }
 
-bool is_local_page(const Url& address)
+bool is_local_page(const base::Url& address)
 {
     return address.scheme() == platform::local_scheme && address.host() == platform::local_host;
 }
 
 bool shows_site_or_local_page(const Sites& sites, std::string_view shown_address)
 {
-    auto shown = Url::parse(shown_address);
+    auto shown = base::Url::parse(shown_address);
     return shown && (is_site_origin(sites, *shown) || is_local_page(*shown));
 }
 
 NavigationDecision navigation_decision(const NavigationSurroundings& surroundings, WindowKind window,
-                                       platform::NavigationStart start, platform::UserAction action, const Url& address)
+                                       platform::NavigationStart start, platform::UserAction action,
+                                       const base::Url& address)
 {
     const Sites& sites = surroundings.sites;
     NavigationDecision decision;
@@ -93,14 +94,14 @@ NavigationDecision navigation_decision(const NavigationSurroundings& surrounding
     return decision;
 }
 
-bool top_page_may_stay(WindowKind window, const Url& address)
+bool top_page_may_stay(WindowKind window, const base::Url& address)
 {
     return window == WindowKind::PopUp || address.href() != "about:srcdoc";
 }
 
 NavigationDecision navigation_start_decision(const NavigationSurroundings& surroundings, WindowKind window,
                                              platform::NavigationStart start, platform::UserAction action,
-                                             const Url& address)
+                                             const base::Url& address)
 {
     NavigationDecision decision = navigation_decision(surroundings, window, start, action, address);
     // Nothing is handed off for a data: address, so allowing one after the decision changes nothing else.
@@ -108,7 +109,7 @@ NavigationDecision navigation_start_decision(const NavigationSurroundings& surro
     return decision;
 }
 
-platform::ResponseHandling decide_response(const Url& address, bool view_can_show, unsigned status)
+platform::ResponseHandling decide_response(const base::Url& address, bool view_can_show, unsigned status)
 {
     using platform::ResponseHandling;
     if (address.scheme() == "data")

@@ -18,10 +18,10 @@ enum class WindowKind {
 
 // True when the address's origin is that of the primary or the alternate site address; path, query and
 // fragment play no part.
-bool is_site_origin(const Sites& sites, const Url& address);
+bool is_site_origin(const Sites& sites, const base::Url& address);
 
 // True for the application's own pages, served under the private scheme at app://localhost.
-bool is_local_page(const Url& address);
+bool is_local_page(const base::Url& address);
 
 // What a navigation is decided against besides itself, all of it owned by the caller.
 struct NavigationSurroundings {
@@ -39,19 +39,19 @@ struct NavigationSurroundings {
 // navigation is for, and a site's frames may show an inline document (about:srcdoc), so the main window
 // lets that address through; as its own page, which a page of another origin in a pop-up can send it to
 // through window.opener, the main window shows an empty document: it goes back to the page before.
-bool top_page_may_stay(WindowKind window, const Url& address);
+bool top_page_may_stay(WindowKind window, const base::Url& address);
 
 // Whether a window may show the address itself, by how its navigation there starts: the sites' pages,
 // the application's (in the main window only when the program takes it there), the documents of a site,
 // and in a pop-up any other HTTPS page besides.
-bool window_may_show(const Sites& sites, WindowKind window, platform::NavigationStart start, const Url& address);
+bool window_may_show(const Sites& sites, WindowKind window, platform::NavigationStart start, const base::Url& address);
 
 // What a window does with a navigation: go or stay, and what is carried out besides.
 struct NavigationDecision {
     bool allow = false;
     // An address the window may not show but the system can open, for a press not spent before: it is
     // handed off, and the press spent.
-    std::optional<Url> hand_off;
+    std::optional<base::Url> hand_off;
     // The site's "moved=1" signal taken by the main window on the primary site: the moved marker is
     // written.
     bool record_move = false;
@@ -65,7 +65,7 @@ struct NavigationDecision {
 // main window also takes the site's "moved=1" signal.
 NavigationDecision navigation_decision(const NavigationSurroundings& surroundings, WindowKind window,
                                        platform::NavigationStart start, platform::UserAction action,
-                                       const Url& address);
+                                       const base::Url& address);
 
 // The decision for a navigation about to start in a web view that does not say whether it asks to be
 // downloaded (a link with a download attribute, a page's own file export): what navigation_decision
@@ -75,7 +75,7 @@ NavigationDecision navigation_decision(const NavigationSurroundings& surrounding
 // never shown.
 NavigationDecision navigation_start_decision(const NavigationSurroundings& surroundings, WindowKind window,
                                              platform::NavigationStart start, platform::UserAction action,
-                                             const Url& address);
+                                             const base::Url& address);
 
 // Whether a window's shown address, as the window reports it, is a page of a site or of the application;
 // an empty window, or one whose address does not parse, shows neither.
@@ -83,6 +83,6 @@ bool shows_site_or_local_page(const Sites& sites, std::string_view shown_address
 
 // A response the view cannot show becomes a download; the response of a "data" address, and one with no
 // content (HTTP status 204 or 205), is refused.
-platform::ResponseHandling decide_response(const Url& address, bool view_can_show, unsigned status);
+platform::ResponseHandling decide_response(const base::Url& address, bool view_can_show, unsigned status);
 
 } // namespace kavetta

@@ -26,7 +26,7 @@ bool is_site_or_local(const Sites& sites, const ShownPage& page)
 
 std::optional<std::string> shown_host(const ShownPage& page)
 {
-    auto url = Url::parse(owning_address(page));
+    auto url = base::Url::parse(owning_address(page));
     if (!url || is_local_page(*url))
         return std::nullopt;
     auto host = url->host();

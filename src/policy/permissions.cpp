@@ -29,12 +29,12 @@ bool is_app_window_label(std::string_view label)
         || g_pattern_match_simple(page_windows.c_str(), text.c_str());
 }
 
-bool matches_command_pattern(const std::optional<Origin>& pattern, const Url& page_url)
+bool matches_command_pattern(const std::optional<base::Origin>& pattern, const base::Url& page_url)
 {
     return pattern && is_site_page(*pattern, page_url);
 }
 
-bool is_granted_page(const Sites& sites, const Url& page_url)
+bool is_granted_page(const Sites& sites, const base::Url& page_url)
 {
     return is_local_page(page_url) || matches_command_pattern(sites.primary_command_pattern, page_url)
         || matches_command_pattern(sites.alternate_command_pattern, page_url);
@@ -42,13 +42,13 @@ bool is_granted_page(const Sites& sites, const Url& page_url)
 
 } // namespace
 
-bool matches_site_pattern(std::string_view pattern, const Url& address)
+bool matches_site_pattern(std::string_view pattern, const base::Url& address)
 {
     return matches_command_pattern(read_site_pattern(pattern), address);
 }
 
 CommandCheck check_command(const Sites& sites, std::string_view command, std::string_view window_label,
-                           const Url& page_url)
+                           const base::Url& page_url)
 {
     if (is_granted_command(command) && is_app_window_label(window_label) && is_granted_page(sites, page_url))
         return { CommandCheck::Verdict::Permitted, {} };
@@ -59,8 +59,8 @@ platform::PageCommandAnswer answer_page_command(const Sites& sites, const platfo
                                                 std::string_view window_label)
 {
     using Action = platform::PageCommandAnswer::Action;
-    auto page = Url::parse(command.page_address);
-    auto check = check_command(sites, command.name, window_label, page ? *page : about_blank());
+    auto page = base::Url::parse(command.page_address);
+    auto check = check_command(sites, command.name, window_label, page ? *page : base::about_blank());
     if (check.verdict != CommandCheck::Verdict::Permitted)
         return { Action::Refuse, 0, std::move(check.refusal_text) };
     if (command.name == print_command)
@@ -78,7 +78,7 @@ std::vector<std::string> notification_origins(const Sites& sites)
     return { sites.primary.origin().serialize(), sites.alternate.origin().serialize() };
 }
 
-bool may_show_notifications(const Sites& sites, const Url& page)
+bool may_show_notifications(const Sites& sites, const base::Url& page)
 {
     return is_site_origin(sites, page);
 }

@@ -14,7 +14,7 @@ namespace kavetta {
 
 // Whether an address matches a site pattern of the form "https://HOST/*". A pattern of any other form
 // matches nothing.
-bool matches_site_pattern(std::string_view pattern, const Url& address);
+bool matches_site_pattern(std::string_view pattern, const base::Url& address);
 
 struct CommandCheck {
     enum class Verdict { Permitted, Refused };
@@ -29,7 +29,7 @@ struct CommandCheck {
 // under the private scheme at app://localhost) and to the pages whose address matches a site's pattern,
 // read once with the sites.
 CommandCheck check_command(const Sites& sites, std::string_view command, std::string_view window_label,
-                           const Url& page_url);
+                           const base::Url& page_url);
 
 // What the web view does for a page's command in the window with the given label: the command the
 // permission set grants that page, with a valid argument, or a refusal with the text the call fails with.
@@ -44,7 +44,7 @@ std::vector<std::string> notification_origins(const Sites& sites);
 
 // Whether a page's request to show notifications is granted, by the address of the page it comes from:
 // only the site origins' pages are.
-bool may_show_notifications(const Sites& sites, const Url& page);
+bool may_show_notifications(const Sites& sites, const base::Url& page);
 
 // A frame's own print passes the same check as the print command, with the calling frame's address; a
 // print that came with no address is refused.

@@ -44,7 +44,7 @@ std::map<std::string, std::string> tokenize_features(std::string_view features)
     };
     while (position < features.size()) {
         collect(is_feature_separator);
-        std::string name = ascii_lower(collect([](char c) { return !is_feature_separator(c); }));
+        std::string name = base::ascii_lower(collect([](char c) { return !is_feature_separator(c); }));
         if (auto synonym = synonyms.find(name); synonym != synonyms.end())
             name = synonym->second;
         while (position < features.size() && features[position] != '=') {
@@ -56,7 +56,7 @@ std::map<std::string, std::string> tokenize_features(std::string_view features)
         if (position < features.size() && is_feature_separator(features[position])) {
             while (position < features.size() && is_feature_separator(features[position]) && features[position] != ',')
                 ++position;
-            value = ascii_lower(collect([](char c) { return !is_feature_separator(c); }));
+            value = base::ascii_lower(collect([](char c) { return !is_feature_separator(c); }));
         }
         if (!name.empty())
             tokens[name] = value;
@@ -100,7 +100,7 @@ std::optional<double> window_side(const std::map<std::string, std::string>& toke
 
 } // namespace
 
-bool opens_pop_up(const Sites& sites, const Url& target)
+bool opens_pop_up(const Sites& sites, const base::Url& target)
 {
     return is_site_origin(sites, target) || target.scheme() == "blob" || target.scheme() == "about";
 }
@@ -116,7 +116,7 @@ NewWindowDecision new_window_decision(const Sites& sites, const UserActions& pre
     using Kind = NewWindowDecision::Kind;
     // The web view hands over parsed targets; one that does not read as an absolute URL gets no window
     // and, being no address the system could open, is not handed off either.
-    auto target = Url::parse(request.target);
+    auto target = base::Url::parse(request.target);
     if (!target)
         return {};
     // A page that asks for more windows within one press, or for one without any, gets none.
@@ -138,7 +138,7 @@ RequestedGeometry parse_window_features(std::string_view features)
     auto left = feature(tokens, "left");
     auto top = feature(tokens, "top");
     if (left && top)
-        requested.position = platform::LogicalPosition { std::max(*left, 0.0), std::max(*top, 0.0) };
+        requested.position = base::LogicalPosition { std::max(*left, 0.0), std::max(*top, 0.0) };
     return requested;
 }
 

@@ -17,7 +17,7 @@ std::string pop_up_site_text(const Sites& sites);
 
 // Whether a page's request for a new window with this target gets a pop-up page window: site, "about"
 // and "blob" targets.
-bool opens_pop_up(const Sites& sites, const Url& target);
+bool opens_pop_up(const Sites& sites, const base::Url& target);
 
 // What becomes of a page's request for a new window.
 struct NewWindowDecision {
@@ -32,7 +32,7 @@ struct NewWindowDecision {
     // Create: the site text of the new window's bridge object.
     std::string site_text;
     // HandOff: the address the system is given.
-    std::optional<Url> hand_off;
+    std::optional<base::Url> hand_off;
 };
 
 // Decides a page's request for a new window: a pop-up page window for site, "about" and "blob" targets;
@@ -47,8 +47,8 @@ NewWindowDecision new_window_decision(const Sites& sites, const UserActions& pre
 // asked for, as the HTML standard's window-open steps read them; a position needs both its coordinates.
 // Sides are at least 100 and positions never left of or above the screen, as browsers keep them.
 struct RequestedGeometry {
-    platform::RequestedSize size;
-    std::optional<platform::LogicalPosition> position;
+    base::RequestedSize size;
+    std::optional<base::LogicalPosition> position;
 };
 RequestedGeometry parse_window_features(std::string_view features);
 

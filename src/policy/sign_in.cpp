@@ -17,11 +17,11 @@ std::string server_key(const SignInRequest& request)
 }
 
 // A server address as the web view would load it, for the origin test; an IPv6 host comes bare.
-std::optional<Url> server_address(const SignInRequest& request)
+std::optional<base::Url> server_address(const SignInRequest& request)
 {
     const bool bare_ipv6 = request.host.find(':') != std::string::npos && !request.host.starts_with('[');
     const std::string host = bare_ipv6 ? "[" + request.host + "]" : request.host;
-    auto url = Url::parse("https://" + host + ":" + std::to_string(request.port) + "/");
+    auto url = base::Url::parse("https://" + host + ":" + std::to_string(request.port) + "/");
     if (!url)
         return std::nullopt;
     return *url;
@@ -29,7 +29,7 @@ std::optional<Url> server_address(const SignInRequest& request)
 
 bool is_sites_own(const Sites& sites, const std::string& address)
 {
-    auto url = Url::parse(address);
+    auto url = base::Url::parse(address);
     return url && (is_site_origin(sites, *url) || is_local_page(*url));
 }
 
@@ -148,7 +148,7 @@ platform::LoadFailure with_certificate_withheld(const WithheldCertificates& with
 {
     if (failure.cause != platform::LoadFailureCause::SecureConnectionFailed)
         return failure;
-    auto url = Url::parse(failure.address);
+    auto url = base::Url::parse(failure.address);
     auto host = url ? url->host() : std::nullopt;
     if (host && withheld.hosts.contains(std::string(*host)))
         failure.cause = platform::LoadFailureCause::CertificateRequired;
@@ -175,7 +175,7 @@ platform::LoadFailureAnswer answer_sign_in(CertificateChoices& choices, const Si
             std::nullopt,
             loader_reason_script(request.for_proxy ? LoaderReason::ProxySignInCancelled : LoaderReason::SignInCancelled,
                                  LoaderBlock::AtOnce));
-    auto url = Url::parse(request.page_address);
+    auto url = base::Url::parse(request.page_address);
     auto host = url ? url->host() : std::nullopt;
     if (!host || host->empty())
         return {};

@@ -17,9 +17,9 @@ std::optional<std::string> moved_marker_path(const UserDirs& dirs)
     return *dirs.config_dir + "/" + std::string(moved_marker_name);
 }
 
-ChosenSite site_choice(const Url& primary, const Url& alternate, SiteTraces traces)
+ChosenSite site_choice(const base::Url& primary, const base::Url& alternate, SiteTraces traces)
 {
-    const Url& chosen = traces.moved_marker || !traces.used_before ? primary : alternate;
+    const base::Url& chosen = traces.moved_marker || !traces.used_before ? primary : alternate;
     // The alternate may be written as the primary is; choosing it then is choosing the primary.
     return { chosen, chosen.href() == primary.href() && !traces.moved_marker };
 }

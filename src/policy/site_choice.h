@@ -21,13 +21,13 @@ struct SiteTraces {
 
 // The site chosen, and whether the moved marker is to be written for it.
 struct ChosenSite {
-    const Url& site;
+    const base::Url& site;
     bool record_move;
 };
 
 // Chooses between the two given addresses from what is on disk: the primary when the marker is there or
 // nothing shows an earlier use, the alternate otherwise. Choosing the primary records the move, unless
 // the marker is there already.
-ChosenSite site_choice(const Url& primary, const Url& alternate, SiteTraces traces);
+ChosenSite site_choice(const base::Url& primary, const base::Url& alternate, SiteTraces traces);
 
 } // namespace kavetta

@@ -13,7 +13,7 @@ constexpr std::uint16_t https_default_port = 443;
 
 } // namespace
 
-std::optional<Origin> read_site_pattern(std::string_view pattern)
+std::optional<base::Origin> read_site_pattern(std::string_view pattern)
 {
     if (!pattern.starts_with(site_pattern_prefix) || !pattern.ends_with(site_pattern_suffix))
         return std::nullopt;
@@ -23,10 +23,10 @@ std::optional<Origin> read_site_pattern(std::string_view pattern)
     // of pattern, which this reader does not read.
     if (host.empty() || host.find_first_of(":/?#@[]\\*+(){}") != std::string_view::npos)
         return std::nullopt;
-    return Origin::tuple("https", std::string(host), https_default_port);
+    return base::Origin::tuple("https", std::string(host), https_default_port);
 }
 
-bool is_site_page(const Origin& site, const Url& address)
+bool is_site_page(const base::Origin& site, const base::Url& address)
 {
     return address.scheme() == site.scheme() && address.origin() == site;
 }

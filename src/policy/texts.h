@@ -28,7 +28,7 @@ public:
     // The form for `count`, with the count written in where the form has a place for it ("%u").
     std::string for_count(unsigned count) const
     {
-        return format_text(g_dngettext(GETTEXT_PACKAGE, m_one, m_more, count), count);
+        return base::format_text(g_dngettext(GETTEXT_PACKAGE, m_one, m_more, count), count);
     }
 
 private:
@@ -39,7 +39,7 @@ private:
 // The translated sentence with its one placeholder "%s" filled in with the value.
 inline std::string fill_in(const Text& sentence, std::string_view value)
 {
-    return format_text(sentence.translated(), std::string(value).c_str());
+    return base::format_text(sentence.translated(), std::string(value).c_str());
 }
 
 // The program's own words in its windows, in one place. The loader page holds its own texts, in Arabic

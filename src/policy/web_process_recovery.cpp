@@ -76,7 +76,7 @@ std::optional<std::string> reload_instead(std::string_view shown_address, std::s
 {
     // Every address of the program's own that names none of its files is served the loader page (the
     // folder's own among them), and the loader reads the fragment alone, whatever the query.
-    auto shown = Url::parse(shown_address);
+    auto shown = base::Url::parse(shown_address);
     if (!shown || !is_local_page(*shown) || shown->fragment() != "retry")
         return std::nullopt;
     return std::string(loader_page);

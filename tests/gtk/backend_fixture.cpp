@@ -34,7 +34,7 @@ std::unique_ptr<Shell>& BackendTest::shell()
     return shell;
 }
 
-Result<std::unique_ptr<Shell>> create_test_shell()
+base::Result<std::unique_ptr<Shell>> create_test_shell()
 {
     return Shell::create(settings(), UserDirs {},
                          { .local_requests = {},
@@ -101,7 +101,7 @@ WindowOptions BackendTest::window_options()
     options.start_url = "about:blank";
     m_session = std::make_shared<RecordingSession>();
     options.events = m_session;
-    options.inner_size = LogicalSize { 640, 480 };
+    options.inner_size = base::LogicalSize { 640, 480 };
     return options;
 }
 

@@ -42,9 +42,9 @@ public:
     void notice_retry_pressed() override { }
     void resend_form_confirmed() override { }
     void form_resent(bool) override { }
-    Result<void> page_command(const PageCommand&) override { return {}; }
+    base::Result<void> page_command(const PageCommand&) override { return {}; }
     void page_print(const std::optional<std::string>&) override { }
-    Result<void> print_requested() override { return {}; }
+    base::Result<void> print_requested() override { return {}; }
     void page_full_screen_changed(bool) override { }
     void window_full_screen_changed(bool) override { }
     bool leave_bar_shown(double, bool, double) override { return false; }
@@ -75,7 +75,7 @@ private:
 };
 
 // A shell of the backend as the fixture makes it, for a test that must own and end a shell of its own.
-Result<std::unique_ptr<Shell>> create_test_shell();
+base::Result<std::unique_ptr<Shell>> create_test_shell();
 
 class BackendTest : public testing::Test {
 protected:

@@ -37,19 +37,20 @@ protected:
     }
 
     // Waits until the toolkit has told the window that it stands at the place with the size.
-    bool wait_for_configure(PhysicalPosition position, PhysicalSize size)
+    bool wait_for_configure(base::PhysicalPosition position, base::PhysicalSize size)
     {
         return wait_until([&] { return m_configured == std::pair(position, size); });
     }
 
-    static gboolean on_configure(GtkWidget*, GdkEventConfigure* event, std::pair<PhysicalPosition, PhysicalSize>* seen)
+    static gboolean on_configure(GtkWidget*, GdkEventConfigure* event,
+                                 std::pair<base::PhysicalPosition, base::PhysicalSize>* seen)
     {
         *seen = { { event->x, event->y },
                   { static_cast<std::uint32_t>(event->width), static_cast<std::uint32_t>(event->height) } };
         return FALSE;
     }
 
-    std::pair<PhysicalPosition, PhysicalSize> m_configured;
+    std::pair<base::PhysicalPosition, base::PhysicalSize> m_configured;
     std::vector<std::string> m_events;
 };
 

@@ -33,7 +33,7 @@ TEST(CarryOutNavigation, AllowsThePrimarySiteWhenTheMarkerCannotBeWritten)
     std::string blocker = home / "file";
     fclose(fopen(blocker.c_str(), "w"));
     platform.app.dirs.config_dir = blocker + "/config";
-    auto address = Url::parse(fake::with_site_hosts("https://{primary}/?moved=1"));
+    auto address = base::Url::parse(fake::with_site_hosts("https://{primary}/?moved=1"));
     ASSERT_TRUE(address);
     EXPECT_TRUE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
 
@@ -51,7 +51,7 @@ TEST(CarryOutNavigation, RecordsTheMoveOnlyWhileNoPopUpShowsAPageOfAnotherOrigin
         options.label = label;
         ASSERT_TRUE(platform.shell.create_window(std::move(options)));
     }
-    auto address = Url::parse(fake::with_site_hosts("https://{primary}/?moved=1"));
+    auto address = base::Url::parse(fake::with_site_hosts("https://{primary}/?moved=1"));
     ASSERT_TRUE(address);
 
     platform.shell.find_fake_window("page-1")->shown_address = "https://elsewhere.example/";
@@ -66,8 +66,10 @@ TEST(CarryOutNavigation, RecordsTheMoveOnlyWhileNoPopUpShowsAPageOfAnotherOrigin
 TEST(CarryOutNavigation, RefusesAllTheSameWhenTheLauncherFails)
 {
     fake::FakePlatform platform;
-    platform.launcher.failure = Error { "Launcher /usr/bin/gio open -- https://elsewhere.example/ failed with 1" };
-    auto address = Url::parse("https://elsewhere.example/");
+    platform.launcher.failure = base::Error {
+        "Launcher /usr/bin/gio open -- https://elsewhere.example/ failed with 1"
+    };
+    auto address = base::Url::parse("https://elsewhere.example/");
     ASSERT_TRUE(address);
     EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
     // One attempt, not retried.
@@ -77,8 +79,8 @@ TEST(CarryOutNavigation, RefusesAllTheSameWhenTheLauncherFails)
 TEST(CarryOutNavigation, HandsOffOnceForEachPressOfTheUser)
 {
     fake::FakePlatform platform;
-    auto mail = Url::parse("mailto:helpdesk@example.org");
-    auto web = Url::parse("https://elsewhere.example/");
+    auto mail = base::Url::parse("mailto:helpdesk@example.org");
+    auto web = base::Url::parse("https://elsewhere.example/");
     ASSERT_TRUE(mail && web);
 
     EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 7, *mail));
@@ -96,8 +98,8 @@ TEST(CarryOutNavigation, HandsOffOnceForEachPressOfTheUser)
 TEST(CarryOutNavigation, SpendsNoPressOnAnAddressTheSystemIsNotGiven)
 {
     fake::FakePlatform platform;
-    auto file = Url::parse("file:///etc/passwd");
-    auto mail = Url::parse("mailto:helpdesk@example.org");
+    auto file = base::Url::parse("file:///etc/passwd");
+    auto mail = base::Url::parse("mailto:helpdesk@example.org");
     ASSERT_TRUE(file && mail);
 
     EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 3, *file));
@@ -108,7 +110,7 @@ TEST(CarryOutNavigation, SpendsNoPressOnAnAddressTheSystemIsNotGiven)
 TEST(CarryOutNavigation, AllowsADataAddressToStartWithNothingHandedOff)
 {
     fake::FakePlatform platform;
-    auto data = Url::parse("data:text/csv,a%2Cb");
+    auto data = base::Url::parse("data:text/csv,a%2Cb");
     ASSERT_TRUE(data);
     EXPECT_TRUE(carry_out_navigation_start(platform.app, WindowKind::Main, NavigationStart::User, 1, *data));
     EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *data));

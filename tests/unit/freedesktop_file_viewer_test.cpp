@@ -49,7 +49,7 @@ TEST_P(FreedesktopFileViewerReveal, ShowsAllFilesInOneRequestAndOpensEachFolderO
     if (c.file_manager_answers)
         answer({});
     else
-        answer(Error { "The name org.freedesktop.FileManager1 was not provided by any .service files" });
+        answer(base::Error { "The name org.freedesktop.FileManager1 was not provided by any .service files" });
     EXPECT_EQ(launcher.runs, c.launcher_runs);
 }
 

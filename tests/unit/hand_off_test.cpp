@@ -26,7 +26,7 @@ TEST_P(HandOffAddress, GivesOnlyWebMailAndTelephoneAddressesToTheLauncher)
 {
     const auto& c = GetParam();
     fake::FakePlatform platform;
-    auto address = Url::parse(c.address);
+    auto address = base::Url::parse(c.address);
     ASSERT_TRUE(address);
     hand_off(platform.app, *address);
     Runs expected;
@@ -65,8 +65,8 @@ INSTANTIATE_TEST_SUITE_P(Dropped, HandOffAddress,
 TEST(HandOff, IgnoresALauncherThatFails)
 {
     fake::FakePlatform platform;
-    platform.launcher.failure = Error { "Launcher /usr/bin/gio open -- tel:1 failed with 1" };
-    auto address = Url::parse("tel:1");
+    platform.launcher.failure = base::Error { "Launcher /usr/bin/gio open -- tel:1 failed with 1" };
+    auto address = base::Url::parse("tel:1");
     ASSERT_TRUE(address);
     hand_off(platform.app, *address);
     EXPECT_EQ(platform.launcher.runs, (Runs { { "/usr/bin/gio", "open", "--", "tel:1" } }));

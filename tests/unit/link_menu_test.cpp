@@ -34,7 +34,7 @@ class LinkMenuOffer : public testing::TestWithParam<LinkMenuCase> { };
 
 TEST_P(LinkMenuOffer, OffersTheBrowserForWebLinksAndANewWindowWhereAPopUpWouldOpen)
 {
-    auto link = Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
+    auto link = base::Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
     ASSERT_TRUE(link);
     auto offer = decide_link_menu(site_addresses(), *link);
     EXPECT_EQ(offer.open_in_browser, GetParam().open_in_browser);
@@ -45,7 +45,7 @@ TEST_P(LinkMenuOffer, OffersTheBrowserForWebLinksAndANewWindowWhereAPopUpWouldOp
 // press (the click on the menu item): a new window is offered exactly where that request builds one.
 TEST_P(LinkMenuOffer, OffersANewWindowExactlyWhereTheRequestBuildsOne)
 {
-    auto link = Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
+    auto link = base::Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
     ASSERT_TRUE(link);
     fake::FakePlatform platform;
     auto opener = std::make_shared<int>(0);
@@ -58,7 +58,7 @@ TEST_P(LinkMenuOffer, OffersANewWindowExactlyWhereTheRequestBuildsOne)
 // desktop; the window it was clicked in is never asked to go there.
 TEST_P(LinkMenuOffer, ALinkOpenedApartGoesWhereTheMenuWouldSendIt)
 {
-    auto link = Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
+    auto link = base::Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
     ASSERT_TRUE(link);
     EXPECT_EQ(decide_link_apart(site_addresses(), *link), GetParam().apart);
     fake::FakePlatform platform;
@@ -80,8 +80,8 @@ TEST_P(LinkMenuOffer, ALinkOpenedApartGoesWhereTheMenuWouldSendIt)
 TEST(LinkApart, OnePressOpensOneLink)
 {
     fake::FakePlatform platform;
-    auto site = Url::parse(fake::with_site_hosts("https://{primary}/rota"));
-    auto other = Url::parse("https://other.example/");
+    auto site = base::Url::parse(fake::with_site_hosts("https://{primary}/rota"));
+    auto other = base::Url::parse("https://other.example/");
     ASSERT_TRUE(site && other);
     open_link_apart(platform.app, *site, 4);
     open_link_apart(platform.app, *other, 4);
@@ -126,7 +126,7 @@ class LinkHint : public testing::TestWithParam<LinkHintCase> { };
 
 TEST_P(LinkHint, SaysTheAddressAndWhichProgramOpensWhatTheWindowHandsOff)
 {
-    auto link = Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
+    auto link = base::Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
     ASSERT_TRUE(link);
     std::string expected(GetParam().hint);
     expected.replace(expected.find("{href}"), 6, link->href());
@@ -136,7 +136,7 @@ TEST_P(LinkHint, SaysTheAddressAndWhichProgramOpensWhatTheWindowHandsOff)
 // The overlay tells of a hand-off exactly where a click on the link, the user's fresh press, is handed off.
 TEST_P(LinkHint, AgreesWithTheNavigationDecisionForAClick)
 {
-    auto link = Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
+    auto link = base::Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
     ASSERT_TRUE(link);
     const Sites& sites = site_addresses();
     const UserActions presses;

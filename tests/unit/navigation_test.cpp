@@ -26,7 +26,7 @@ using platform::NavigationStart;
 // page of another origin.
 Decision navigate(WindowKind window, const std::string& address_text)
 {
-    auto address = Url::parse(address_text);
+    auto address = base::Url::parse(address_text);
     if (!address) {
         ADD_FAILURE() << address_text << ": " << address.error().description;
         return {};
@@ -243,7 +243,7 @@ class NavigationMovedWithPopUp : public testing::TestWithParam<MovedWithPopUpCas
 TEST_P(NavigationMovedWithPopUp, TakesTheSignalOnlyWhileNoPopUpShowsAPageOfAnotherOrigin)
 {
     const auto& c = GetParam();
-    auto address = Url::parse(fake::with_site_hosts("https://{primary}/?moved=1"));
+    auto address = base::Url::parse(fake::with_site_hosts("https://{primary}/?moved=1"));
     ASSERT_TRUE(address);
     const UserActions presses;
     const bool only_site_pages = shows_site_or_local_page(site_addresses(), fake::with_site_hosts(c.pop_up_shows));
@@ -284,7 +284,7 @@ class NavigationLocalPageStart : public testing::TestWithParam<LocalPageStartCas
 TEST_P(NavigationLocalPageStart, TakesAWindowToTheProgramsPagesOnlyAtTheProgramsWord)
 {
     const auto& c = GetParam();
-    auto address = Url::parse(fake::with_site_hosts(c.address));
+    auto address = base::Url::parse(fake::with_site_hosts(c.address));
     ASSERT_TRUE(address);
     const UserActions presses;
     for (bool only_site_pages : { true, false }) {
@@ -343,7 +343,7 @@ class NavigationPress : public testing::TestWithParam<PressCase> { };
 TEST_P(NavigationPress, HandsOffOnceForEachPressOfTheUser)
 {
     const auto& c = GetParam();
-    auto address = Url::parse(c.address);
+    auto address = base::Url::parse(c.address);
     ASSERT_TRUE(address);
     UserActions presses;
     presses.spend(c.spent_before);
@@ -385,7 +385,7 @@ class NavigationSiteOrigin : public testing::TestWithParam<SiteOriginCase> { };
 TEST_P(NavigationSiteOrigin, KnowsTheSiteOriginsAlone)
 {
     const auto& c = GetParam();
-    auto address = Url::parse(fake::with_site_hosts(c.address));
+    auto address = base::Url::parse(fake::with_site_hosts(c.address));
     ASSERT_TRUE(address) << c.address;
     EXPECT_EQ(is_site_origin(site_addresses(), *address), c.expected) << address->href();
 }
@@ -415,7 +415,7 @@ class NavigationShownPage : public testing::TestWithParam<ShownPageCase> { };
 TEST_P(NavigationShownPage, LeavesOnlyAnInlineFrameDocumentShownAsTheMainWindowsPage)
 {
     const auto& c = GetParam();
-    auto address = Url::parse(fake::with_site_hosts(c.address));
+    auto address = base::Url::parse(fake::with_site_hosts(c.address));
     ASSERT_TRUE(address) << c.address;
     EXPECT_EQ(top_page_may_stay(WindowKind::Main, *address), c.main_window_stays);
     EXPECT_EQ(top_page_may_stay(WindowKind::PopUp, *address), c.pop_up_stays);
@@ -456,7 +456,7 @@ TEST_P(NavigationDataAddress, LetsDataAddressesStartOnlyToRefuseThemWhenTheyWoul
 {
     const auto& c = GetParam();
     const std::string address_text = fake::with_site_hosts(std::string(c.address));
-    auto address = Url::parse(address_text);
+    auto address = base::Url::parse(address_text);
     ASSERT_TRUE(address) << address_text;
     for (auto window : { WindowKind::Main, WindowKind::PopUp }) {
         const UserActions presses;
@@ -508,7 +508,7 @@ TEST_P(NavigationResponseStatus, KeepsThePageForAResponseWithNoContent)
     const std::string site = primary_site().href();
     // A site page and a blob of the site are answered alike.
     for (const auto& address : { site + "mark-read", "blob:" + site + "3f1d" }) {
-        auto url = Url::parse(address);
+        auto url = base::Url::parse(address);
         ASSERT_TRUE(url) << address;
         EXPECT_EQ(decide_response(*url, c.view_can_show, c.status), c.handling)
             << address << " answered " << c.status << (c.view_can_show ? " (showable)" : " (not showable)");

@@ -38,7 +38,7 @@ class PermissionsGrant : public testing::TestWithParam<GrantCase> { };
 TEST_P(PermissionsGrant, GrantsPrintAndZoomToSiteAndLocalPagesInAppWindowsOnly)
 {
     const auto& c = GetParam();
-    auto page = Url::parse(fake::with_site_hosts(std::string(c.page)));
+    auto page = base::Url::parse(fake::with_site_hosts(std::string(c.page)));
     ASSERT_TRUE(page) << c.page;
     // Both granted commands follow the same grant.
     for (const char* command : { "print_page", "set_page_zoom" }) {
@@ -105,11 +105,11 @@ class PermissionsOtherCommand : public testing::TestWithParam<OtherCommandCase> 
 TEST_P(PermissionsOtherCommand, IsRefusedEverywhere)
 {
     const std::string_view command = GetParam().command;
-    auto site = Url::parse(primary_site().href());
-    auto local = Url::parse("app://localhost/index.html");
+    auto site = base::Url::parse(primary_site().href());
+    auto local = base::Url::parse("app://localhost/index.html");
     ASSERT_TRUE(site && local);
     // Neither a site page nor a local page, the two that are granted anything, is granted it.
-    for (const Url* page : { &*site, &*local }) {
+    for (const base::Url* page : { &*site, &*local }) {
         auto check = check_command(site_addresses(), command, "main", *page);
         EXPECT_EQ(check.verdict, Verdict::Refused) << command;
         EXPECT_EQ(check.refusal_text, "Command " + std::string(command) + " not allowed by ACL");
@@ -142,10 +142,10 @@ TEST_P(PermissionsHandedSites, GrantsToTheSitesItIsHandedAndNoOthers)
 {
     // Two sites of another deployment: the grants follow them, and the build's own site addresses are
     // granted nothing.
-    Sites sites { *Url::parse("https://rota.example/"), *Url::parse("https://rota-backup.example/") };
+    Sites sites { *base::Url::parse("https://rota.example/"), *base::Url::parse("https://rota-backup.example/") };
     const auto& c = GetParam();
     const std::string address = fake::with_site_hosts(std::string(c.page));
-    auto page = Url::parse(address);
+    auto page = base::Url::parse(address);
     ASSERT_TRUE(page) << address;
     EXPECT_EQ(check_command(sites, "print_page", "main", *page).verdict == Verdict::Permitted, c.permitted) << address;
     auto answer = answer_page_command(sites, { "set_page_zoom", 1.5, address }, "page-2");
@@ -177,7 +177,7 @@ class PermissionsPattern : public testing::TestWithParam<PatternCase> { };
 
 TEST_P(PermissionsPattern, ReadsOnlyTheOneShapeOfSitePattern)
 {
-    auto page = Url::parse("https://staff.example/a?b#c");
+    auto page = base::Url::parse("https://staff.example/a?b#c");
     ASSERT_TRUE(page);
     EXPECT_EQ(matches_site_pattern(GetParam().pattern, *page), GetParam().matches);
 }
@@ -233,11 +233,11 @@ TEST(Permissions, AgreesWithTheUrlPatternTestsForTheSitePatternShape)
             continue;
 
         std::string input = entry["inputs"][0];
-        auto address = Url::parse(input);
+        auto address = base::Url::parse(input);
         ASSERT_TRUE(address) << input;
         std::string wide = "https://" + host[1].str() + "/*";
         bool expected = !entry["expected_match"].is_null()
-            || address->origin() == Origin::tuple("https", host[1].str(), 443);
+            || address->origin() == base::Origin::tuple("https", host[1].str(), 443);
         EXPECT_EQ(matches_site_pattern(wide, *address), expected)
             << wide << " (from " << pattern.dump() << ") against " << input;
         used.push_back(pattern.dump() + " " + input);
@@ -454,7 +454,7 @@ class NotificationRequest : public testing::TestWithParam<NotificationCase> { };
 
 TEST_P(NotificationRequest, IsGrantedToTheSitesPagesOnly)
 {
-    auto page = Url::parse(fake::with_site_hosts(std::string(GetParam().page)));
+    auto page = base::Url::parse(fake::with_site_hosts(std::string(GetParam().page)));
     ASSERT_TRUE(page);
     EXPECT_EQ(may_show_notifications(site_addresses(), *page), GetParam().granted);
 }

@@ -51,7 +51,7 @@ TEST_P(PopUpTarget, GivesWindowsToSiteAboutAndBlobTargetsOnly)
 
     EXPECT_EQ(decision.kind, c.kind);
     // Every target that reads as an address takes the press, whatever becomes of it.
-    EXPECT_EQ(decision.spends_press, Url::parse(target).has_value());
+    EXPECT_EQ(decision.spends_press, base::Url::parse(target).has_value());
     EXPECT_EQ(decision.hand_off.has_value(), c.kind == Decided::HandOff);
     if (decision.hand_off) {
         EXPECT_EQ(decision.hand_off->href(), target);

@@ -27,11 +27,11 @@ struct EndCase {
 
 // Starts the program and runs the main loop until the launcher tells how it ended, which it does from
 // the loop once the program has exited.
-Result<void> run(const std::vector<std::string>& argv)
+base::Result<void> run(const std::vector<std::string>& argv)
 {
     ProcessLauncher launcher;
-    std::optional<Result<void>> outcome;
-    launcher.start(argv, [&outcome](const Result<void>& ended) { outcome = ended; });
+    std::optional<base::Result<void>> outcome;
+    launcher.start(argv, [&outcome](const base::Result<void>& ended) { outcome = ended; });
     while (!outcome)
         g_main_context_iteration(nullptr, TRUE);
     return *outcome;
@@ -108,9 +108,9 @@ TEST(ProcessLauncher, ReturnsBeforeTheProgramEnds)
     std::string pipe = dir / "pipe";
     ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     ProcessLauncher launcher;
-    std::optional<Result<void>> outcome;
+    std::optional<base::Result<void>> outcome;
     launcher.start({ "/bin/sh", "-c", "read line < \"$1\" && [ \"$line\" = go ]", "sh", pipe },
-                   [&outcome](const Result<void>& ended) { outcome = ended; });
+                   [&outcome](const base::Result<void>& ended) { outcome = ended; });
     ASSERT_FALSE(outcome);
 
     int writer = ::open(pipe.c_str(), O_WRONLY);

@@ -14,7 +14,7 @@ using platform::SignInRequest;
 using Kind = SignInRequest::Kind;
 using Action = SignInQuestion::Action;
 
-const Sites sites { *Url::parse("https://staff.example/"), *Url::parse("https://staff-backup.example/") };
+const Sites sites { *base::Url::parse("https://staff.example/"), *base::Url::parse("https://staff-backup.example/") };
 constexpr const char* loader_page = "app://localhost/index.html";
 constexpr const char* site_page = "https://staff.example/rota";
 constexpr const char* signing_in_script =

@@ -92,7 +92,7 @@ TEST_P(SiteChoice, FollowsWhatIsOnDisk)
     app.dirs.website_data_dir = home / "data/org.example.staff";
     GetParam().prepare(home, app);
 
-    const Url& chosen = choose_site(app);
+    const base::Url& chosen = choose_site(app);
     EXPECT_EQ(chosen.href(), GetParam().chosen == Chosen::Primary ? primary_site().href() : alternate_site().href());
     EXPECT_EQ(app.dirs.config_dir && exists(*app.dirs.config_dir + "/at-kavetta-com"), GetParam().marker_afterwards);
 }
@@ -129,9 +129,9 @@ TEST(SiteChoice, AlternateWithTheSameTextAsThePrimaryWritesTheMarker)
     platform.app.dirs.config_dir = home / "config";
     platform.app.dirs.website_data_dir = home / "data";
     ::mkdir(platform.app.dirs.website_data_dir->c_str(), 0777);
-    auto same = Url::parse(primary_site().href());
+    auto same = base::Url::parse(primary_site().href());
     ASSERT_TRUE(same);
-    const Url& chosen = choose_site(platform.app, primary_site(), *same);
+    const base::Url& chosen = choose_site(platform.app, primary_site(), *same);
     EXPECT_EQ(&chosen, &*same);
     EXPECT_TRUE(exists(home / "config/at-kavetta-com"));
 }
@@ -184,7 +184,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SiteChoiceDecision, AnAlternateWithTheSameTextAsThePrimaryRecordsTheMove)
 {
-    auto same = Url::parse(primary_site().href());
+    auto same = base::Url::parse(primary_site().href());
     ASSERT_TRUE(same);
     ChosenSite choice = site_choice(primary_site(), *same, { .moved_marker = false, .used_before = true });
     EXPECT_EQ(&choice.site, &*same);

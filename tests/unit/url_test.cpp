@@ -11,7 +11,7 @@
 #include <utility>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::base {
 namespace {
 
 bool is_surrogate_escape(std::string_view text, std::size_t at, char low, char high)
@@ -242,4 +242,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::base

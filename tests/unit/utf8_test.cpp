@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::base {
 namespace {
 
 using namespace std::string_view_literals;
@@ -79,4 +79,4 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<RepairCase>& info) { return std::string(info.param.name); });
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::base

@@ -402,7 +402,7 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SessionCase { "a_print_while_the_dialog_is_open_is_refused_and_one_after_it_is_not", WindowKind::Main,
                       [](Session& s) {
-                          Result<void> inner;
+                          base::Result<void> inner;
                           s.window->while_print_dialog_open = [&] { inner = s.session->print_requested(); };
                           EXPECT_TRUE(s.session->print_requested());
                           ASSERT_FALSE(inner);

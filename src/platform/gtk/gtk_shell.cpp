@@ -66,8 +66,8 @@ Shell::~Shell()
         gtk_widget_destroy(GTK_WIDGET(m_windows.back()->gtk_window()));
 }
 
-Result<std::unique_ptr<Shell>> Shell::create(const AppSettings& settings, const UserDirs& dirs,
-                                             BackendServices services)
+base::Result<std::unique_ptr<Shell>> Shell::create(const AppSettings& settings, const UserDirs& dirs,
+                                                   BackendServices services)
 {
     // The program name becomes every window's WM_CLASS, so the desktop groups the windows under the
     // launcher whose StartupWMClass is the application identifier.
@@ -90,7 +90,7 @@ Result<std::unique_ptr<Shell>> Shell::create(const AppSettings& settings, const 
             services.set_own_environment_variable("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
     }
     if (!gtk_init_check(nullptr, nullptr))
-        return Error { "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)" };
+        return base::Error { "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)" };
     take_activation_token();
     follow_desktop_colour_scheme();
 
@@ -121,7 +121,7 @@ void Shell::ask_about_unresponsive_pages()
         window->ask_while_unresponsive(hosts);
 }
 
-Result<Window*> Shell::create_window(WindowOptions options)
+base::Result<Window*> Shell::create_window(WindowOptions options)
 {
     WebKitWebContext* context = web_context(options.engine);
     // The opener is needed only to relate the new view to it; the window does not hold it afterwards.
@@ -184,12 +184,12 @@ void Shell::forget_window(WebWindow* window)
         quit();
 }
 
-Result<std::vector<Monitor>> Shell::monitors()
+base::Result<std::vector<base::Monitor>> Shell::monitors()
 {
     GdkDisplay* display = gdk_display_get_default();
     if (!display)
-        return Error { "no display" };
-    std::vector<Monitor> list;
+        return base::Error { "no display" };
+    std::vector<base::Monitor> list;
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
         GdkMonitor* monitor = gdk_display_get_monitor(display, i);
         GdkRectangle area;
@@ -282,11 +282,11 @@ GtkWidget* Shell::attach_menu_bar(WebWindow& window, GtkWidget* box)
     return bar;
 }
 
-Result<void> Shell::run(std::function<Result<void>()> setup)
+base::Result<void> Shell::run(std::function<base::Result<void>()> setup)
 {
     struct SetUp {
         Shell* shell;
-        std::function<Result<void>()> step;
+        std::function<base::Result<void>()> step;
     };
     g_idle_add_full(
         G_PRIORITY_DEFAULT,

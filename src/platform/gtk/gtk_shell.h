@@ -22,14 +22,14 @@ namespace kavetta::platform::gtk {
 class Shell final : public ApplicationShell {
 public:
     // Initialises the toolkit; fails when there is no display to open.
-    static Result<std::unique_ptr<Shell>> create(const AppSettings& settings, const UserDirs& dirs,
-                                                 BackendServices services);
+    static base::Result<std::unique_ptr<Shell>> create(const AppSettings& settings, const UserDirs& dirs,
+                                                       BackendServices services);
     ~Shell() override;
 
-    Result<Window*> create_window(WindowOptions options) override;
+    base::Result<Window*> create_window(WindowOptions options) override;
     std::vector<Window*> windows() override;
     Window* find_window(std::string_view label) override;
-    Result<std::vector<Monitor>> monitors() override;
+    base::Result<std::vector<base::Monitor>> monitors() override;
     void run_on_main(std::function<void()> task) override;
     void run_later(std::chrono::milliseconds delay, std::function<void()> task) override;
     void on_window_created(std::function<void(Window&)> handler) override;
@@ -38,7 +38,7 @@ public:
     // The menu bar is shown in every window.
     void set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event,
                   std::function<void(Window& target, std::string_view id)> on_pointer_command) override;
-    Result<void> run(std::function<Result<void>()> setup) override;
+    base::Result<void> run(std::function<base::Result<void>()> setup) override;
     void quit() override;
     void set_quit_question(std::function<std::optional<QuitQuestion>(unsigned running_downloads)> question) override;
 
@@ -90,7 +90,7 @@ private:
     bool m_set_up = false;
     bool m_quit_requested = false;
     // The set-up step's failure, which ends the run.
-    std::optional<Error> m_setup_error;
+    std::optional<base::Error> m_setup_error;
     // Set once the display has gone: from then on no window can be asked anything.
     bool m_display_lost = false;
     UserAction m_user_actions = 0;

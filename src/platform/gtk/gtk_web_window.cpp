@@ -59,8 +59,8 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view)
                                     static_cast<int>(m_options.inner_size->height));
     } else {
         // A page's requested side is its own viewport's, so a pop-up's menu bar comes on top of its height.
-        const RequestedSize& asked = m_options.requested_inner_size;
-        const LogicalSize& unasked = m_options.default_pop_up_size;
+        const base::RequestedSize& asked = m_options.requested_inner_size;
+        const base::LogicalSize& unasked = m_options.default_pop_up_size;
         gtk_window_set_default_size(m_window, static_cast<int>(asked.width ? *asked.width : unasked.width),
                                     asked.height ? static_cast<int>(*asked.height) + chrome_height(box, overlay)
                                                  : static_cast<int>(unasked.height));

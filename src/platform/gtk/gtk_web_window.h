@@ -56,40 +56,40 @@ public:
 
     const std::string& label() const override { return m_options.label; }
 
-    Result<void> show() override;
-    Result<void> unminimize() override;
-    Result<void> focus() override;
-    Result<void> set_title(std::string_view title) override;
-    Result<void> set_outer_position(PhysicalPosition position) override;
-    Result<void> set_content_size(PhysicalSize size) override;
-    Result<void> maximize() override;
+    base::Result<void> show() override;
+    base::Result<void> unminimize() override;
+    base::Result<void> focus() override;
+    base::Result<void> set_title(std::string_view title) override;
+    base::Result<void> set_outer_position(base::PhysicalPosition position) override;
+    base::Result<void> set_content_size(base::PhysicalSize size) override;
+    base::Result<void> maximize() override;
 
-    Result<bool> is_focused() const override;
-    Result<bool> is_maximized() const override;
-    Result<bool> is_minimized() const override;
-    Result<bool> is_full_screen() const override;
-    Result<bool> is_decorated() const override;
-    Result<bool> is_resizable() const override;
-    Result<PhysicalPosition> outer_position() const override;
-    Result<PhysicalSize> inner_size() const override;
+    base::Result<bool> is_focused() const override;
+    base::Result<bool> is_maximized() const override;
+    base::Result<bool> is_minimized() const override;
+    base::Result<bool> is_full_screen() const override;
+    base::Result<bool> is_decorated() const override;
+    base::Result<bool> is_resizable() const override;
+    base::Result<base::PhysicalPosition> outer_position() const override;
+    base::Result<base::PhysicalSize> inner_size() const override;
     bool reports_position() const override;
 
     void subscribe(std::function<void(const WindowEvent&)> handler) override;
 
     std::string address() const override;
-    Result<void> evaluate_script(std::string_view script) override;
-    Result<void> reload() override;
-    Result<void> load(std::string_view url) override;
-    Result<void> print() override;
-    Result<void> set_zoom(double factor) override;
-    Result<void> reload_bypassing_cache() override;
-    Result<void> go_back() override;
-    Result<void> go_forward() override;
-    Result<double> zoom() const override;
-    Result<void> find(FindStep step) override;
-    Result<void> copy_to_clipboard(std::string_view text) override;
-    Result<void> download(std::string_view url) override;
-    Result<void> show_keyboard_shortcuts() override;
+    base::Result<void> evaluate_script(std::string_view script) override;
+    base::Result<void> reload() override;
+    base::Result<void> load(std::string_view url) override;
+    base::Result<void> print() override;
+    base::Result<void> set_zoom(double factor) override;
+    base::Result<void> reload_bypassing_cache() override;
+    base::Result<void> go_back() override;
+    base::Result<void> go_forward() override;
+    base::Result<double> zoom() const override;
+    base::Result<void> find(FindStep step) override;
+    base::Result<void> copy_to_clipboard(std::string_view text) override;
+    base::Result<void> download(std::string_view url) override;
+    base::Result<void> show_keyboard_shortcuts() override;
 
     void show_notice(const Notice& notice) override;
     void hide_notice() override;

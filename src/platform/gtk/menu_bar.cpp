@@ -277,7 +277,7 @@ std::string mnemonic_label(std::string_view label, std::optional<char> mnemonic)
 
 std::string role_label(const RolePresentation& presentation, const std::string& application_name)
 {
-    return presentation.names_application ? format_text(presentation.label, application_name.c_str())
+    return presentation.names_application ? base::format_text(presentation.label, application_name.c_str())
                                           : std::string(presentation.label);
 }
 

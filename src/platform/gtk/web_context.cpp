@@ -35,7 +35,7 @@ WebKitWebContext* Shell::web_context(const EngineSettings& engine)
 
     // The sandboxed web process sees only what it is shown: the extension's directory, read-only, by its
     // canonical name, the one the sandbox shows it by.
-    std::string extensions = beside_program(KAVETTA_WEB_EXTENSIONS_FROM_PROGRAM);
+    std::string extensions = base::beside_program(KAVETTA_WEB_EXTENSIONS_FROM_PROGRAM);
     webkit_web_context_set_web_extensions_directory(context, extensions.c_str());
     webkit_web_context_add_path_to_sandbox(context, extensions.c_str(), TRUE);
     g_signal_connect(context, "initialize-web-extensions", G_CALLBACK(on_initialize_web_extensions), this);

@@ -14,9 +14,9 @@ namespace {
 // How long the window's geometry must stay unchanged before a move or resize is reported.
 constexpr guint settle_milliseconds = 100;
 
-Error not_realized()
+base::Error not_realized()
 {
-    return Error { "the window is not on screen" };
+    return base::Error { "the window is not on screen" };
 }
 
 std::uint32_t to_physical(int logical, int scale)
@@ -112,13 +112,13 @@ int GeometrySettler::scale() const
     return std::max(1, gtk_widget_get_scale_factor(GTK_WIDGET(m_window)));
 }
 
-Result<void> GeometrySettler::set_outer_position(PhysicalPosition position)
+base::Result<void> GeometrySettler::set_outer_position(base::PhysicalPosition position)
 {
     gtk_window_move(m_window, to_logical(position.x, scale()), to_logical(position.y, scale()));
     return {};
 }
 
-Result<void> GeometrySettler::set_content_size(PhysicalSize size)
+base::Result<void> GeometrySettler::set_content_size(base::PhysicalSize size)
 {
     int width = std::max(1, to_logical(size.width, scale()));
     int height = std::max(1, to_logical(size.height, scale()));
@@ -129,7 +129,7 @@ Result<void> GeometrySettler::set_content_size(PhysicalSize size)
     return {};
 }
 
-Result<GdkRectangle> GeometrySettler::frame() const
+base::Result<GdkRectangle> GeometrySettler::frame() const
 {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
     if (!window)
@@ -139,20 +139,20 @@ Result<GdkRectangle> GeometrySettler::frame() const
     return frame;
 }
 
-Result<PhysicalPosition> GeometrySettler::outer_position() const
+base::Result<base::PhysicalPosition> GeometrySettler::outer_position() const
 {
     auto frame = this->frame();
     if (!frame)
         return frame.error();
-    return PhysicalPosition { frame->x * scale(), frame->y * scale() };
+    return base::PhysicalPosition { frame->x * scale(), frame->y * scale() };
 }
 
-Result<PhysicalSize> GeometrySettler::inner_size() const
+base::Result<base::PhysicalSize> GeometrySettler::inner_size() const
 {
     int width = 0;
     int height = 0;
     gtk_window_get_size(m_window, &width, &height);
-    return PhysicalSize { to_physical(width, scale()), to_physical(height, scale()) };
+    return base::PhysicalSize { to_physical(width, scale()), to_physical(height, scale()) };
 }
 
 bool GeometrySettler::reports_position() const

@@ -24,10 +24,10 @@ public:
     // Reports a move or resize still settling, so that what comes next sees the window where it is.
     void flush();
 
-    Result<void> set_outer_position(PhysicalPosition position);
-    Result<void> set_content_size(PhysicalSize size);
-    Result<PhysicalPosition> outer_position() const;
-    Result<PhysicalSize> inner_size() const;
+    base::Result<void> set_outer_position(base::PhysicalPosition position);
+    base::Result<void> set_content_size(base::PhysicalSize size);
+    base::Result<base::PhysicalPosition> outer_position() const;
+    base::Result<base::PhysicalSize> inner_size() const;
     bool reports_position() const;
 
 private:
@@ -35,18 +35,18 @@ private:
     void report();
     int scale() const;
     // The frame's rectangle, title bar and borders included, in logical pixels.
-    Result<GdkRectangle> frame() const;
+    base::Result<GdkRectangle> frame() const;
 
     GtkWindow* m_window;
     std::function<void(const WindowEvent&)> m_subscriber;
-    std::optional<PhysicalPosition> m_last_position;
-    std::optional<PhysicalSize> m_last_size;
+    std::optional<base::PhysicalPosition> m_last_position;
+    std::optional<base::PhysicalSize> m_last_size;
     guint m_settle_source = 0;
     // The logical size of the last configure event and of the last one before a report, and where the
     // frame stood after the last configure event at that settled size (a move), while a report is settling.
     std::optional<std::pair<int, int>> m_configured_size;
     std::optional<std::pair<int, int>> m_settled_size;
-    std::optional<PhysicalPosition> m_moved_to;
+    std::optional<base::PhysicalPosition> m_moved_to;
 };
 
 } // namespace kavetta::platform::gtk

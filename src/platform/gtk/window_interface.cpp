@@ -10,19 +10,19 @@
 
 namespace kavetta::platform::gtk {
 
-Result<void> WebWindow::show()
+base::Result<void> WebWindow::show()
 {
     gtk_widget_show_all(GTK_WIDGET(m_window));
     return {};
 }
 
-Result<void> WebWindow::unminimize()
+base::Result<void> WebWindow::unminimize()
 {
     gtk_window_deiconify(m_window);
     return {};
 }
 
-Result<void> WebWindow::focus()
+base::Result<void> WebWindow::focus()
 {
     guint32 timestamp = GDK_CURRENT_TIME;
 #ifdef GDK_WINDOWING_X11
@@ -36,29 +36,29 @@ Result<void> WebWindow::focus()
     return {};
 }
 
-Result<void> WebWindow::set_title(std::string_view title)
+base::Result<void> WebWindow::set_title(std::string_view title)
 {
     gtk_window_set_title(m_window, std::string(title).c_str());
     return {};
 }
 
-Result<void> WebWindow::maximize()
+base::Result<void> WebWindow::maximize()
 {
     gtk_window_maximize(m_window);
     return {};
 }
 
-Result<bool> WebWindow::is_focused() const
+base::Result<bool> WebWindow::is_focused() const
 {
     return static_cast<bool>(gtk_window_is_active(m_window));
 }
 
-Result<bool> WebWindow::is_maximized() const
+base::Result<bool> WebWindow::is_maximized() const
 {
     return static_cast<bool>(gtk_window_is_maximized(m_window));
 }
 
-Result<bool> WebWindow::is_minimized() const
+base::Result<bool> WebWindow::is_minimized() const
 {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
     if (!window)
@@ -66,18 +66,18 @@ Result<bool> WebWindow::is_minimized() const
     return (gdk_window_get_state(window) & GDK_WINDOW_STATE_ICONIFIED) != 0;
 }
 
-Result<bool> WebWindow::is_full_screen() const
+base::Result<bool> WebWindow::is_full_screen() const
 {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
     return window && (gdk_window_get_state(window) & GDK_WINDOW_STATE_FULLSCREEN) != 0;
 }
 
-Result<bool> WebWindow::is_decorated() const
+base::Result<bool> WebWindow::is_decorated() const
 {
     return static_cast<bool>(gtk_window_get_decorated(m_window));
 }
 
-Result<bool> WebWindow::is_resizable() const
+base::Result<bool> WebWindow::is_resizable() const
 {
     return static_cast<bool>(gtk_window_get_resizable(m_window));
 }
@@ -88,14 +88,14 @@ std::string WebWindow::address() const
     return uri ? uri : "";
 }
 
-Result<void> WebWindow::evaluate_script(std::string_view script)
+base::Result<void> WebWindow::evaluate_script(std::string_view script)
 {
     webkit_web_view_evaluate_javascript(m_view, script.data(), static_cast<gssize>(script.size()), nullptr, nullptr,
                                         nullptr, nullptr, nullptr);
     return {};
 }
 
-Result<void> WebWindow::reload()
+base::Result<void> WebWindow::reload()
 {
     // Once its web process has ended, the view loads its page anew rather than reloading it.
     note_program_reload();
@@ -111,14 +111,14 @@ void WebWindow::note_program_reload()
     m_program_load = uri ? uri : "";
 }
 
-Result<void> WebWindow::load(std::string_view url)
+base::Result<void> WebWindow::load(std::string_view url)
 {
     m_program_load = url;
     webkit_web_view_load_uri(m_view, m_program_load.c_str());
     return {};
 }
 
-Result<void> WebWindow::print()
+base::Result<void> WebWindow::print()
 {
     return events().print_requested();
 }
@@ -135,25 +135,25 @@ void WebWindow::run_print_dialog()
     webkit_print_operation_run_dialog(operation.get(), m_window);
 }
 
-Result<void> WebWindow::set_zoom(double factor)
+base::Result<void> WebWindow::set_zoom(double factor)
 {
     webkit_web_view_set_zoom_level(m_view, factor);
     return {};
 }
 
-Result<double> WebWindow::zoom() const
+base::Result<double> WebWindow::zoom() const
 {
     return webkit_web_view_get_zoom_level(m_view);
 }
 
-Result<void> WebWindow::reload_bypassing_cache()
+base::Result<void> WebWindow::reload_bypassing_cache()
 {
     note_program_reload();
     webkit_web_view_reload_bypass_cache(m_view);
     return {};
 }
 
-Result<void> WebWindow::download(std::string_view url)
+base::Result<void> WebWindow::download(std::string_view url)
 {
     // The web context holds the download while it runs, and its download-started gives it its row; the
     // reference handed back here is not needed.
@@ -161,47 +161,47 @@ Result<void> WebWindow::download(std::string_view url)
     return {};
 }
 
-Result<void> WebWindow::copy_to_clipboard(std::string_view text)
+base::Result<void> WebWindow::copy_to_clipboard(std::string_view text)
 {
     gtk_clipboard_set_text(gtk_widget_get_clipboard(GTK_WIDGET(m_window), GDK_SELECTION_CLIPBOARD), text.data(),
                            static_cast<gint>(text.size()));
     return {};
 }
 
-Result<void> WebWindow::go_back()
+base::Result<void> WebWindow::go_back()
 {
     webkit_web_view_go_back(m_view);
     return {};
 }
 
-Result<void> WebWindow::go_forward()
+base::Result<void> WebWindow::go_forward()
 {
     webkit_web_view_go_forward(m_view);
     return {};
 }
 
-Result<void> WebWindow::show_keyboard_shortcuts()
+base::Result<void> WebWindow::show_keyboard_shortcuts()
 {
     m_shell.show_keyboard_shortcuts(m_window);
     return {};
 }
 
-Result<void> WebWindow::set_outer_position(PhysicalPosition position)
+base::Result<void> WebWindow::set_outer_position(base::PhysicalPosition position)
 {
     return m_geometry->set_outer_position(position);
 }
 
-Result<void> WebWindow::set_content_size(PhysicalSize size)
+base::Result<void> WebWindow::set_content_size(base::PhysicalSize size)
 {
     return m_geometry->set_content_size(size);
 }
 
-Result<PhysicalPosition> WebWindow::outer_position() const
+base::Result<base::PhysicalPosition> WebWindow::outer_position() const
 {
     return m_geometry->outer_position();
 }
 
-Result<PhysicalSize> WebWindow::inner_size() const
+base::Result<base::PhysicalSize> WebWindow::inner_size() const
 {
     return m_geometry->inner_size();
 }
@@ -216,7 +216,7 @@ void WebWindow::subscribe(std::function<void(const WindowEvent&)> handler)
     m_geometry->subscribe(std::move(handler));
 }
 
-Result<void> WebWindow::find(FindStep step)
+base::Result<void> WebWindow::find(FindStep step)
 {
     m_find_bar->find(step);
     return {};

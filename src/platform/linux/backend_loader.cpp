@@ -7,21 +7,21 @@
 
 namespace kavetta::platform {
 
-Result<std::unique_ptr<ApplicationShell>> load_application_shell(const AppSettings& settings, const UserDirs& dirs,
-                                                                 const BackendServices& services)
+base::Result<std::unique_ptr<ApplicationShell>>
+load_application_shell(const AppSettings& settings, const UserDirs& dirs, const BackendServices& services)
 {
-    std::string backend = beside_program(KAVETTA_BACKEND_FROM_PROGRAM);
+    std::string backend = base::beside_program(KAVETTA_BACKEND_FROM_PROGRAM);
     // Never unloaded: the backend serves the process to its end.
     void* module = dlopen(backend.c_str(), RTLD_NOW | RTLD_LOCAL);
     if (!module)
-        return Error { std::string("cannot load the desktop backend: ") + dlerror() };
+        return base::Error { std::string("cannot load the desktop backend: ") + dlerror() };
     auto create = reinterpret_cast<CreateApplicationShell>(dlsym(module, "kavetta_create_application_shell"));
     if (!create)
-        return Error { std::string("the desktop backend ") + backend + " has no entry point" };
+        return base::Error { std::string("the desktop backend ") + backend + " has no entry point" };
     std::string error;
     std::unique_ptr<ApplicationShell> shell(create(&settings, &dirs, &services, &error));
     if (!shell)
-        return Error { error };
+        return base::Error { error };
     return shell;
 }
 

@@ -27,7 +27,7 @@ void show_items_on_session_bus(const std::vector<std::string>& file_uris, ShowIt
     g_autoptr(GError) error = nullptr;
     g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (!bus) {
-        answered(Error { error->message });
+        answered(base::Error { error->message });
         return;
     }
 
@@ -46,7 +46,7 @@ void show_items_on_session_bus(const std::vector<std::string>& file_uris, ShowIt
             std::unique_ptr<ShowItemsAnswer> answered(static_cast<ShowItemsAnswer*>(data));
             g_autoptr(GError) error = nullptr;
             g_autoptr(GVariant) reply = g_dbus_connection_call_finish(G_DBUS_CONNECTION(bus), result, &error);
-            (*answered)(reply ? Result<void>() : Result<void>(Error { error->message }));
+            (*answered)(reply ? base::Result<void>() : base::Result<void>(base::Error { error->message }));
         },
         pending.release());
 }
@@ -67,7 +67,7 @@ void FreedesktopFileViewer::reveal_in_file_viewer(const std::vector<std::string>
     if (uris.empty())
         return;
     // The file viewer lives as long as the program, so its answer finds it.
-    m_show_items(uris, [this, folders](const Result<void>& outcome) {
+    m_show_items(uris, [this, folders](const base::Result<void>& outcome) {
         if (outcome)
             return;
         for (const auto& folder : folders)
@@ -85,7 +85,7 @@ void FreedesktopFileViewer::open_folder(const std::string& folder)
     argv.emplace_back("--");
     argv.push_back(*folder_uri);
     // Best effort like the rest of revealing a download: a failure shows nothing.
-    m_launcher.start(argv, [](const Result<void>&) {});
+    m_launcher.start(argv, [](const base::Result<void>&) {});
 }
 
 } // namespace kavetta

@@ -11,7 +11,7 @@
 namespace kavetta {
 
 // What the file manager answered a ShowItems call: done, or the failure that left the file unshown.
-using ShowItemsAnswer = std::function<void(Result<void> outcome)>;
+using ShowItemsAnswer = std::function<void(base::Result<void> outcome)>;
 
 // Asks the desktop's file manager to show files selected: the org.freedesktop.FileManager1 ShowItems
 // call on the session bus, given the file URIs. It returns at once; the answer comes later, on the

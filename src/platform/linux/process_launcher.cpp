@@ -90,13 +90,13 @@ struct Watch {
     Launcher::Ended ended;
 };
 
-Result<void> outcome_of(const std::string& command_line, int status)
+base::Result<void> outcome_of(const std::string& command_line, int status)
 {
     if (WIFEXITED(status) && WEXITSTATUS(status) == 0)
         return {};
     if (WIFSIGNALED(status))
-        return Error { "Launcher " + command_line + " failed with signal " + std::to_string(WTERMSIG(status)) };
-    return Error { "Launcher " + command_line + " failed with " + std::to_string(WEXITSTATUS(status)) };
+        return base::Error { "Launcher " + command_line + " failed with signal " + std::to_string(WTERMSIG(status)) };
+    return base::Error { "Launcher " + command_line + " failed with " + std::to_string(WEXITSTATUS(status)) };
 }
 
 } // namespace
@@ -112,7 +112,7 @@ void platform::set_own_environment_variable(const std::string& name, const std::
 void ProcessLauncher::start(const std::vector<std::string>& argv, Ended ended)
 {
     if (argv.empty()) {
-        ended(Error { "Launcher has no program to start" });
+        ended(base::Error { "Launcher has no program to start" });
         return;
     }
 
@@ -123,7 +123,7 @@ void ProcessLauncher::start(const std::vector<std::string>& argv, Ended ended)
 
     FileActions actions;
     if (int error = actions.prepare()) {
-        ended(Error { "Launcher " + command_line(argv) + " could not start: " + std::strerror(error) });
+        ended(base::Error { "Launcher " + command_line(argv) + " could not start: " + std::strerror(error) });
         return;
     }
 
@@ -131,7 +131,7 @@ void ProcessLauncher::start(const std::vector<std::string>& argv, Ended ended)
     // posix_spawn, not posix_spawnp: the program is named by its absolute path and never looked up.
     std::vector<char*> environment = environment_for_launched_programs();
     if (int error = posix_spawn(&child, arguments[0], actions.get(), nullptr, arguments.data(), environment.data())) {
-        ended(Error { "Launcher " + command_line(argv) + " could not start: " + std::strerror(error) });
+        ended(base::Error { "Launcher " + command_line(argv) + " could not start: " + std::strerror(error) });
         return;
     }
 

@@ -7,9 +7,9 @@ namespace kavetta::fake {
 
 namespace {
 
-Error fake_failure(std::string_view name)
+base::Error fake_failure(std::string_view name)
 {
-    return Error { "fake failure: " + std::string(name) };
+    return base::Error { "fake failure: " + std::string(name) };
 }
 
 } // namespace
@@ -24,7 +24,7 @@ FakeWindow::FakeWindow(platform::WindowOptions options) : title(options.title), 
                  static_cast<std::uint32_t>(m_options.inner_size->height) };
 }
 
-Result<void> FakeWindow::request(std::string name)
+base::Result<void> FakeWindow::request(std::string name)
 {
     bool failing = m_fail_calls.contains(name);
     m_calls.push_back(std::move(name));
@@ -33,14 +33,14 @@ Result<void> FakeWindow::request(std::string name)
     return {};
 }
 
-Result<void> FakeWindow::query(std::string_view name) const
+base::Result<void> FakeWindow::query(std::string_view name) const
 {
     if (m_fail_calls.contains(std::string(name)))
         return fake_failure(name);
     return {};
 }
 
-Result<void> FakeWindow::show()
+base::Result<void> FakeWindow::show()
 {
     auto result = request("show");
     if (result)
@@ -48,7 +48,7 @@ Result<void> FakeWindow::show()
     return result;
 }
 
-Result<void> FakeWindow::unminimize()
+base::Result<void> FakeWindow::unminimize()
 {
     auto result = request("unminimize");
     if (result)
@@ -56,7 +56,7 @@ Result<void> FakeWindow::unminimize()
     return result;
 }
 
-Result<void> FakeWindow::focus()
+base::Result<void> FakeWindow::focus()
 {
     auto result = request("focus");
     if (result)
@@ -64,7 +64,7 @@ Result<void> FakeWindow::focus()
     return result;
 }
 
-Result<void> FakeWindow::set_title(std::string_view new_title)
+base::Result<void> FakeWindow::set_title(std::string_view new_title)
 {
     auto result = request("set_title");
     if (result)
@@ -72,7 +72,7 @@ Result<void> FakeWindow::set_title(std::string_view new_title)
     return result;
 }
 
-Result<void> FakeWindow::set_outer_position(platform::PhysicalPosition new_position)
+base::Result<void> FakeWindow::set_outer_position(base::PhysicalPosition new_position)
 {
     auto result = request("set_outer_position");
     if (result) {
@@ -85,7 +85,7 @@ Result<void> FakeWindow::set_outer_position(platform::PhysicalPosition new_posit
     return result;
 }
 
-Result<void> FakeWindow::set_content_size(platform::PhysicalSize new_size)
+base::Result<void> FakeWindow::set_content_size(base::PhysicalSize new_size)
 {
     auto result = request("set_content_size");
     if (result) {
@@ -96,7 +96,7 @@ Result<void> FakeWindow::set_content_size(platform::PhysicalSize new_size)
     return result;
 }
 
-Result<void> FakeWindow::maximize()
+base::Result<void> FakeWindow::maximize()
 {
     auto result = request("maximize");
     if (result) {
@@ -107,56 +107,56 @@ Result<void> FakeWindow::maximize()
     return result;
 }
 
-Result<bool> FakeWindow::is_focused() const
+base::Result<bool> FakeWindow::is_focused() const
 {
     if (auto failed = query("is_focused"); !failed)
         return failed.error();
     return focused;
 }
 
-Result<bool> FakeWindow::is_maximized() const
+base::Result<bool> FakeWindow::is_maximized() const
 {
     if (auto failed = query("is_maximized"); !failed)
         return failed.error();
     return maximized;
 }
 
-Result<bool> FakeWindow::is_full_screen() const
+base::Result<bool> FakeWindow::is_full_screen() const
 {
     if (auto failed = query("is_full_screen"); !failed)
         return failed.error();
     return full_screen;
 }
 
-Result<bool> FakeWindow::is_minimized() const
+base::Result<bool> FakeWindow::is_minimized() const
 {
     if (auto failed = query("is_minimized"); !failed)
         return failed.error();
     return minimized;
 }
 
-Result<bool> FakeWindow::is_decorated() const
+base::Result<bool> FakeWindow::is_decorated() const
 {
     if (auto failed = query("is_decorated"); !failed)
         return failed.error();
     return decorated;
 }
 
-Result<bool> FakeWindow::is_resizable() const
+base::Result<bool> FakeWindow::is_resizable() const
 {
     if (auto failed = query("is_resizable"); !failed)
         return failed.error();
     return resizable;
 }
 
-Result<platform::PhysicalPosition> FakeWindow::outer_position() const
+base::Result<base::PhysicalPosition> FakeWindow::outer_position() const
 {
     if (auto failed = query("outer_position"); !failed)
         return failed.error();
     return position;
 }
 
-Result<platform::PhysicalSize> FakeWindow::inner_size() const
+base::Result<base::PhysicalSize> FakeWindow::inner_size() const
 {
     if (auto failed = query("inner_size"); !failed)
         return failed.error();
@@ -174,7 +174,7 @@ void FakeWindow::emit(const platform::WindowEvent& event)
         m_subscriber(event);
 }
 
-Result<void> FakeWindow::evaluate_script(std::string_view script)
+base::Result<void> FakeWindow::evaluate_script(std::string_view script)
 {
     auto result = request("evaluate_script");
     if (result)
@@ -182,12 +182,12 @@ Result<void> FakeWindow::evaluate_script(std::string_view script)
     return result;
 }
 
-Result<void> FakeWindow::reload()
+base::Result<void> FakeWindow::reload()
 {
     return request("reload");
 }
 
-Result<void> FakeWindow::load(std::string_view url)
+base::Result<void> FakeWindow::load(std::string_view url)
 {
     auto result = request("load");
     if (result) {
@@ -197,12 +197,12 @@ Result<void> FakeWindow::load(std::string_view url)
     return result;
 }
 
-Result<void> FakeWindow::print()
+base::Result<void> FakeWindow::print()
 {
     return request("print");
 }
 
-Result<void> FakeWindow::set_zoom(double factor)
+base::Result<void> FakeWindow::set_zoom(double factor)
 {
     auto result = request("set_zoom");
     if (result)
@@ -210,29 +210,29 @@ Result<void> FakeWindow::set_zoom(double factor)
     return result;
 }
 
-Result<double> FakeWindow::zoom() const
+base::Result<double> FakeWindow::zoom() const
 {
     if (auto failed = query("zoom"); !failed)
         return failed.error();
     return zoom_level.value_or(1.0);
 }
 
-Result<void> FakeWindow::reload_bypassing_cache()
+base::Result<void> FakeWindow::reload_bypassing_cache()
 {
     return request("reload_bypassing_cache");
 }
 
-Result<void> FakeWindow::go_back()
+base::Result<void> FakeWindow::go_back()
 {
     return request("go_back");
 }
 
-Result<void> FakeWindow::go_forward()
+base::Result<void> FakeWindow::go_forward()
 {
     return request("go_forward");
 }
 
-Result<void> FakeWindow::find(platform::FindStep step)
+base::Result<void> FakeWindow::find(platform::FindStep step)
 {
     auto result = request("find");
     if (result)
@@ -240,7 +240,7 @@ Result<void> FakeWindow::find(platform::FindStep step)
     return result;
 }
 
-Result<void> FakeWindow::copy_to_clipboard(std::string_view text)
+base::Result<void> FakeWindow::copy_to_clipboard(std::string_view text)
 {
     auto result = request("copy_to_clipboard");
     if (result)
@@ -331,7 +331,7 @@ void FakeWindow::run_print_dialog()
         while_print_dialog_open();
 }
 
-Result<void> FakeWindow::download(std::string_view url)
+base::Result<void> FakeWindow::download(std::string_view url)
 {
     auto result = request("download");
     if (result)
@@ -339,7 +339,7 @@ Result<void> FakeWindow::download(std::string_view url)
     return result;
 }
 
-Result<platform::Window*> FakeShell::create_window(platform::WindowOptions options)
+base::Result<platform::Window*> FakeShell::create_window(platform::WindowOptions options)
 {
     m_requested_labels.push_back(options.label);
     if (fail_create_window)
@@ -376,7 +376,7 @@ FakeWindow* FakeShell::find_fake_window(std::string_view label)
     return found == m_windows.end() ? nullptr : found->get();
 }
 
-Result<std::vector<platform::Monitor>> FakeShell::monitors()
+base::Result<std::vector<base::Monitor>> FakeShell::monitors()
 {
     if (!monitor_list)
         return fake_failure("monitors");
@@ -461,7 +461,7 @@ void FakeShell::exit()
 void FakeLauncher::start(const std::vector<std::string>& argv, Ended ended)
 {
     runs.push_back(argv);
-    ended(failure ? Result<void>(*failure) : Result<void>());
+    ended(failure ? base::Result<void>(*failure) : base::Result<void>());
 }
 
 std::shared_ptr<platform::WebViewConfiguration> fake_web_view_configuration(const std::shared_ptr<int>& owner)

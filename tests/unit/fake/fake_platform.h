@@ -32,41 +32,41 @@ public:
 
     const std::string& label() const override { return m_options.label; }
 
-    Result<void> show() override;
-    Result<void> unminimize() override;
-    Result<void> focus() override;
-    Result<void> set_title(std::string_view title) override;
-    Result<void> set_outer_position(platform::PhysicalPosition position) override;
-    Result<void> set_content_size(platform::PhysicalSize size) override;
-    Result<void> maximize() override;
+    base::Result<void> show() override;
+    base::Result<void> unminimize() override;
+    base::Result<void> focus() override;
+    base::Result<void> set_title(std::string_view title) override;
+    base::Result<void> set_outer_position(base::PhysicalPosition position) override;
+    base::Result<void> set_content_size(base::PhysicalSize size) override;
+    base::Result<void> maximize() override;
 
-    Result<bool> is_focused() const override;
-    Result<bool> is_maximized() const override;
-    Result<bool> is_minimized() const override;
-    Result<bool> is_full_screen() const override;
-    Result<bool> is_decorated() const override;
-    Result<bool> is_resizable() const override;
-    Result<platform::PhysicalPosition> outer_position() const override;
-    Result<platform::PhysicalSize> inner_size() const override;
+    base::Result<bool> is_focused() const override;
+    base::Result<bool> is_maximized() const override;
+    base::Result<bool> is_minimized() const override;
+    base::Result<bool> is_full_screen() const override;
+    base::Result<bool> is_decorated() const override;
+    base::Result<bool> is_resizable() const override;
+    base::Result<base::PhysicalPosition> outer_position() const override;
+    base::Result<base::PhysicalSize> inner_size() const override;
     bool reports_position() const override { return position_reported; }
 
     void subscribe(std::function<void(const platform::WindowEvent&)> handler) override;
 
     std::string address() const override { return shown_address; }
-    Result<void> evaluate_script(std::string_view script) override;
-    Result<void> reload() override;
-    Result<void> load(std::string_view url) override;
-    Result<void> print() override;
-    Result<void> set_zoom(double factor) override;
-    Result<double> zoom() const override;
-    Result<void> reload_bypassing_cache() override;
-    Result<void> go_back() override;
-    Result<void> go_forward() override;
-    Result<void> find(platform::FindStep step) override;
-    Result<void> copy_to_clipboard(std::string_view text) override;
-    Result<void> download(std::string_view url) override;
+    base::Result<void> evaluate_script(std::string_view script) override;
+    base::Result<void> reload() override;
+    base::Result<void> load(std::string_view url) override;
+    base::Result<void> print() override;
+    base::Result<void> set_zoom(double factor) override;
+    base::Result<double> zoom() const override;
+    base::Result<void> reload_bypassing_cache() override;
+    base::Result<void> go_back() override;
+    base::Result<void> go_forward() override;
+    base::Result<void> find(platform::FindStep step) override;
+    base::Result<void> copy_to_clipboard(std::string_view text) override;
+    base::Result<void> download(std::string_view url) override;
 
-    Result<void> show_keyboard_shortcuts() override { return request("show_keyboard_shortcuts"); }
+    base::Result<void> show_keyboard_shortcuts() override { return request("show_keyboard_shortcuts"); }
 
     void show_notice(const platform::Notice& notice) override;
     void hide_notice() override;
@@ -110,8 +110,8 @@ public:
     std::optional<std::string> clipboard;
     // The addresses download was asked for, in order.
     std::vector<std::string> downloads;
-    platform::PhysicalPosition position;
-    platform::PhysicalSize size;
+    base::PhysicalPosition position;
+    base::PhysicalSize size;
     bool focused = false;
     bool maximized = false;
     bool minimized = false;
@@ -141,8 +141,8 @@ public:
 private:
     void command(std::string name);
 
-    Result<void> request(std::string name);
-    Result<void> query(std::string_view name) const;
+    base::Result<void> request(std::string name);
+    base::Result<void> query(std::string_view name) const;
 
     platform::WindowOptions m_options;
     std::vector<std::string> m_calls;
@@ -163,10 +163,10 @@ class FakeShell final : public platform::Shell {
 public:
     explicit FakeShell(MainThreadTasks tasks = MainThreadTasks::RunAtOnce) : m_tasks(tasks) { }
 
-    Result<platform::Window*> create_window(platform::WindowOptions options) override;
+    base::Result<platform::Window*> create_window(platform::WindowOptions options) override;
     std::vector<platform::Window*> windows() override;
     platform::Window* find_window(std::string_view label) override;
-    Result<std::vector<platform::Monitor>> monitors() override;
+    base::Result<std::vector<base::Monitor>> monitors() override;
     void run_on_main(std::function<void()> task) override;
     // Keeps the task, with its delay, until run_later_tasks().
     void run_later(std::chrono::milliseconds delay, std::function<void()> task) override;
@@ -179,7 +179,7 @@ public:
     // on say so, and their position reads as (0, 0) whatever was asked for.
     bool windows_report_positions = true;
     // What monitors() reports; an empty optional makes it fail.
-    std::optional<std::vector<platform::Monitor>> monitor_list = std::vector<platform::Monitor> {
+    std::optional<std::vector<base::Monitor>> monitor_list = std::vector<base::Monitor> {
         { { 0, 0 }, { 1920, 1080 } },
     };
 
@@ -225,7 +225,7 @@ public:
 
     std::vector<std::string> command { "/usr/bin/gio", "open" };
     // The outcome of every run; an Error stands for a program that failed to start or exited non-zero.
-    std::optional<Error> failure;
+    std::optional<base::Error> failure;
     std::vector<std::vector<std::string>> runs;
 };
 
