@@ -9,8 +9,8 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
-    if (auto states = kavetta::parse_window_states(text)) {
-        if (kavetta::parse_window_states(kavetta::serialize_window_states(*states)) != states)
+    if (auto states = kavetta::persistence::parse_window_states(text)) {
+        if (kavetta::persistence::parse_window_states(kavetta::persistence::serialize_window_states(*states)) != states)
             std::abort();
     }
     return 0;

@@ -88,8 +88,8 @@ int main(int argc, char** argv)
                   return content::respond_to_local_request(content::embedded_assets(), page_policy, request_url,
                                                            creation_url);
               },
-          .shown_entries = menu::shown_entries,
-          .can_act = menu::can_act,
+          .shown_entries = platform::shown_entries,
+          .can_act = platform::can_act,
           .set_own_environment_variable = platform::set_own_environment_variable });
     if (!shell)
         base::fail_fatally("Kavetta could not start: " + shell.error().description);
@@ -103,7 +103,7 @@ int main(int argc, char** argv)
     // The instance lock goes at the exit event, after the window state is saved and while the
     // application its callback reaches still exists; releasing it removes the socket file.
     (*shell)->on_exit([&guard] { guard.release(); });
-    auto menu = build_app_menu(settings.product_name);
+    auto menu = menu::build_app_menu(settings.product_name);
     if (!menu)
         base::fail_fatally("Kavetta could not start: " + menu.error().description);
     (*shell)->set_quit_question(quit_question);

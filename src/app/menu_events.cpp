@@ -23,23 +23,23 @@ platform::Window* focused_window(platform::Shell& shell)
 struct CarryOut {
     platform::Window& target;
 
-    void operator()(const window_action::GoBack&) { (void)target.go_back(); }
-    void operator()(const window_action::GoForward&) { (void)target.go_forward(); }
-    void operator()(const window_action::Load& load) { (void)target.load(load.address); }
-    void operator()(const window_action::Reload&) { (void)target.reload(); }
-    void operator()(const window_action::ReloadBypassingCache&) { (void)target.reload_bypassing_cache(); }
-    void operator()(const window_action::Print&) { (void)target.print(); }
-    void operator()(const window_action::Find& find) { (void)target.find(find.step); }
+    void operator()(const menu::window_action::GoBack&) { (void)target.go_back(); }
+    void operator()(const menu::window_action::GoForward&) { (void)target.go_forward(); }
+    void operator()(const menu::window_action::Load& load) { (void)target.load(load.address); }
+    void operator()(const menu::window_action::Reload&) { (void)target.reload(); }
+    void operator()(const menu::window_action::ReloadBypassingCache&) { (void)target.reload_bypassing_cache(); }
+    void operator()(const menu::window_action::Print&) { (void)target.print(); }
+    void operator()(const menu::window_action::Find& find) { (void)target.find(find.step); }
     // A window whose level cannot be read is left as it is rather than sent to a level the user did not
     // ask for.
-    void operator()(const window_action::StepZoom& step)
+    void operator()(const menu::window_action::StepZoom& step)
     {
         if (auto level = target.zoom())
             (void)target.set_zoom(next_zoom_level(*level, step.direction));
     }
-    void operator()(const window_action::SetZoom& zoom) { (void)target.set_zoom(zoom.level); }
-    void operator()(const window_action::CopyToClipboard& copy) { (void)target.copy_to_clipboard(copy.text); }
-    void operator()(const window_action::ShowKeyboardShortcuts&) { (void)target.show_keyboard_shortcuts(); }
+    void operator()(const menu::window_action::SetZoom& zoom) { (void)target.set_zoom(zoom.level); }
+    void operator()(const menu::window_action::CopyToClipboard& copy) { (void)target.copy_to_clipboard(copy.text); }
+    void operator()(const menu::window_action::ShowKeyboardShortcuts&) { (void)target.show_keyboard_shortcuts(); }
 };
 
 } // namespace
@@ -52,7 +52,7 @@ void handle_menu_event(App& app, std::string_view id)
 
 void handle_window_command(platform::Window& target, std::string_view id)
 {
-    if (auto action = window_action_for(id, target.address()))
+    if (auto action = menu::window_action_for(id, target.address()))
         std::visit(CarryOut { target }, *action);
 }
 

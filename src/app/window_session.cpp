@@ -419,7 +419,7 @@ void WindowSession::find_bar_closed()
 
 void WindowSession::show_find_status(platform::FindStep step, std::optional<unsigned> count)
 {
-    platform::FindStatus status = find_status(step, m_find_current, count);
+    platform::FindStatus status = menu::find_status(step, m_find_current, count);
     m_find_current = status.current;
     m_window->show_find_status(status.text);
 }

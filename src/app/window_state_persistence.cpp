@@ -58,10 +58,10 @@ void WindowStatePersistence::install(App& app)
 
 void WindowStatePersistence::load_window_states(const App& app)
 {
-    WindowStateMap states;
+    persistence::WindowStateMap states;
     if (auto path = window_state_path(app.dirs)) {
         if (auto text = read_state_file(*path)) {
-            if (auto parsed = parse_window_states(*text))
+            if (auto parsed = persistence::parse_window_states(*text))
                 states = std::move(*parsed);
         }
     }
@@ -72,13 +72,13 @@ namespace {
 
 // Asks the window for what the saved record's plan says, in its order, and tells what was asked; a failed
 // request ends the restore there and asks nothing more.
-RestoreRequest carry_out_restore(App& app, Window& window, const SavedWindowRecord& record)
+persistence::RestoreRequest carry_out_restore(App& app, Window& window, const persistence::SavedWindowRecord& record)
 {
-    RestoreRequest asked;
+    persistence::RestoreRequest asked;
     auto monitors = app.shell.monitors();
     if (!monitors)
         return asked;
-    const RestorePlan plan = restore_plan(record, *monitors);
+    const persistence::RestorePlan plan = persistence::restore_plan(record, *monitors);
     if (plan.position) {
         if (!window.set_outer_position(*plan.position))
             return asked;
@@ -100,14 +100,14 @@ void WindowStatePersistence::restore_window_state(App& app, Window& window)
     m_pending_restores.erase(label);
     m_restoring = true;
     auto saved = m_window_state_cache.find(label);
-    if (saved != m_window_state_cache.end() && saved->second != SavedWindowRecord {}) {
+    if (saved != m_window_state_cache.end() && saved->second != persistence::SavedWindowRecord {}) {
         // A failed request ends the restore where it is; the window keeps what was applied. The record is
         // copied, since an exit event from inside a request refreshes the records.
-        const SavedWindowRecord record = saved->second;
-        const RestoreRequest asked = carry_out_restore(app, window, record);
+        const persistence::SavedWindowRecord record = saved->second;
+        const persistence::RestoreRequest asked = carry_out_restore(app, window, record);
         if (asked.position || asked.maximized)
             m_pending_restores.emplace(label, asked);
-    } else if (auto current = record_from_window(window, app.shell.monitors())) {
+    } else if (auto current = persistence::record_from_window(window, app.shell.monitors())) {
         m_window_state_cache.insert_or_assign(label, *current);
     } else {
         m_window_state_cache.try_emplace(label);
@@ -123,7 +123,7 @@ void WindowStatePersistence::on_window_state_event(Window& window, const platfor
     if (std::holds_alternative<platform::WindowCloseRequested>(event)) {
         auto record = m_window_state_cache.find(window.label());
         if (record != m_window_state_cache.end())
-            (void)refresh_window_state(window, record->second);
+            (void)persistence::refresh_window_state(window, record->second);
         return;
     }
 
@@ -163,7 +163,7 @@ void WindowStatePersistence::on_window_state_event(Window& window, const platfor
         if (record == m_window_state_cache.end())
             return;
         auto measured = window.inner_size();
-        const base::PhysicalSize size = measured ? *measured : resized->size;
+        const PhysicalSize size = measured ? *measured : resized->size;
         record->second.width = size.width;
         record->second.height = size.height;
     }
@@ -181,7 +181,7 @@ void WindowStatePersistence::save_window_states(App& app)
             if (window->label() != label)
                 continue;
             // One failed refresh abandons the save, leaving the previous file as it is.
-            if (!refresh_window_state(*window, record))
+            if (!persistence::refresh_window_state(*window, record))
                 return;
             break;
         }
@@ -191,7 +191,7 @@ void WindowStatePersistence::save_window_states(App& app)
         return;
     // A crash mid-write must never leave a torn file: the text goes to a temporary file in the same
     // directory, is flushed, and is then renamed over the old one.
-    const std::string text = serialize_window_states(m_window_state_cache);
+    const std::string text = persistence::serialize_window_states(m_window_state_cache);
     g_file_set_contents_full(path->c_str(), text.data(), static_cast<gssize>(text.size()),
                              G_FILE_SET_CONTENTS_CONSISTENT, 0666, nullptr);
 }

@@ -37,16 +37,16 @@ public:
     void on_window_state_event(platform::Window& window, const platform::WindowEvent& event);
     void save_window_states(App& app);
 
-    const WindowStateMap& window_states() const { return m_window_state_cache; }
+    const persistence::WindowStateMap& window_states() const { return m_window_state_cache; }
 
 private:
     WindowStateRegistration m_registration;
     // Set while a restore makes its requests: a backend may report their outcome from inside a request,
     // and those moves and resizes are the restore's, not the user's.
     bool m_restoring = false;
-    WindowStateMap m_window_state_cache;
+    persistence::WindowStateMap m_window_state_cache;
     // The restores whose outcome the window system has not yet reported, by label.
-    std::map<std::string, RestoreRequest> m_pending_restores;
+    std::map<std::string, persistence::RestoreRequest> m_pending_restores;
 };
 
 } // namespace kavetta

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kavetta {
+namespace kavetta::menu {
 
 platform::FindStatus find_status(platform::FindStep step, unsigned current, std::optional<unsigned> count)
 {
@@ -27,4 +27,4 @@ platform::FindStatus find_status(platform::FindStep step, unsigned current, std:
              base::format_text(g_dngettext(GETTEXT_PACKAGE, "%u of %u", "%u of %u", *count), shown, *count) };
 }
 
-} // namespace kavetta
+} // namespace kavetta::menu

@@ -6,18 +6,18 @@
 #include <string>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::menu {
 
 namespace {
 
-using menu::ApplicationItem;
-using menu::Command;
-using menu::KeyPriority;
-using menu::MenuEntry;
-using menu::Separator;
-using menu::StandardItem;
-using menu::StandardRole;
-using menu::Submenu;
+using platform::ApplicationItem;
+using platform::Command;
+using platform::KeyPriority;
+using platform::MenuEntry;
+using platform::Separator;
+using platform::StandardItem;
+using platform::StandardRole;
+using platform::Submenu;
 
 // While the page's focus is in an element that takes typing, browsers leave it the keys that move through
 // its history, search it, zoom it and minimise the window, which web editors take for their own commands;
@@ -55,7 +55,7 @@ MenuEntry standard(StandardRole role)
 MenuEntry application_item(Command command, std::string label, std::optional<std::string> accelerator, char mnemonic)
 {
     return ApplicationItem {
-        std::string(menu::command_id(command)),
+        std::string(platform::command_id(command)),
         std::move(label),
         true,
         std::move(accelerator),
@@ -64,7 +64,7 @@ MenuEntry application_item(Command command, std::string label, std::optional<std
     };
 }
 
-menu::KeyBinding key(std::string accelerator, Command command)
+platform::KeyBinding key(std::string accelerator, Command command)
 {
     return { std::move(accelerator), command, key_priority(command) };
 }
@@ -80,7 +80,7 @@ std::optional<char> title_mnemonic(std::string_view name)
 // The keys browsers give these commands besides the one the menu shows: Ctrl+= and the keypad for zoom
 // (Ctrl+plus is Ctrl+Shift+= on most layouts), Alt+arrows for history, F5 for reload, F3 and Ctrl+G for
 // the find bar's next and previous match.
-std::vector<menu::KeyBinding> further_keys()
+std::vector<platform::KeyBinding> further_keys()
 {
     return {
         key("CmdOrCtrl+=", Command::ZoomIn),
@@ -99,13 +99,13 @@ std::vector<menu::KeyBinding> further_keys()
     };
 }
 
-std::vector<menu::PointerBinding> pointer_bindings()
+std::vector<platform::PointerBinding> pointer_bindings()
 {
     return {
-        { menu::PointerInput::BackButton, Command::Back },
-        { menu::PointerInput::ForwardButton, Command::Forward },
-        { menu::PointerInput::ControlScrollUp, Command::ZoomIn },
-        { menu::PointerInput::ControlScrollDown, Command::ZoomOut },
+        { platform::PointerInput::BackButton, Command::Back },
+        { platform::PointerInput::ForwardButton, Command::Forward },
+        { platform::PointerInput::ControlScrollUp, Command::ZoomIn },
+        { platform::PointerInput::ControlScrollDown, Command::ZoomOut },
     };
 }
 
@@ -113,9 +113,9 @@ std::vector<menu::PointerBinding> pointer_bindings()
 
 // The menu is plain data, so building it cannot fail; the result type is the shell's contract for a menu
 // builder, whose failure would stop the start-up.
-base::Result<menu::Menu> build_app_menu(std::string_view product_name)
+base::Result<platform::Menu> build_app_menu(std::string_view product_name)
 {
-    menu::Menu built;
+    platform::Menu built;
 
     // The product name as the user's language writes it, where the catalogues have it (it is the desktop
     // entry's Name).
@@ -213,4 +213,4 @@ base::Result<menu::Menu> build_app_menu(std::string_view product_name)
     return built;
 }
 
-} // namespace kavetta
+} // namespace kavetta::menu

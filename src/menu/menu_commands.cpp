@@ -6,7 +6,7 @@
 #include "policy/navigation.h"
 #include "policy/web_process_recovery.h"
 
-namespace kavetta {
+namespace kavetta::menu {
 
 namespace {
 
@@ -24,7 +24,7 @@ std::optional<WindowAction> copy_page_address(std::string_view shown_address)
 
 std::optional<WindowAction> window_action_for(std::string_view id, std::string_view shown_address)
 {
-    auto command = menu::command_for_id(id);
+    auto command = platform::command_for_id(id);
     if (!command)
         return std::nullopt;
 
@@ -32,24 +32,24 @@ std::optional<WindowAction> window_action_for(std::string_view id, std::string_v
     switch (*command) {
     // The view's own history, not the page's history.back(): a page may replace that function, and take
     // the user to a page of its choosing instead.
-    case menu::Command::Back: return GoBack {};
-    case menu::Command::Forward: return GoForward {};
-    case menu::Command::Reload:
+    case platform::Command::Back: return GoBack {};
+    case platform::Command::Forward: return GoForward {};
+    case platform::Command::Reload:
         if (auto attempt = reload_instead(shown_address, platform::loader_page_address))
             return Load { *attempt };
         return Reload {};
-    case menu::Command::Print: return Print {};
-    case menu::Command::ReloadBypassingCache: return ReloadBypassingCache {};
-    case menu::Command::Find: return Find { platform::FindStep::Start };
-    case menu::Command::FindNext: return Find { platform::FindStep::Next };
-    case menu::Command::FindPrevious: return Find { platform::FindStep::Previous };
-    case menu::Command::ZoomIn: return StepZoom { ZoomDirection::In };
-    case menu::Command::ZoomOut: return StepZoom { ZoomDirection::Out };
-    case menu::Command::ZoomReset: return SetZoom { actual_size_zoom };
-    case menu::Command::CopyPageAddress: return copy_page_address(shown_address);
-    case menu::Command::KeyboardShortcuts: return ShowKeyboardShortcuts {};
+    case platform::Command::Print: return Print {};
+    case platform::Command::ReloadBypassingCache: return ReloadBypassingCache {};
+    case platform::Command::Find: return Find { platform::FindStep::Start };
+    case platform::Command::FindNext: return Find { platform::FindStep::Next };
+    case platform::Command::FindPrevious: return Find { platform::FindStep::Previous };
+    case platform::Command::ZoomIn: return StepZoom { ZoomDirection::In };
+    case platform::Command::ZoomOut: return StepZoom { ZoomDirection::Out };
+    case platform::Command::ZoomReset: return SetZoom { actual_size_zoom };
+    case platform::Command::CopyPageAddress: return copy_page_address(shown_address);
+    case platform::Command::KeyboardShortcuts: return ShowKeyboardShortcuts {};
     }
     return std::nullopt;
 }
 
-} // namespace kavetta
+} // namespace kavetta::menu

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <variant>
 
-namespace kavetta {
+namespace kavetta::menu {
 
 // What a menu command asks of the window it acts on.
 namespace window_action {
@@ -64,4 +64,4 @@ using WindowAction = std::variant<window_action::GoBack, window_action::GoForwar
 // other identifier. Reload on the loader's retry block is an attempt at the site.
 std::optional<WindowAction> window_action_for(std::string_view id, std::string_view shown_address);
 
-} // namespace kavetta
+} // namespace kavetta::menu

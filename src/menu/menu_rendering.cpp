@@ -2,7 +2,9 @@
 
 #include "policy/zoom.h"
 
-namespace kavetta::menu {
+// The menu model's own functions, declared with it in platform/menu.h: the interfaces have no sources
+// of their own, and the logic that defines them is linked into the program, which hands them to the backend.
+namespace kavetta::platform {
 
 std::vector<MenuEntry> shown_entries(const std::vector<MenuEntry>& entries,
                                      const std::function<bool(StandardRole)>& is_available)
@@ -45,4 +47,4 @@ bool can_act(Command command, const WindowCommandState& state)
     return true;
 }
 
-} // namespace kavetta::menu
+} // namespace kavetta::platform

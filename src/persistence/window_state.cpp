@@ -7,7 +7,7 @@
 #include <set>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::persistence {
 
 using base::Monitor;
 using base::PhysicalPosition;
@@ -112,7 +112,7 @@ std::int32_t wrapping_add(std::int32_t a, std::uint32_t b)
     return static_cast<std::int32_t>(static_cast<std::uint32_t>(a) + b);
 }
 
-bool lies_on(const base::Monitor& monitor, std::int32_t x, std::int32_t y)
+bool lies_on(const Monitor& monitor, std::int32_t x, std::int32_t y)
 {
     return monitor.position.x <= x && x < wrapping_add(monitor.position.x, monitor.size.width)
         && monitor.position.y <= y && y < wrapping_add(monitor.position.y, monitor.size.height);
@@ -121,17 +121,16 @@ bool lies_on(const base::Monitor& monitor, std::int32_t x, std::int32_t y)
 // Whether any corner of the rectangle at `corner` with the given size lies on one of the monitors. The
 // corners are computed in 32-bit arithmetic, so a size that reaches past the largest coordinate wraps
 // around, as the stored record's own types do.
-bool any_corner_on_a_monitor(const std::vector<base::Monitor>& monitors, base::PhysicalPosition corner,
-                             base::PhysicalSize size)
+bool any_corner_on_a_monitor(const std::vector<Monitor>& monitors, PhysicalPosition corner, PhysicalSize size)
 {
     const std::int32_t right = wrapping_add(corner.x, size.width);
     const std::int32_t bottom = wrapping_add(corner.y, size.height);
-    const std::array<base::PhysicalPosition, 4> corners = { base::PhysicalPosition { corner.x, corner.y },
-                                                            base::PhysicalPosition { right, corner.y },
-                                                            base::PhysicalPosition { corner.x, bottom },
-                                                            base::PhysicalPosition { right, bottom } };
-    for (const base::Monitor& monitor : monitors) {
-        for (const base::PhysicalPosition& point : corners) {
+    const std::array<PhysicalPosition, 4> corners = { PhysicalPosition { corner.x, corner.y },
+                                                      PhysicalPosition { right, corner.y },
+                                                      PhysicalPosition { corner.x, bottom },
+                                                      PhysicalPosition { right, bottom } };
+    for (const Monitor& monitor : monitors) {
+        for (const PhysicalPosition& point : corners) {
             if (lies_on(monitor, point.x, point.y))
                 return true;
         }
@@ -142,7 +141,7 @@ bool any_corner_on_a_monitor(const std::vector<base::Monitor>& monitors, base::P
 // The content area's size in physical pixels. The toolkit reports it directly; subtracting only the
 // title bar from the frame's size would keep the frame's side and bottom borders in the width and
 // height, and the window would grow by them at every start.
-base::Result<base::PhysicalSize> measure_content_size(const Window& window)
+base::Result<PhysicalSize> measure_content_size(const Window& window)
 {
     return window.inner_size();
 }
@@ -151,12 +150,11 @@ base::Result<base::PhysicalSize> measure_content_size(const Window& window)
 // centred on the first monitor: a later start on a session that does apply positions (X11) then opens the
 // window in the middle of the primary screen, where a window manager would put a new window, rather than
 // in its top-left corner. Without a monitor list the default record's (0, 0) stays.
-base::PhysicalPosition first_position_for_unobserved(const base::Result<std::vector<base::Monitor>>& monitors,
-                                                     base::PhysicalSize size)
+PhysicalPosition first_position_for_unobserved(const base::Result<std::vector<Monitor>>& monitors, PhysicalSize size)
 {
     if (!monitors || monitors->empty())
         return {};
-    const base::Monitor& first = monitors->front();
+    const Monitor& first = monitors->front();
     auto centred = [](std::int32_t origin, std::uint32_t extent, std::uint32_t length) {
         return wrapping_add(origin, extent > length ? (extent - length) / 2 : 0);
     };
@@ -261,12 +259,12 @@ base::Result<void> refresh_window_state(const Window& window, SavedWindowRecord&
 }
 
 base::Result<SavedWindowRecord> record_from_window(const Window& window,
-                                                   const base::Result<std::vector<base::Monitor>>& monitors)
+                                                   const base::Result<std::vector<Monitor>>& monitors)
 {
     auto size = measure_content_size(window);
     if (!size)
         return size.error();
-    base::PhysicalPosition position;
+    PhysicalPosition position;
     if (window.reports_position()) {
         auto observed = window.outer_position();
         if (!observed)
@@ -292,18 +290,18 @@ base::Result<SavedWindowRecord> record_from_window(const Window& window,
     return record;
 }
 
-bool RestoreRequest::explains(base::PhysicalPosition moved_to, bool now_maximized) const
+bool RestoreRequest::explains(PhysicalPosition moved_to, bool now_maximized) const
 {
     return (maximized && now_maximized) || (position && *position == moved_to);
 }
 
-RestorePlan restore_plan(const SavedWindowRecord& record, const std::vector<base::Monitor>& monitors)
+RestorePlan restore_plan(const SavedWindowRecord& record, const std::vector<Monitor>& monitors)
 {
     // A maximised window is placed where it stood before it was maximised, so that leaving the
     // maximised state later puts it back there.
-    const base::PhysicalPosition candidate = record.maximized ? base::PhysicalPosition { record.prev_x, record.prev_y }
-                                                              : base::PhysicalPosition { record.x, record.y };
-    const base::PhysicalSize size { record.width, record.height };
+    const PhysicalPosition candidate = record.maximized ? PhysicalPosition { record.prev_x, record.prev_y }
+                                                        : PhysicalPosition { record.x, record.y };
+    const PhysicalSize size { record.width, record.height };
     RestorePlan plan { .position = std::nullopt, .size = size, .maximize = record.maximized };
     // A position on a screen that is no longer there is left to the system; the size still applies.
     if (any_corner_on_a_monitor(monitors, candidate, size))
@@ -311,4 +309,4 @@ RestorePlan restore_plan(const SavedWindowRecord& record, const std::vector<base
     return plan;
 }
 
-} // namespace kavetta
+} // namespace kavetta::persistence

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::persistence {
 
 // What is remembered of one window between runs. Sizes are content sizes and positions are the frame's
 // top-left corner, both in physical pixels.
@@ -79,4 +79,4 @@ struct RestorePlan {
 
 RestorePlan restore_plan(const SavedWindowRecord& record, const std::vector<base::Monitor>& monitors);
 
-} // namespace kavetta
+} // namespace kavetta::persistence

@@ -31,7 +31,7 @@ public:
     // The application menu bar, and the handler of its application items and keys. The pointer's
     // bindings reach a window without its keyboard focus, so their command comes with the window it
     // was given over.
-    virtual void set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event,
+    virtual void set_menu(platform::Menu menu, std::function<void(std::string_view id)> on_menu_event,
                           std::function<void(Window& target, std::string_view id)> on_pointer_command) = 0;
     // Runs the set-up step once the event loop is ready, then the loop until the last window has closed
     // or a quit arrives; then the exit event. A set-up step that fails ends the run at once with its
@@ -51,8 +51,8 @@ public:
 // no copy of those layers and the program exports no symbol to it, so it calls them through here.
 struct BackendServices {
     LocalRequestHandler local_requests;
-    decltype(&menu::shown_entries) shown_entries;
-    decltype(&menu::can_act) can_act;
+    decltype(&platform::shown_entries) shown_entries;
+    decltype(&platform::can_act) can_act;
     decltype(&platform::set_own_environment_variable) set_own_environment_variable;
 };
 

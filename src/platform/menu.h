@@ -8,7 +8,7 @@
 #include <variant>
 #include <vector>
 
-namespace kavetta::menu {
+namespace kavetta::platform {
 
 // The shell's standard items; each brings its own label and shortcut.
 enum class StandardRole {
@@ -190,4 +190,4 @@ bool can_act(Command command, const WindowCommandState& state);
 std::vector<MenuEntry> shown_entries(const std::vector<MenuEntry>& entries,
                                      const std::function<bool(StandardRole)>& is_available);
 
-} // namespace kavetta::menu
+} // namespace kavetta::platform

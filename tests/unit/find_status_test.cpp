@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::menu {
 namespace {
 
 using platform::FindStep;
@@ -56,4 +56,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::menu

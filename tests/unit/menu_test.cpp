@@ -16,12 +16,12 @@
 #include <utility>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::menu {
 namespace {
 
 using namespace std::string_view_literals;
-using menu::MenuEntry;
-using menu::StandardRole;
+using platform::MenuEntry;
+using platform::StandardRole;
 
 std::string role_name(StandardRole role)
 {
@@ -47,19 +47,19 @@ std::string role_name(StandardRole role)
 }
 
 // Said of a shortcut that a page's element that takes typing gets first.
-std::string priority_text(menu::KeyPriority priority)
+std::string priority_text(platform::KeyPriority priority)
 {
-    return priority == menu::KeyPriority::PageWhileTyping ? " | page first" : "";
+    return priority == platform::KeyPriority::PageWhileTyping ? " | page first" : "";
 }
 
 // One line per entry, holding every field of its kind, so that a whole menu compares as a table.
 std::string describe(const MenuEntry& entry)
 {
-    if (std::holds_alternative<menu::Separator>(entry))
+    if (std::holds_alternative<platform::Separator>(entry))
         return "separator";
-    if (const auto* standard = std::get_if<menu::StandardItem>(&entry))
+    if (const auto* standard = std::get_if<platform::StandardItem>(&entry))
         return "standard: " + role_name(standard->role) + priority_text(standard->priority);
-    const auto& item = std::get<menu::ApplicationItem>(entry);
+    const auto& item = std::get<platform::ApplicationItem>(entry);
     return "item " + item.id + " | " + item.label + " | " + item.accelerator.value_or("(no shortcut)") + " | "
         + (item.enabled ? "enabled" : "disabled") + (item.mnemonic ? std::string(" | ") + *item.mnemonic : "")
         + priority_text(item.priority);
@@ -129,23 +129,23 @@ TEST(AppMenu, EachApplicationItemNamesOneCommandAndEachCommandHasOneItem)
     fake::FakePlatform platform;
     auto built = build_app_menu(platform.app.settings.product_name);
     ASSERT_TRUE(built);
-    std::vector<menu::Command> commands;
+    std::vector<platform::Command> commands;
     for (const auto& submenu : built->submenus) {
         for (const auto& entry : submenu.entries) {
-            const auto* item = std::get_if<menu::ApplicationItem>(&entry);
+            const auto* item = std::get_if<platform::ApplicationItem>(&entry);
             if (!item)
                 continue;
-            auto command = menu::command_for_id(item->id);
+            auto command = platform::command_for_id(item->id);
             ASSERT_TRUE(command) << item->id;
-            EXPECT_EQ(menu::command_id(*command), item->id);
+            EXPECT_EQ(platform::command_id(*command), item->id);
             commands.push_back(*command);
         }
     }
     EXPECT_EQ(commands,
-              (std::vector { menu::Command::KeyboardShortcuts, menu::Command::Print, menu::Command::Find,
-                             menu::Command::CopyPageAddress, menu::Command::Reload, menu::Command::Back,
-                             menu::Command::Forward, menu::Command::ZoomIn, menu::Command::ZoomOut,
-                             menu::Command::ZoomReset }));
+              (std::vector { platform::Command::KeyboardShortcuts, platform::Command::Print, platform::Command::Find,
+                             platform::Command::CopyPageAddress, platform::Command::Reload, platform::Command::Back,
+                             platform::Command::Forward, platform::Command::ZoomIn, platform::Command::ZoomOut,
+                             platform::Command::ZoomReset }));
 }
 
 // The list of the keyboard shortcuts names every key: each further key's command has an item, or a title of
@@ -154,16 +154,16 @@ TEST(AppMenu, EveryFurtherKeysCommandIsNamedForTheShortcutsList)
 {
     auto built = build_app_menu("Kavetta");
     ASSERT_TRUE(built);
-    std::set<menu::Command> items;
+    std::set<platform::Command> items;
     for (const auto& submenu : built->submenus)
         for (const auto& entry : submenu.entries)
-            if (const auto* item = std::get_if<menu::ApplicationItem>(&entry))
-                items.insert(*menu::command_for_id(item->id));
-    std::set<menu::Command> titled;
+            if (const auto* item = std::get_if<platform::ApplicationItem>(&entry))
+                items.insert(*platform::command_for_id(item->id));
+    std::set<platform::Command> titled;
     for (const auto& key_only : built->key_only) {
         EXPECT_FALSE(key_only.title.empty());
-        EXPECT_TRUE(items.contains(key_only.beside)) << menu::command_id(key_only.beside);
-        EXPECT_FALSE(items.contains(key_only.command)) << menu::command_id(key_only.command);
+        EXPECT_TRUE(items.contains(key_only.beside)) << platform::command_id(key_only.beside);
+        EXPECT_FALSE(items.contains(key_only.command)) << platform::command_id(key_only.command);
         titled.insert(key_only.command);
     }
     for (const auto& binding : built->keys)
@@ -172,13 +172,13 @@ TEST(AppMenu, EveryFurtherKeysCommandIsNamedForTheShortcutsList)
 
 struct CanActCase {
     std::string_view name;
-    menu::Command command;
-    menu::WindowCommandState state;
+    platform::Command command;
+    platform::WindowCommandState state;
     bool can_act;
 
     friend void PrintTo(const CanActCase& c, std::ostream* os)
     {
-        *os << menu::command_id(c.command) << " with back " << c.state.can_go_back << ", forward "
+        *os << platform::command_id(c.command) << " with back " << c.state.can_go_back << ", forward "
             << c.state.can_go_forward << ", zoom " << c.state.zoom;
     }
 };
@@ -187,69 +187,69 @@ class MenuCommandCanAct : public testing::TestWithParam<CanActCase> { };
 
 TEST_P(MenuCommandCanAct, OnlyWhereItWouldChangeSomething)
 {
-    EXPECT_EQ(menu::can_act(GetParam().command, GetParam().state), GetParam().can_act);
+    EXPECT_EQ(platform::can_act(GetParam().command, GetParam().state), GetParam().can_act);
 }
 
-constexpr menu::WindowCommandState first_page { .can_go_back = false, .can_go_forward = false, .zoom = 1 };
+constexpr platform::WindowCommandState first_page { .can_go_back = false, .can_go_forward = false, .zoom = 1 };
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MenuCommandCanAct,
-    testing::Values(CanActCase { "back_without_an_earlier_page", menu::Command::Back, first_page, false },
+    testing::Values(CanActCase { "back_without_an_earlier_page", platform::Command::Back, first_page, false },
                     CanActCase { "back_with_one",
-                                 menu::Command::Back,
+                                 platform::Command::Back,
                                  { .can_go_back = true, .can_go_forward = false, .zoom = 1 },
                                  true },
                     CanActCase { "forward_without_a_later_page",
-                                 menu::Command::Forward,
+                                 platform::Command::Forward,
                                  { .can_go_back = true, .can_go_forward = false, .zoom = 1 },
                                  false },
                     CanActCase { "forward_with_one",
-                                 menu::Command::Forward,
+                                 platform::Command::Forward,
                                  { .can_go_back = false, .can_go_forward = true, .zoom = 1 },
                                  true },
                     CanActCase { "zoom_out_at_the_smallest_level",
-                                 menu::Command::ZoomOut,
+                                 platform::Command::ZoomOut,
                                  { .can_go_back = false, .can_go_forward = false, .zoom = 0.3 },
                                  false },
                     // The web view reads a level back with a rounding error.
                     CanActCase { "zoom_out_just_above_the_smallest_level",
-                                 menu::Command::ZoomOut,
+                                 platform::Command::ZoomOut,
                                  { .can_go_back = false, .can_go_forward = false, .zoom = 0.30001 },
                                  false },
                     CanActCase { "zoom_out_below_the_range",
-                                 menu::Command::ZoomOut,
+                                 platform::Command::ZoomOut,
                                  { .can_go_back = false, .can_go_forward = false, .zoom = 0.25 },
                                  true },
-                    CanActCase { "zoom_out_at_actual_size", menu::Command::ZoomOut, first_page, true },
+                    CanActCase { "zoom_out_at_actual_size", platform::Command::ZoomOut, first_page, true },
                     CanActCase { "zoom_in_at_the_largest_level",
-                                 menu::Command::ZoomIn,
+                                 platform::Command::ZoomIn,
                                  { .can_go_back = false, .can_go_forward = false, .zoom = 3 },
                                  false },
                     CanActCase { "zoom_in_between_steps",
-                                 menu::Command::ZoomIn,
+                                 platform::Command::ZoomIn,
                                  { .can_go_back = false, .can_go_forward = false, .zoom = 2.9 },
                                  true },
-                    CanActCase { "actual_size_at_actual_size", menu::Command::ZoomReset, first_page, false },
+                    CanActCase { "actual_size_at_actual_size", platform::Command::ZoomReset, first_page, false },
                     CanActCase { "actual_size_at_a_rounding_error_of_it",
-                                 menu::Command::ZoomReset,
+                                 platform::Command::ZoomReset,
                                  { .can_go_back = false, .can_go_forward = false, .zoom = 1.0000001 },
                                  false },
                     CanActCase { "actual_size_zoomed_in",
-                                 menu::Command::ZoomReset,
+                                 platform::Command::ZoomReset,
                                  { .can_go_back = false, .can_go_forward = false, .zoom = 1.1 },
                                  true },
-                    CanActCase { "reload_on_the_first_page", menu::Command::Reload, first_page, true },
-                    CanActCase { "print_on_the_first_page", menu::Command::Print, first_page, true },
-                    CanActCase { "find_on_the_first_page", menu::Command::Find, first_page, true },
-                    CanActCase { "keyboard_shortcuts", menu::Command::KeyboardShortcuts, first_page, true }),
+                    CanActCase { "reload_on_the_first_page", platform::Command::Reload, first_page, true },
+                    CanActCase { "print_on_the_first_page", platform::Command::Print, first_page, true },
+                    CanActCase { "find_on_the_first_page", platform::Command::Find, first_page, true },
+                    CanActCase { "keyboard_shortcuts", platform::Command::KeyboardShortcuts, first_page, true }),
     fake::CaseName {});
 
 // Every command's identifier reads back as that command, so no key or item raises an event that does
 // nothing.
 TEST(AppMenu, EveryCommandIdentifierReadsBackAsItsCommand)
 {
-    for (menu::Command command : menu::all_commands)
-        EXPECT_EQ(menu::command_for_id(menu::command_id(command)), command) << menu::command_id(command);
+    for (platform::Command command : platform::all_commands)
+        EXPECT_EQ(platform::command_for_id(platform::command_id(command)), command) << platform::command_id(command);
 }
 
 // The keys besides the items' own, as browsers on Linux have them.
@@ -260,7 +260,7 @@ TEST(AppMenu, FurtherKeysAndPointerInputsRaiseTheBrowsersCommands)
     ASSERT_TRUE(built);
     std::vector<std::string> keys;
     for (const auto& binding : built->keys)
-        keys.push_back(binding.accelerator + " " + std::string(menu::command_id(binding.command))
+        keys.push_back(binding.accelerator + " " + std::string(platform::command_id(binding.command))
                        + priority_text(binding.priority));
     EXPECT_EQ(keys,
               (std::vector<std::string> {
@@ -270,15 +270,15 @@ TEST(AppMenu, FurtherKeysAndPointerInputsRaiseTheBrowsersCommands)
                   "CmdOrCtrl+Shift+R reload_bypassing_cache", "Shift+F5 reload_bypassing_cache",
                   "F3 find_next | page first", "CmdOrCtrl+G find_next | page first",
                   "Shift+F3 find_previous | page first", "CmdOrCtrl+Shift+G find_previous | page first" }));
-    std::vector<std::pair<menu::PointerInput, menu::Command>> pointer;
+    std::vector<std::pair<platform::PointerInput, platform::Command>> pointer;
     for (const auto& binding : built->pointer)
         pointer.emplace_back(binding.input, binding.command);
     EXPECT_EQ(pointer,
-              (std::vector<std::pair<menu::PointerInput, menu::Command>> {
-                  { menu::PointerInput::BackButton, menu::Command::Back },
-                  { menu::PointerInput::ForwardButton, menu::Command::Forward },
-                  { menu::PointerInput::ControlScrollUp, menu::Command::ZoomIn },
-                  { menu::PointerInput::ControlScrollDown, menu::Command::ZoomOut } }));
+              (std::vector<std::pair<platform::PointerInput, platform::Command>> {
+                  { platform::PointerInput::BackButton, platform::Command::Back },
+                  { platform::PointerInput::ForwardButton, platform::Command::Forward },
+                  { platform::PointerInput::ControlScrollUp, platform::Command::ZoomIn },
+                  { platform::PointerInput::ControlScrollDown, platform::Command::ZoomOut } }));
 }
 
 // No two items of one menu, and no two titles of the bar, share a mnemonic letter, and each letter is in
@@ -295,7 +295,7 @@ TEST(AppMenu, MnemonicsAreInTheirLabelsAndUniqueWithinAMenu)
         EXPECT_TRUE(titles.insert(*submenu.mnemonic).second) << submenu.title;
         std::set<char> letters;
         for (const auto& entry : submenu.entries) {
-            const auto* item = std::get_if<menu::ApplicationItem>(&entry);
+            const auto* item = std::get_if<platform::ApplicationItem>(&entry);
             if (!item || !item->mnemonic)
                 continue;
             EXPECT_NE(item->label.find(*item->mnemonic), std::string::npos) << item->label;
@@ -633,12 +633,12 @@ TEST(ShownEntries, ApplicationMenuWithoutTheMissingRolesKeepsOneSeparator)
     fake::FakePlatform platform;
     auto built = build_app_menu(platform.app.settings.product_name);
     ASSERT_TRUE(built);
-    EXPECT_EQ(describe(menu::shown_entries(built->submenus.at(0).entries, available_on_gtk)),
+    EXPECT_EQ(describe(platform::shown_entries(built->submenus.at(0).entries, available_on_gtk)),
               (std::vector<std::string> { "standard: About",
                                           "item keyboard_shortcuts | Keyboard Shortcuts | CmdOrCtrl+? | enabled | K",
                                           "separator", "standard: Quit" }));
     for (std::size_t i = 1; i < built->submenus.size(); ++i)
-        EXPECT_EQ(describe(menu::shown_entries(built->submenus[i].entries, available_on_gtk)),
+        EXPECT_EQ(describe(platform::shown_entries(built->submenus[i].entries, available_on_gtk)),
                   describe(built->submenus[i].entries))
             << built->submenus[i].title;
 }
@@ -655,14 +655,14 @@ class ShownEntries : public testing::TestWithParam<ShownCase> { };
 
 TEST_P(ShownEntries, SeparatorsOnlyStandBetweenShownItems)
 {
-    EXPECT_EQ(describe(menu::shown_entries(GetParam().entries, available_on_gtk)), GetParam().shown);
+    EXPECT_EQ(describe(platform::shown_entries(GetParam().entries, available_on_gtk)), GetParam().shown);
 }
 
-const MenuEntry separator = menu::Separator {};
-const MenuEntry about = menu::StandardItem { StandardRole::About };
-const MenuEntry hide = menu::StandardItem { StandardRole::Hide };
-const MenuEntry quit = menu::StandardItem { StandardRole::Quit };
-const MenuEntry reload = menu::ApplicationItem { "reload", "Reload", false, std::nullopt, std::nullopt };
+const MenuEntry separator = platform::Separator {};
+const MenuEntry about = platform::StandardItem { StandardRole::About };
+const MenuEntry hide = platform::StandardItem { StandardRole::Hide };
+const MenuEntry quit = platform::StandardItem { StandardRole::Quit };
+const MenuEntry reload = platform::ApplicationItem { "reload", "Reload", false, std::nullopt, std::nullopt };
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, ShownEntries,
@@ -682,4 +682,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::menu

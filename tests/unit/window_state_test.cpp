@@ -12,7 +12,7 @@
 #include <sstream>
 #include <unistd.h>
 
-namespace kavetta {
+namespace kavetta::persistence {
 namespace {
 
 using base::Monitor;
@@ -169,8 +169,8 @@ protected:
     {
         platform.app.dirs.config_dir = directory / "config";
         std::filesystem::create_directories(*platform.app.dirs.config_dir);
-        platform.shell.monitor_list = std::vector<base::Monitor> { { { 0, 0 }, { 1920, 1080 } },
-                                                                   { { 1920, 0 }, { 2560, 1440 } } };
+        platform.shell.monitor_list = std::vector<Monitor> { { { 0, 0 }, { 1920, 1080 } },
+                                                             { { 1920, 0 }, { 2560, 1440 } } };
     }
 
     std::string state_file() const { return *platform.app.dirs.config_dir + "/.window-state.json"; }
@@ -218,8 +218,8 @@ TEST_F(WindowStatePersistenceTest, SavedWindowIsPlacedAndSized)
     start_with({ { "main", { 1000, 700, 2000, 100, 5, 6, false, true, true, false } } });
     FakeWindow& window = open_window();
     EXPECT_EQ(window.calls(), (std::vector<std::string> { "set_outer_position", "set_content_size" }));
-    EXPECT_EQ(window.position, (base::PhysicalPosition { 2000, 100 }));
-    EXPECT_EQ(window.size, (base::PhysicalSize { 1000, 700 }));
+    EXPECT_EQ(window.position, (PhysicalPosition { 2000, 100 }));
+    EXPECT_EQ(window.size, (PhysicalSize { 1000, 700 }));
 }
 
 TEST_F(WindowStatePersistenceTest, MaximisedWindowIsPlacedWhereItStoodBeforeAndMaximised)
@@ -227,22 +227,22 @@ TEST_F(WindowStatePersistenceTest, MaximisedWindowIsPlacedWhereItStoodBeforeAndM
     start_with({ { "main", { 1000, 700, -8, -8, 300, 200, true, true, true, false } } });
     FakeWindow& window = open_window();
     EXPECT_EQ(window.calls(), (std::vector<std::string> { "set_outer_position", "set_content_size", "maximize" }));
-    EXPECT_EQ(window.position, (base::PhysicalPosition { 300, 200 }));
+    EXPECT_EQ(window.position, (PhysicalPosition { 300, 200 }));
     EXPECT_TRUE(window.maximized);
 }
 
 struct PlacementCase {
     const char* name;
-    std::vector<base::Monitor> monitors;
-    base::PhysicalPosition saved;
-    base::PhysicalSize size;
+    std::vector<Monitor> monitors;
+    PhysicalPosition saved;
+    PhysicalSize size;
     bool placed;
 };
 
 void PrintTo(const PlacementCase& c, std::ostream* os)
 {
     *os << "saved " << c.size.width << "x" << c.size.height << " at (" << c.saved.x << ", " << c.saved.y << ") over";
-    for (const base::Monitor& monitor : c.monitors)
+    for (const Monitor& monitor : c.monitors)
         *os << " [" << monitor.size.width << "x" << monitor.size.height << " at (" << monitor.position.x << ", "
             << monitor.position.y << ")]";
 }
@@ -255,11 +255,11 @@ TEST_P(WindowStatePlacement, PositionAppliesOnlyWhenACornerLiesOnAMonitorAndTheS
     platform.shell.monitor_list = c.monitors;
     start_with({ { "main", { c.size.width, c.size.height, c.saved.x, c.saved.y, 0, 0, false, true, true, false } } });
     FakeWindow& window = open_window();
-    EXPECT_EQ(window.position, (c.placed ? c.saved : base::PhysicalPosition { 100, 50 }));
+    EXPECT_EQ(window.position, (c.placed ? c.saved : PhysicalPosition { 100, 50 }));
     EXPECT_EQ(window.size, c.size);
 }
 
-const std::vector<base::Monitor> one_screen { { { 0, 0 }, { 1920, 1080 } } };
+const std::vector<Monitor> one_screen { { { 0, 0 }, { 1920, 1080 } } };
 
 INSTANTIATE_TEST_SUITE_P(
     Corners, WindowStatePlacement,
@@ -342,8 +342,8 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct UnreportedFirstStart {
     const char* name;
-    std::optional<std::vector<base::Monitor>> monitors;
-    base::PhysicalPosition expected;
+    std::optional<std::vector<Monitor>> monitors;
+    PhysicalPosition expected;
 };
 
 std::ostream& operator<<(std::ostream& out, const UnreportedFirstStart& c)
@@ -381,18 +381,17 @@ TEST_P(WindowStateUnreportedFirstStart, RecordsTheWindowCentredOnTheFirstMonitor
 
 INSTANTIATE_TEST_SUITE_P(
     Monitors, WindowStateUnreportedFirstStart,
-    testing::Values(UnreportedFirstStart { "one_screen", one_screen, { 320, 140 } },
-                    // The first monitor listed is the primary one, wherever it lies.
-                    UnreportedFirstStart {
-                        "primary_listed_first_right_of_origin",
-                        std::vector<base::Monitor> { { { 1920, 0 }, { 2560, 1440 } }, { { 0, 0 }, { 1920, 1080 } } },
-                        { 2560, 320 } },
-                    UnreportedFirstStart { "screen_smaller_than_the_window",
-                                           std::vector<base::Monitor> { { { 0, 0 }, { 1024, 768 } } },
-                                           { 0, 0 } },
-                    // Without a monitor list the default record's origin stays; an X11 start then puts the window
-                    // at the top-left corner, which is still on the primary screen.
-                    UnreportedFirstStart { "no_monitor_list", std::nullopt, { 0, 0 } }),
+    testing::Values(
+        UnreportedFirstStart { "one_screen", one_screen, { 320, 140 } },
+        // The first monitor listed is the primary one, wherever it lies.
+        UnreportedFirstStart { "primary_listed_first_right_of_origin",
+                               std::vector<Monitor> { { { 1920, 0 }, { 2560, 1440 } }, { { 0, 0 }, { 1920, 1080 } } },
+                               { 2560, 320 } },
+        UnreportedFirstStart {
+            "screen_smaller_than_the_window", std::vector<Monitor> { { { 0, 0 }, { 1024, 768 } } }, { 0, 0 } },
+        // Without a monitor list the default record's origin stays; an X11 start then puts the window
+        // at the top-left corner, which is still on the primary screen.
+        UnreportedFirstStart { "no_monitor_list", std::nullopt, { 0, 0 } }),
     fake::CaseName {});
 
 TEST_F(WindowStatePersistenceTest, DefaultRecordCountsAsNoSavedStateAndIsReplaced)
@@ -471,8 +470,8 @@ TEST_F(WindowStatePersistenceTest, MovesRememberThePreviousPosition)
     window.emit(WindowMoved { { 400, 300 } });
     window.emit(WindowMoved { { -20, 10 } });
     const SavedWindowRecord record = main_record();
-    EXPECT_EQ((base::PhysicalPosition { record.x, record.y }), (base::PhysicalPosition { -20, 10 }));
-    EXPECT_EQ((base::PhysicalPosition { record.prev_x, record.prev_y }), (base::PhysicalPosition { 400, 300 }));
+    EXPECT_EQ((PhysicalPosition { record.x, record.y }), (PhysicalPosition { -20, 10 }));
+    EXPECT_EQ((PhysicalPosition { record.prev_x, record.prev_y }), (PhysicalPosition { 400, 300 }));
 }
 
 TEST_F(WindowStatePersistenceTest, EventsCausedByTheRestoreItselfAreNotRecorded)
@@ -496,7 +495,7 @@ TEST_F(WindowStatePersistenceTest, EventsCausedByTheRestoreItselfAreNotRecorded)
 
 // A move as the toolkit reports it, with whether the window is maximised at that moment.
 struct ReportedMove {
-    base::PhysicalPosition position;
+    PhysicalPosition position;
     bool maximized;
 };
 
@@ -505,8 +504,8 @@ struct LateMoveCase {
     SavedWindowRecord saved;
     // The moves reported after the restore is over, in order.
     std::vector<ReportedMove> moves;
-    base::PhysicalPosition expected_position;
-    base::PhysicalPosition expected_previous;
+    PhysicalPosition expected_position;
+    PhysicalPosition expected_previous;
 };
 
 std::ostream& operator<<(std::ostream& out, const LateMoveCase& c)
@@ -527,8 +526,8 @@ TEST_P(WindowStateLateMoves, TheRestoresOwnPlacementIsNotRecordedButTheUsersMove
         window.emit(WindowMoved { move.position });
     }
     const SavedWindowRecord record = main_record();
-    EXPECT_EQ((base::PhysicalPosition { record.x, record.y }), c.expected_position);
-    EXPECT_EQ((base::PhysicalPosition { record.prev_x, record.prev_y }), c.expected_previous);
+    EXPECT_EQ((PhysicalPosition { record.x, record.y }), c.expected_position);
+    EXPECT_EQ((PhysicalPosition { record.prev_x, record.prev_y }), c.expected_previous);
 }
 
 // Saved maximised, having stood at (300, 200) before; the maximised frame stands at the screen's corner.
@@ -610,7 +609,7 @@ TEST_F(WindowStatePersistenceTest, UntouchedMaximisedWindowKeepsWhereItStoodBefo
         options.label = "main";
         ASSERT_TRUE(platform_of_run.shell.create_window(std::move(options)));
         FakeWindow& window = *platform_of_run.shell.find_fake_window("main");
-        EXPECT_EQ(window.position, (base::PhysicalPosition { 300, 200 }));
+        EXPECT_EQ(window.position, (PhysicalPosition { 300, 200 }));
         // The window manager maximises the window and the toolkit reports its new place afterwards.
         window.position = { 0, 0 };
         window.emit(WindowMoved { { 0, 0 } });
@@ -696,7 +695,7 @@ TEST_F(WindowStatePersistenceTest, ZeroSizeIsRecordedAsItComes)
     FakeWindow& window = open_window();
     window.size = { 0, 0 };
     window.emit(WindowResized { { 0, 0 } });
-    EXPECT_EQ((base::PhysicalSize { main_record().width, main_record().height }), (base::PhysicalSize { 0, 0 }));
+    EXPECT_EQ((PhysicalSize { main_record().width, main_record().height }), (PhysicalSize { 0, 0 }));
 }
 
 TEST_F(WindowStatePersistenceTest, ResizeFallsBackToTheReportedSizeWhenMeasuringFails)
@@ -705,7 +704,7 @@ TEST_F(WindowStatePersistenceTest, ResizeFallsBackToTheReportedSizeWhenMeasuring
     FakeWindow& window = open_window();
     window.fail_calls() = { "inner_size" };
     window.emit(WindowResized { { 777, 555 } });
-    EXPECT_EQ((base::PhysicalSize { main_record().width, main_record().height }), (base::PhysicalSize { 777, 555 }));
+    EXPECT_EQ((PhysicalSize { main_record().width, main_record().height }), (PhysicalSize { 777, 555 }));
 }
 
 TEST_F(WindowStatePersistenceTest, QuittingWhileMinimisedChangesOnlyMaximized)
@@ -813,4 +812,4 @@ TEST_F(WindowStatePersistenceTest, WithoutAConfigurationDirectoryNothingIsReadOr
 }
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::persistence

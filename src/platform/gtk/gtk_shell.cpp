@@ -247,7 +247,7 @@ void Shell::on_exit(std::function<void()> handler)
     m_exit.push_back(std::move(handler));
 }
 
-void Shell::set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event,
+void Shell::set_menu(platform::Menu menu, std::function<void(std::string_view id)> on_menu_event,
                      std::function<void(Window& target, std::string_view id)> on_pointer_command)
 {
     m_menu = std::move(menu);
@@ -331,13 +331,13 @@ void Shell::show_command_state(WebWindow& window)
     if (!window.menu_bar() || !m_services.can_act)
         return;
     WebKitWebView* view = window.web_view();
-    const menu::WindowCommandState state {
+    const platform::WindowCommandState state {
         .can_go_back = webkit_web_view_can_go_back(view) != FALSE,
         .can_go_forward = webkit_web_view_can_go_forward(view) != FALSE,
         .zoom = webkit_web_view_get_zoom_level(view),
     };
     show_command_sensitivity(window.menu_bar(),
-                             [this, &state](menu::Command command) { return m_services.can_act(command, state); });
+                             [this, &state](platform::Command command) { return m_services.can_act(command, state); });
 }
 
 void Shell::set_quit_question(std::function<std::optional<QuitQuestion>(unsigned running_downloads)> question)

@@ -36,7 +36,7 @@ public:
     void on_exit(std::function<void()> handler) override;
 
     // The menu bar is shown in every window.
-    void set_menu(menu::Menu menu, std::function<void(std::string_view id)> on_menu_event,
+    void set_menu(platform::Menu menu, std::function<void(std::string_view id)> on_menu_event,
                   std::function<void(Window& target, std::string_view id)> on_pointer_command) override;
     base::Result<void> run(std::function<base::Result<void>()> setup) override;
     void quit() override;
@@ -83,7 +83,7 @@ private:
     std::vector<std::unique_ptr<WebWindow>> m_windows;
     std::vector<std::function<void(Window&)>> m_window_created;
     std::vector<std::function<void()>> m_exit;
-    menu::Menu m_menu;
+    platform::Menu m_menu;
     std::function<void(std::string_view)> m_on_menu_event;
     std::function<void(Window&, std::string_view)> m_on_pointer_command;
     bool m_running = false;

@@ -16,7 +16,7 @@ namespace kavetta::platform::gtk {
 
 namespace {
 
-using menu::StandardRole;
+using platform::StandardRole;
 
 // Whether a shortcut is installed in the window's accelerator group or only shown beside the label.
 enum class ShortcutUse { Activates, ShownOnly };
@@ -183,15 +183,15 @@ std::optional<std::pair<guint, GdkModifierType>> parse_shortcut(std::string_view
 }
 
 // Whether a shortcut of this priority leaves the key being handled to the page first.
-bool leaves_key_to_page(menu::KeyPriority priority, const MenuActions& actions)
+bool leaves_key_to_page(platform::KeyPriority priority, const MenuActions& actions)
 {
-    return priority == menu::KeyPriority::PageWhileTyping && actions.page_takes_keys_first
+    return priority == platform::KeyPriority::PageWhileTyping && actions.page_takes_keys_first
         && actions.page_takes_keys_first();
 }
 
 struct ShortcutOwner {
     std::shared_ptr<const MenuActions> actions;
-    menu::KeyPriority priority;
+    platform::KeyPriority priority;
 };
 
 // A shortcut text that does not parse leaves the item without a shortcut.
@@ -223,7 +223,7 @@ void add_shortcut(GtkWidget* item, std::string_view accelerator, ShortcutUse use
 }
 
 // A key of its own for a command: raises the command's event as the command's item would.
-void add_key_binding(const menu::KeyBinding& binding, GtkAccelGroup* accel_group,
+void add_key_binding(const platform::KeyBinding& binding, GtkAccelGroup* accel_group,
                      const std::shared_ptr<const MenuActions>& actions)
 {
     auto shortcut = parse_shortcut(binding.accelerator);
@@ -232,8 +232,8 @@ void add_key_binding(const menu::KeyBinding& binding, GtkAccelGroup* accel_group
     auto [key, modifiers] = *shortcut;
     struct Raise {
         std::shared_ptr<const MenuActions> actions;
-        menu::Command command;
-        menu::KeyPriority priority;
+        platform::Command command;
+        platform::KeyPriority priority;
     };
     GClosure* closure = g_cclosure_new(
         G_CALLBACK(+[](GtkAccelGroup*, GObject*, guint, GdkModifierType, Raise* raise) -> gboolean {
@@ -241,7 +241,7 @@ void add_key_binding(const menu::KeyBinding& binding, GtkAccelGroup* accel_group
             if (leaves_key_to_page(raise->priority, *raise->actions))
                 return FALSE;
             if (raise->actions->on_application_item)
-                raise->actions->on_application_item(menu::command_id(raise->command));
+                raise->actions->on_application_item(platform::command_id(raise->command));
             return TRUE;
         }),
         new Raise { actions, binding.command, binding.priority },
@@ -286,31 +286,31 @@ constexpr const char* command_key = "kavetta-command";
 
 // The application name the toolkit knows, or the application menu's title, the product name, should it
 // know none.
-std::string application_name(const menu::Menu& menu)
+std::string application_name(const platform::Menu& menu)
 {
     const char* name = g_get_application_name();
     return name ? name : (menu.submenus.empty() ? std::string() : menu.submenus.front().title);
 }
 
-GtkWidget* render_entry(const menu::MenuEntry& entry, const BarContext& context)
+GtkWidget* render_entry(const platform::MenuEntry& entry, const BarContext& context)
 {
-    if (std::holds_alternative<menu::Separator>(entry))
+    if (std::holds_alternative<platform::Separator>(entry))
         return gtk_separator_menu_item_new();
 
-    if (const auto* item = std::get_if<menu::ApplicationItem>(&entry)) {
+    if (const auto* item = std::get_if<platform::ApplicationItem>(&entry)) {
         GtkWidget* widget = gtk_menu_item_new_with_mnemonic(mnemonic_label(item->label, item->mnemonic).c_str());
         gtk_widget_set_sensitive(widget, item->enabled);
         if (item->accelerator)
             add_shortcut(widget, *item->accelerator, ShortcutUse::Activates, context.accel_group,
                          { context.actions, item->priority });
         connect(widget, { context.actions, context.window, item->id });
-        if (auto command = menu::command_for_id(item->id))
+        if (auto command = platform::command_for_id(item->id))
             g_object_set_data(G_OBJECT(widget), command_key, GINT_TO_POINTER(static_cast<int>(*command) + 1));
         return widget;
     }
 
     // Only roles with a presentation reach this point: shown_entries has left the others out.
-    const auto& standard = std::get<menu::StandardItem>(entry);
+    const auto& standard = std::get<platform::StandardItem>(entry);
     const StandardRole role = standard.role;
     const auto presentation = present_role(role);
     const std::string label = role_label(*presentation, context.application_name);
@@ -324,31 +324,31 @@ GtkWidget* render_entry(const menu::MenuEntry& entry, const BarContext& context)
 
 } // namespace
 
-GtkWidget* build_gtk_menu_bar(const menu::Menu& menu, GtkWindow* window, GtkAccelGroup* accel_group,
+GtkWidget* build_gtk_menu_bar(const platform::Menu& menu, GtkWindow* window, GtkAccelGroup* accel_group,
                               const MenuActions& actions)
 {
     // The toolkit falls back to the program name when no application name was set.
     BarContext context { window, accel_group, std::make_shared<const MenuActions>(actions), application_name(menu) };
 
     GtkWidget* bar = gtk_menu_bar_new();
-    for (const menu::Submenu& submenu : menu.submenus) {
+    for (const platform::Submenu& submenu : menu.submenus) {
         GtkWidget* title = gtk_menu_item_new_with_mnemonic(mnemonic_label(submenu.title, submenu.mnemonic).c_str());
         gtk_widget_set_sensitive(title, submenu.enabled);
         GtkWidget* items = gtk_menu_new();
         const auto shown = actions.shown_entries(submenu.entries,
                                                  [](StandardRole role) { return present_role(role).has_value(); });
-        for (const menu::MenuEntry& entry : shown)
+        for (const platform::MenuEntry& entry : shown)
             gtk_menu_shell_append(GTK_MENU_SHELL(items), render_entry(entry, context));
         gtk_menu_item_set_submenu(GTK_MENU_ITEM(title), items);
         gtk_menu_shell_append(GTK_MENU_SHELL(bar), title);
     }
-    for (const menu::KeyBinding& binding : menu.keys)
+    for (const platform::KeyBinding& binding : menu.keys)
         add_key_binding(binding, accel_group, context.actions);
     gtk_widget_show_all(bar);
     return bar;
 }
 
-void show_command_sensitivity(GtkWidget* bar, const std::function<bool(menu::Command)>& can_act)
+void show_command_sensitivity(GtkWidget* bar, const std::function<bool(platform::Command)>& can_act)
 {
     g_autoptr(GList) titles = gtk_container_get_children(GTK_CONTAINER(bar));
     for (GList* title = titles; title; title = title->next) {
@@ -359,7 +359,7 @@ void show_command_sensitivity(GtkWidget* bar, const std::function<bool(menu::Com
         for (GList* entry = entries; entry; entry = entry->next) {
             const int noted = GPOINTER_TO_INT(g_object_get_data(G_OBJECT(entry->data), command_key));
             if (noted > 0)
-                gtk_widget_set_sensitive(GTK_WIDGET(entry->data), can_act(static_cast<menu::Command>(noted - 1)));
+                gtk_widget_set_sensitive(GTK_WIDGET(entry->data), can_act(static_cast<platform::Command>(noted - 1)));
         }
     }
 }
@@ -386,10 +386,10 @@ void add_shortcut_row(GtkWidget* group, const std::string& title, const std::vec
 }
 
 // The command's further keys, as the shortcuts window reads them.
-std::vector<std::string> further_keys(const menu::Menu& menu, menu::Command command)
+std::vector<std::string> further_keys(const platform::Menu& menu, platform::Command command)
 {
     std::vector<std::string> keys;
-    for (const menu::KeyBinding& binding : menu.keys)
+    for (const platform::KeyBinding& binding : menu.keys)
         if (auto text = binding.command == command ? shortcut_text(binding.accelerator) : std::nullopt)
             keys.push_back(*text);
     return keys;
@@ -397,8 +397,8 @@ std::vector<std::string> further_keys(const menu::Menu& menu, menu::Command comm
 
 } // namespace
 
-GtkWidget* build_shortcuts_window(const menu::Menu& menu, GtkWindow* parent,
-                                  decltype(&menu::shown_entries) shown_entries)
+GtkWidget* build_shortcuts_window(const platform::Menu& menu, GtkWindow* parent,
+                                  decltype(&platform::shown_entries) shown_entries)
 {
     const std::string name = application_name(menu);
     GtkWidget* window = GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_WINDOW, "modal", TRUE, "transient-for", parent,
@@ -409,14 +409,14 @@ GtkWidget* build_shortcuts_window(const menu::Menu& menu, GtkWindow* parent,
     GtkWidget* section = GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_SECTION, "section-name", "shortcuts", "max-height",
                                                  rows_a_column, "visible", TRUE, nullptr));
     gtk_container_add(GTK_CONTAINER(window), section);
-    for (const menu::Submenu& submenu : menu.submenus) {
+    for (const platform::Submenu& submenu : menu.submenus) {
         GtkWidget* group = GTK_WIDGET(
             g_object_new(GTK_TYPE_SHORTCUTS_GROUP, "title", submenu.title.c_str(), "visible", TRUE, nullptr));
         bool rows = false;
-        for (const menu::MenuEntry& entry :
+        for (const platform::MenuEntry& entry :
              shown_entries(submenu.entries, [](StandardRole role) { return present_role(role).has_value(); })) {
-            if (const auto* item = std::get_if<menu::ApplicationItem>(&entry)) {
-                auto command = menu::command_for_id(item->id);
+            if (const auto* item = std::get_if<platform::ApplicationItem>(&entry)) {
+                auto command = platform::command_for_id(item->id);
                 if (!command)
                     continue;
                 std::vector<std::string> keys;
@@ -426,14 +426,14 @@ GtkWidget* build_shortcuts_window(const menu::Menu& menu, GtkWindow* parent,
                     keys.push_back(std::move(key));
                 rows = rows || !keys.empty();
                 add_shortcut_row(group, item->label, keys);
-                for (const menu::KeyOnlyCommand& key_only : menu.key_only) {
+                for (const platform::KeyOnlyCommand& key_only : menu.key_only) {
                     if (key_only.beside != *command)
                         continue;
                     auto keys_only = further_keys(menu, key_only.command);
                     rows = rows || !keys_only.empty();
                     add_shortcut_row(group, key_only.title, keys_only);
                 }
-            } else if (const auto* standard = std::get_if<menu::StandardItem>(&entry)) {
+            } else if (const auto* standard = std::get_if<platform::StandardItem>(&entry)) {
                 const auto presentation = present_role(standard->role);
                 auto text = shortcut_text(presentation->accelerator);
                 if (!text)
@@ -450,21 +450,21 @@ GtkWidget* build_shortcuts_window(const menu::Menu& menu, GtkWindow* parent,
     return window;
 }
 
-void connect_pointer_bindings(const menu::Menu& menu, GtkWidget* view,
+void connect_pointer_bindings(const platform::Menu& menu, GtkWidget* view,
                               std::function<void(std::string_view id)> on_command)
 {
     struct Bindings {
-        std::vector<menu::PointerBinding> rows;
+        std::vector<platform::PointerBinding> rows;
         std::function<void(std::string_view id)> on_command;
 
-        void raise(menu::PointerInput input) const
+        void raise(platform::PointerInput input) const
         {
             for (const auto& row : rows) {
                 if (row.input == input)
-                    on_command(menu::command_id(row.command));
+                    on_command(platform::command_id(row.command));
             }
         }
-        bool has(menu::PointerInput input) const
+        bool has(platform::PointerInput input) const
         {
             return std::any_of(rows.begin(), rows.end(), [input](const auto& row) { return row.input == input; });
         }
@@ -474,11 +474,11 @@ void connect_pointer_bindings(const menu::Menu& menu, GtkWidget* view,
     // The view takes every button and wheel event itself, so the bindings are looked at before it.
     g_signal_connect_data(view, "button-press-event",
                           G_CALLBACK(+[](GtkWidget*, GdkEventButton* event, Bindings* bindings) -> gboolean {
-                              std::optional<menu::PointerInput> input;
+                              std::optional<platform::PointerInput> input;
                               if (event->type == GDK_BUTTON_PRESS && event->button == 8)
-                                  input = menu::PointerInput::BackButton;
+                                  input = platform::PointerInput::BackButton;
                               else if (event->type == GDK_BUTTON_PRESS && event->button == 9)
-                                  input = menu::PointerInput::ForwardButton;
+                                  input = platform::PointerInput::ForwardButton;
                               if (!input || !bindings->has(*input))
                                   return FALSE;
                               bindings->raise(*input);
@@ -492,12 +492,12 @@ void connect_pointer_bindings(const menu::Menu& menu, GtkWidget* view,
                          // A touchpad scrolls smoothly, in small deltas of either sign.
                          double dx = 0;
                          double dy = 0;
-                         std::optional<menu::PointerInput> input;
+                         std::optional<platform::PointerInput> input;
                          if (event->direction == GDK_SCROLL_UP
                              || (gdk_event_get_scroll_deltas(reinterpret_cast<GdkEvent*>(event), &dx, &dy) && dy < 0))
-                             input = menu::PointerInput::ControlScrollUp;
+                             input = platform::PointerInput::ControlScrollUp;
                          else if (event->direction == GDK_SCROLL_DOWN || dy > 0)
-                             input = menu::PointerInput::ControlScrollDown;
+                             input = platform::PointerInput::ControlScrollDown;
                          if (!input || !bindings->has(*input))
                              return FALSE;
                          bindings->raise(*input);

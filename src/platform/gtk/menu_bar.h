@@ -23,7 +23,7 @@ struct MenuActions {
     std::function<bool()> page_takes_keys_first;
     // The menu model's rule for the entries of a submenu that lacks some standard roles, which the
     // program lends the backend.
-    decltype(&menu::shown_entries) shown_entries = nullptr;
+    decltype(&platform::shown_entries) shown_entries = nullptr;
 };
 
 // Renders the application menu as a GtkMenuBar for `window`, ready to be packed (its items are shown).
@@ -42,23 +42,23 @@ struct MenuActions {
 // `window` must outlive the bar, which it does when the bar is packed into it. The actions are copied.
 //
 // The menu's further keys are added to `accel_group` as well, each raising its command's event.
-GtkWidget* build_gtk_menu_bar(const menu::Menu& menu, GtkWindow* window, GtkAccelGroup* accel_group,
+GtkWidget* build_gtk_menu_bar(const platform::Menu& menu, GtkWindow* window, GtkAccelGroup* accel_group,
                               const MenuActions& actions);
 
 // Makes each application item of the bar sensitive when its command can act, and insensitive when it
 // cannot; an insensitive item's shortcut does nothing either.
-void show_command_sensitivity(GtkWidget* bar, const std::function<bool(menu::Command)>& can_act);
+void show_command_sensitivity(GtkWidget* bar, const std::function<bool(platform::Command)>& can_act);
 
 // A window over `parent` that lists every keyboard shortcut of the menu, read from the menu model as the bar
 // is: one group per menu in its order, each item with its shortcut and the further keys of its command, the
 // commands that only keys reach beside the item they go with, and the standard items with the shortcuts
 // their roles bring here. Unshown until presented.
-GtkWidget* build_shortcuts_window(const menu::Menu& menu, GtkWindow* parent,
-                                  decltype(&menu::shown_entries) shown_entries);
+GtkWidget* build_shortcuts_window(const platform::Menu& menu, GtkWindow* parent,
+                                  decltype(&platform::shown_entries) shown_entries);
 
 // The menu's pointer bindings over a window's web view: the mouse's back and forward buttons and the
 // wheel with Control raise their commands for that window instead of reaching the page.
-void connect_pointer_bindings(const menu::Menu& menu, GtkWidget* view,
+void connect_pointer_bindings(const platform::Menu& menu, GtkWidget* view,
                               std::function<void(std::string_view id)> on_command);
 
 } // namespace kavetta::platform::gtk
