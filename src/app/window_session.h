@@ -89,6 +89,8 @@ private:
     void carry_out(const platform::LoadFailure& failure);
     void show_find_status(platform::FindStep step, std::optional<unsigned> count);
     void set_title(const platform::PageTitle& page);
+    // Whether the address is one of the program's own pages, which are drawn over the window's background.
+    static bool is_local_address(std::string_view address);
 
     App& m_app;
     const WindowKind m_kind;

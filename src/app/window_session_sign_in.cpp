@@ -1,0 +1,38 @@
+// A window session's sign-ins: which of the servers' questions the window asks, and what an answer does.
+
+#include "app/window_session.h"
+
+#include "policy/sign_in.h"
+
+namespace kavetta {
+
+platform::SignInQuestion WindowSession::sign_in_requested(platform::SignInRequest& request)
+{
+    request.shown_address = m_shown_address;
+    request.page_pending = m_page_pending;
+    // While a load of the top frame is pending, that is what waits for the answer. The view goes on naming
+    // the page shown until the new one commits, so the pending address is the last navigation's, where it
+    // asked for its address alone.
+    if (m_page_pending && !m_last_get_navigation.empty())
+        request.page_address = m_last_get_navigation;
+    using Action = platform::SignInQuestion::Action;
+    auto question = ask_sign_in(m_app.sites, m_app.certificate_choices, request);
+    switch (question.action) {
+    case Action::Ask:
+    case Action::Wait: break;
+    case Action::Cancel: carry_out(answer_sign_in(m_app.certificate_choices, request, {})); break;
+    case Action::AnswerRemembered:
+    case Action::GoWithout:
+        note_certificate_answer(m_withheld_certificates, request, question.action == Action::AnswerRemembered);
+        break;
+    }
+    return question;
+}
+
+void WindowSession::sign_in_answered(const platform::SignInRequest& request, const platform::SignInOutcome& outcome)
+{
+    note_certificate_answer(m_withheld_certificates, request, outcome.answered);
+    carry_out(answer_sign_in(m_app.certificate_choices, request, outcome));
+}
+
+} // namespace kavetta
