@@ -30,13 +30,13 @@ constexpr const char* address_mix[] = {
     "file:///etc/passwd",
 };
 
-void decide(benchmark::State& state, WindowKind window)
+void decide(benchmark::State& state, policy::WindowKind window)
 {
     // The press is spent by the first hand-off, so that every later one is refused as a repeat: what the
     // user's one press allows a page full of frames that all ask to leave the site.
-    UserActions presses;
+    policy::UserActions presses;
     presses.spend(1);
-    const NavigationSurroundings surroundings { site_addresses(), presses, true };
+    const policy::NavigationSurroundings surroundings { site_addresses(), presses, true };
     std::vector<base::Url> addresses;
     for (const char* text : address_mix) {
         auto address = base::Url::parse(fake::with_site_hosts(text));
@@ -50,13 +50,13 @@ void decide(benchmark::State& state, WindowKind window)
     for (auto _ : state) {
         for (const base::Url& address : addresses)
             benchmark::DoNotOptimize(
-                navigation_decision(surroundings, window, platform::NavigationStart::User, 1, address));
+                policy::navigation_decision(surroundings, window, platform::NavigationStart::User, 1, address));
     }
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(addresses.size()));
 }
 
-BENCHMARK_CAPTURE(decide, main_window, WindowKind::Main);
-BENCHMARK_CAPTURE(decide, pop_up_window, WindowKind::PopUp);
+BENCHMARK_CAPTURE(decide, main_window, policy::WindowKind::Main);
+BENCHMARK_CAPTURE(decide, pop_up_window, policy::WindowKind::PopUp);
 
 } // namespace
 } // namespace kavetta

@@ -20,12 +20,13 @@ void check(bool condition)
         std::abort();
 }
 
-kavetta::NavigationDecision navigate(bool only_site_pages_in_pop_ups, kavetta::WindowKind window,
-                                     const kavetta::base::Url& address)
+kavetta::policy::NavigationDecision navigate(bool only_site_pages_in_pop_ups, kavetta::policy::WindowKind window,
+                                             const kavetta::base::Url& address)
 {
-    const kavetta::UserActions presses;
-    auto decision = kavetta::navigation_decision({ kavetta::site_addresses(), presses, only_site_pages_in_pop_ups },
-                                                 window, kavetta::platform::NavigationStart::User, 1, address);
+    const kavetta::policy::UserActions presses;
+    auto decision = kavetta::policy::navigation_decision(
+        { kavetta::site_addresses(), presses, only_site_pages_in_pop_ups }, window,
+        kavetta::platform::NavigationStart::User, 1, address);
     if (decision.allow) {
         check(!decision.hand_off);
     } else if (decision.hand_off) {
@@ -33,7 +34,7 @@ kavetta::NavigationDecision navigate(bool only_site_pages_in_pop_ups, kavetta::W
         check(scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel");
         check(decision.hand_off->href() == address.href());
     }
-    if (kavetta::is_site_origin(kavetta::site_addresses(), address))
+    if (kavetta::policy::is_site_origin(kavetta::site_addresses(), address))
         check(decision.allow);
     return decision;
 }
@@ -57,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     bool on_primary_origin = address->origin() == kavetta::primary_site().origin();
     for (bool only_site_pages_in_pop_ups : { true, false }) {
-        auto main = navigate(only_site_pages_in_pop_ups, kavetta::WindowKind::Main, *address);
-        auto pop_up = navigate(only_site_pages_in_pop_ups, kavetta::WindowKind::PopUp, *address);
+        auto main = navigate(only_site_pages_in_pop_ups, kavetta::policy::WindowKind::Main, *address);
+        auto pop_up = navigate(only_site_pages_in_pop_ups, kavetta::policy::WindowKind::PopUp, *address);
         if (main.allow)
             check(pop_up.allow);
         check(!pop_up.record_move);

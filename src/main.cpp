@@ -73,7 +73,7 @@ int main(int argc, char** argv)
         return 0;
 
     // 3. Window-state persistence: size, position and maximised state of the window "main" only.
-    WindowStatePersistence window_state({ .is_tracked = is_main_window_label });
+    WindowStatePersistence window_state({ .is_tracked = policy::is_main_window_label });
 
     // 4. The set-up step, and 5. the menu builder and the menu-event handler, are wired below once the
     //    application exists: setup, build_app_menu, handle_menu_event.
@@ -106,7 +106,7 @@ int main(int argc, char** argv)
     auto menu = menu::build_app_menu(settings.product_name);
     if (!menu)
         base::fail_fatally("Kavetta could not start: " + menu.error().description);
-    (*shell)->set_quit_question(quit_question);
+    (*shell)->set_quit_question(policy::quit_question);
     (*shell)->set_menu(
         std::move(menu.value()), [&app](std::string_view id) { handle_menu_event(app, id); }, handle_window_command);
 

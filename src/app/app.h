@@ -15,19 +15,19 @@ namespace kavetta {
 // The application handle that every handler receives: everything the logic needs that is not its own.
 struct App {
     const AppSettings& settings;
-    const Sites& sites;
+    const policy::Sites& sites;
     platform::Shell& shell;
     platform::Launcher& launcher;
     platform::FileViewer& file_viewer;
     UserDirs dirs;
     // The presses spent on new windows and hand-offs, shared by every window.
-    UserActions user_actions {};
+    policy::UserActions user_actions {};
     // The presses spent on downloads of pages that are neither the site's nor the application's.
-    UserActions download_presses {};
+    policy::UserActions download_presses {};
     // The number of the next pop-up page window, "page-N"; numbers are never reused within a run.
     std::uint64_t next_page_number = 1;
     // The certificates the user chose in this run, shared by every window.
-    CertificateChoices certificate_choices {};
+    policy::CertificateChoices certificate_choices {};
 };
 
 } // namespace kavetta

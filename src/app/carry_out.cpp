@@ -29,11 +29,12 @@ bool only_site_pages_in_pop_ups(App& app)
 {
     auto windows = app.shell.windows();
     return std::all_of(windows.begin(), windows.end(), [&app](const platform::Window* window) {
-        return window->label() == main_window_label || shows_site_or_local_page(app.sites, window->address());
+        return window->label() == policy::main_window_label
+            || policy::shows_site_or_local_page(app.sites, window->address());
     });
 }
 
-bool carry_out_navigation_decision(App& app, platform::UserAction action, const NavigationDecision& decision)
+bool carry_out_navigation_decision(App& app, platform::UserAction action, const policy::NavigationDecision& decision)
 {
     if (decision.record_move)
         record_move(app);
@@ -53,7 +54,7 @@ platform::NewWindowResponse refuse()
 
 void hand_off(App& app, const base::Url& address)
 {
-    if (!can_hand_off(address))
+    if (!policy::can_hand_off(address))
         return;
     std::vector<std::string> argv = app.launcher.launcher_command();
     // The end-of-options marker keeps an address from ever being read as one of the launcher's options.
@@ -65,7 +66,7 @@ void hand_off(App& app, const base::Url& address)
 
 void record_move(const App& app)
 {
-    auto marker = moved_marker_path(app.dirs);
+    auto marker = policy::moved_marker_path(app.dirs);
     if (!marker || exists(marker))
         return;
     g_autofree char* parent = g_path_get_dirname(marker->c_str());
@@ -75,28 +76,28 @@ void record_move(const App& app)
         ::close(fd);
 }
 
-bool carry_out_navigation(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
-                          const base::Url& address)
+bool carry_out_navigation(App& app, policy::WindowKind window, platform::NavigationStart start,
+                          platform::UserAction action, const base::Url& address)
 {
-    NavigationSurroundings surroundings { app.sites, app.user_actions, only_site_pages_in_pop_ups(app) };
+    policy::NavigationSurroundings surroundings { app.sites, app.user_actions, only_site_pages_in_pop_ups(app) };
     return carry_out_navigation_decision(app, action,
-                                         navigation_decision(surroundings, window, start, action, address));
+                                         policy::navigation_decision(surroundings, window, start, action, address));
 }
 
-bool carry_out_navigation_start(App& app, WindowKind window, platform::NavigationStart start,
+bool carry_out_navigation_start(App& app, policy::WindowKind window, platform::NavigationStart start,
                                 platform::UserAction action, const base::Url& address)
 {
-    NavigationSurroundings surroundings { app.sites, app.user_actions, only_site_pages_in_pop_ups(app) };
-    return carry_out_navigation_decision(app, action,
-                                         navigation_start_decision(surroundings, window, start, action, address));
+    policy::NavigationSurroundings surroundings { app.sites, app.user_actions, only_site_pages_in_pop_ups(app) };
+    return carry_out_navigation_decision(
+        app, action, policy::navigation_start_decision(surroundings, window, start, action, address));
 }
 
 platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowRequest request)
 {
-    NewWindowDecision decision = new_window_decision(app.sites, app.user_actions, request);
+    policy::NewWindowDecision decision = policy::new_window_decision(app.sites, app.user_actions, request);
     if (decision.spends_press)
         app.user_actions.spend(request.user_action);
-    if (decision.kind != NewWindowDecision::Kind::Create) {
+    if (decision.kind != policy::NewWindowDecision::Kind::Create) {
         if (decision.hand_off)
             hand_off(app, *decision.hand_off);
         // Dropping the configuration releases the opening web view at once rather than when the shell
@@ -106,7 +107,7 @@ platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowReque
     }
 
     const std::uint64_t number = app.next_page_number++;
-    auto window = build_window(app, page_window_label(number), decision.site_text, std::move(request));
+    auto window = build_window(app, policy::page_window_label(number), decision.site_text, std::move(request));
     if (!window)
         return refuse();
     return { platform::NewWindowResponse::Kind::Create, *window };
@@ -114,24 +115,25 @@ platform::NewWindowResponse handle_new_window(App& app, platform::NewWindowReque
 
 void open_link_apart(App& app, const base::Url& link, platform::UserAction action)
 {
-    switch (decide_link_apart(app.sites, link)) {
-    case LinkApart::PopUp:
+    switch (policy::decide_link_apart(app.sites, link)) {
+    case policy::LinkApart::PopUp:
         // No page asked for this window, so it has no opener: it loads the link itself.
         (void)handle_new_window(app, { link.href(), std::nullopt, nullptr, action });
         break;
-    case LinkApart::HandOff:
+    case policy::LinkApart::HandOff:
         if (app.user_actions.spend(action))
             hand_off(app, link);
         break;
-    case LinkApart::Nothing: break;
+    case policy::LinkApart::Nothing: break;
     }
 }
 
 const base::Url& choose_site(const App& app, const base::Url& primary, const base::Url& alternate)
 {
-    SiteTraces traces { .moved_marker = exists(moved_marker_path(app.dirs)),
-                        .used_before = exists(window_state_path(app.dirs)) || exists(app.dirs.website_data_dir) };
-    ChosenSite choice = site_choice(primary, alternate, traces);
+    policy::SiteTraces traces { .moved_marker = exists(policy::moved_marker_path(app.dirs)),
+                                .used_before = exists(window_state_path(app.dirs))
+                                    || exists(app.dirs.website_data_dir) };
+    policy::ChosenSite choice = policy::site_choice(primary, alternate, traces);
     if (choice.record_move)
         record_move(app);
     return choice.site;

@@ -22,12 +22,12 @@ void record_move(const App& app);
 // Whether a web view may go to the address (true) or must stay where it is (false), as
 // navigation_decision decides it against the windows that are open; hands the address off and writes the
 // moved marker when the decision says so.
-bool carry_out_navigation(App& app, WindowKind window, platform::NavigationStart start, platform::UserAction action,
-                          const base::Url& address);
+bool carry_out_navigation(App& app, policy::WindowKind window, platform::NavigationStart start,
+                          platform::UserAction action, const base::Url& address);
 
 // The same for a navigation about to start in a web view that does not say whether it asks to be
 // downloaded (navigation_start_decision).
-bool carry_out_navigation_start(App& app, WindowKind window, platform::NavigationStart start,
+bool carry_out_navigation_start(App& app, policy::WindowKind window, platform::NavigationStart start,
                                 platform::UserAction action, const base::Url& address);
 
 // Answers a page's request for a new window as new_window_decision decides it: builds the pop-up page

@@ -75,7 +75,7 @@ std::string default_download_directory()
 
 std::optional<std::string> propose_download_destination(const std::string& directory, std::string suggested_name)
 {
-    const DownloadNames names(std::move(suggested_name));
+    const policy::DownloadNames names(std::move(suggested_name));
     for (std::uint64_t number = 0;; ++number) {
         const std::string candidate = directory + "/" + names.candidate(number);
         // Creating the files exclusively both tests that the name is free and claims it, so no other
@@ -91,21 +91,21 @@ std::optional<std::string> propose_download_destination(const std::string& direc
     }
 }
 
-std::optional<std::string> reserve_download_destination(DownloadBook& book, const std::string& directory,
+std::optional<std::string> reserve_download_destination(policy::DownloadBook& book, const std::string& directory,
                                                         const std::string& url, const std::string& suggested_name)
 {
     auto reserved = propose_download_destination(directory, suggested_name);
     // Without a name of its own the download would write over whatever has the name.
     if (!reserved)
         return std::nullopt;
-    record_download(book, url, *reserved);
+    policy::record_download(book, url, *reserved);
     return reserved;
 }
 
-void reveal_finished_download(DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,
+void reveal_finished_download(policy::DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,
                               const std::optional<std::string>& path, bool success)
 {
-    auto file = finished_download_file(book, url, path, success);
+    auto file = policy::finished_download_file(book, url, path, success);
     if (!file)
         return;
     if (auto resolved = own_file(*file))
@@ -119,12 +119,12 @@ void GatheredReveals::reveal_in_file_viewer(const std::vector<std::string>& abso
     const bool first = m_waiting.empty();
     m_waiting.insert(m_waiting.end(), absolute_paths.begin(), absolute_paths.end());
     // The program keeps this object for as long as its windows run.
-    m_shell.run_later(reveal_gathering_time, [this, arrival = ++m_arrivals] {
+    m_shell.run_later(policy::reveal_gathering_time, [this, arrival = ++m_arrivals] {
         if (arrival == m_arrivals)
             reveal_waiting();
     });
     if (first)
-        m_shell.run_later(reveal_gathering_limit, [this, run = m_runs] {
+        m_shell.run_later(policy::reveal_gathering_limit, [this, run = m_runs] {
             if (run == m_runs)
                 reveal_waiting();
         });
@@ -138,16 +138,16 @@ void GatheredReveals::reveal_waiting()
     m_viewer.reveal_in_file_viewer(std::exchange(m_waiting, {}));
 }
 
-void finish_download(DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,
+void finish_download(policy::DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,
                      const std::optional<std::string>& path, bool success, unsigned status)
 {
-    if (!refused_by_server(status)) {
+    if (!policy::refused_by_server(status)) {
         reveal_finished_download(book, file_viewer, url, path, success);
         return;
     }
     // Asked as a success, the book names the file that was written, which is then removed; a link in its
     // place is left alone, since it is no file of the download's.
-    if (auto file = finished_download_file(book, url, path, true); file && own_file(*file))
+    if (auto file = policy::finished_download_file(book, url, path, true); file && own_file(*file))
         ::unlink(file->c_str());
 }
 
@@ -170,7 +170,7 @@ void carry_out_download_offer(platform::Launcher& launcher, platform::FileViewer
     }
     g_autofree char* name = g_path_get_basename(own->c_str());
     g_autofree char* uri = g_filename_to_uri(own->c_str(), nullptr, nullptr);
-    if (!uri || !may_open_downloaded_file(name, {}))
+    if (!uri || !policy::may_open_downloaded_file(name, {}))
         return;
     std::vector<std::string> argv = launcher.launcher_command();
     argv.emplace_back("--");

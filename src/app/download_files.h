@@ -30,12 +30,12 @@ std::optional<std::string> propose_download_destination(const std::string& direc
 // What a window answers when its web view starts a download: a destination reserved in the directory for
 // the suggested name (see propose_download_destination), recorded in the book. Nothing, and no file left
 // behind, when no name could be reserved.
-std::optional<std::string> reserve_download_destination(DownloadBook& book, const std::string& directory,
+std::optional<std::string> reserve_download_destination(policy::DownloadBook& book, const std::string& directory,
                                                         const std::string& url, const std::string& suggested_name);
 
 // Forgets the download and, when it succeeded and the file it wrote (finished_download_file) is still a
 // file of its own, shows it selected in the file viewer.
-void reveal_finished_download(DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,
+void reveal_finished_download(policy::DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,
                               const std::optional<std::string>& path, bool success);
 
 // The file viewer the windows reveal their downloads with: files asked for each within
@@ -63,7 +63,7 @@ private:
 // What a window does when one of its downloads has ended: a file whose server refused it
 // (refused_by_server) is removed, since what was saved is the server's word of refusal and not the file;
 // any other is forgotten and, when it succeeded, shown (reveal_finished_download).
-void finish_download(DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,
+void finish_download(policy::DownloadBook& book, platform::FileViewer& file_viewer, const std::string& url,
                      const std::optional<std::string>& path, bool success, unsigned status);
 
 // Carries out an ended download's offer: the file opened with the desktop's program for its type (only

@@ -7,7 +7,7 @@ namespace kavetta {
 void bring_main_forward(App& app, const std::vector<std::string>&, const std::string&)
 {
     app.shell.run_on_main([&app] {
-        platform::Window* main_window = app.shell.find_window(main_window_label);
+        platform::Window* main_window = app.shell.find_window(policy::main_window_label);
         if (!main_window)
             return;
         // Each request's failure is ignored and does not stop the next.

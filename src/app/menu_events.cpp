@@ -35,7 +35,7 @@ struct CarryOut {
     void operator()(const menu::window_action::StepZoom& step)
     {
         if (auto level = target.zoom())
-            (void)target.set_zoom(next_zoom_level(*level, step.direction));
+            (void)target.set_zoom(policy::next_zoom_level(*level, step.direction));
     }
     void operator()(const menu::window_action::SetZoom& zoom) { (void)target.set_zoom(zoom.level); }
     void operator()(const menu::window_action::CopyToClipboard& copy) { (void)target.copy_to_clipboard(copy.text); }

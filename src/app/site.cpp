@@ -31,9 +31,9 @@ const base::Url& alternate_site()
     return site;
 }
 
-const Sites& site_addresses()
+const policy::Sites& site_addresses()
 {
-    static const Sites sites { primary_site(), alternate_site() };
+    static const policy::Sites sites { primary_site(), alternate_site() };
     return sites;
 }
 

@@ -11,7 +11,7 @@ namespace kavetta {
 const base::Url& primary_site();
 const base::Url& alternate_site();
 // Both, as the logic is handed them.
-const Sites& site_addresses();
+const policy::Sites& site_addresses();
 
 // Chooses between the build's two site addresses (policy/site_choice.h).
 const base::Url& choose_site(const App& app);

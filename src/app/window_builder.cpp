@@ -44,14 +44,14 @@ base::Result<platform::Window*> build_window(App& app, const std::string& label,
                                        : (request->configuration ? base::about_blank().href() : request->target);
     options.title = std::string(app.settings.product_name);
     options.top_frame_script = bridge_script(version_text(app.settings.version), site_text);
-    options.pop_up_script = bridge_script(version_text(app.settings.version), pop_up_site_text(app.sites));
+    options.pop_up_script = bridge_script(version_text(app.settings.version), policy::pop_up_site_text(app.sites));
     options.background = window_background;
 
-    const WindowKind kind = is_main_window ? WindowKind::Main : WindowKind::PopUp;
+    const policy::WindowKind kind = is_main_window ? policy::WindowKind::Main : policy::WindowKind::PopUp;
     // The page that opened a pop-up owns the empty document the pop-up starts with.
     const std::string opener_address = request ? request->opener_address : std::string();
     options.events = std::make_shared<WindowSession>(app, kind, label, options.start_url, opener_address);
-    auto book = std::make_shared<DownloadBook>();
+    auto book = std::make_shared<policy::DownloadBook>();
     options.downloads.requested = [book](const std::string& url, const std::string& suggested_name) {
         return reserve_download_destination(*book, default_download_directory(), url, suggested_name);
     };
@@ -64,18 +64,19 @@ base::Result<platform::Window*> build_window(App& app, const std::string& label,
         carry_out_download_offer(app.launcher, app.file_viewer, offer, url, file, window);
     };
     options.downloads.progress = [opener_address](const platform::DownloadProgress& progress) {
-        return describe_download(progress, opener_address);
+        return policy::describe_download(progress, opener_address);
     };
-    options.downloads.area = describe_download_area;
+    options.downloads.area = policy::describe_download_area;
     options.downloads.shown_in = [label](const std::vector<std::string>& open_windows) {
-        return download_window(label, open_windows);
+        return policy::download_window(label, open_windows);
     };
-    options.leave_full_screen_label = program_texts.leave_full_screen.translated();
-    options.find_bar_names = { program_texts.previous_match, program_texts.next_match, program_texts.close_find_bar };
+    options.leave_full_screen_label = policy::program_texts.leave_full_screen.translated();
+    options.find_bar_names = { policy::program_texts.previous_match, policy::program_texts.next_match,
+                               policy::program_texts.close_find_bar };
     std::vector<std::string> locale_names;
     for (const char* const* name = g_get_language_names(); *name; ++name)
         locale_names.emplace_back(*name);
-    options.engine = { notification_origins(app.sites), spelling_languages(locale_names) };
+    options.engine = { policy::notification_origins(app.sites), policy::spelling_languages(locale_names) };
 
     // Pages get no control over the main window; a pop-up may still be closed by its own page or its
     // opener, as sign-in pop-ups close themselves.
@@ -86,7 +87,7 @@ base::Result<platform::Window*> build_window(App& app, const std::string& label,
         options.min_inner_size = main_window_minimum_size;
     } else {
         if (request->features) {
-            auto requested = parse_window_features(*request->features);
+            auto requested = policy::parse_window_features(*request->features);
             options.requested_inner_size = requested.size;
             options.position = requested.position;
         }
@@ -99,7 +100,7 @@ base::Result<platform::Window*> build_window(App& app, const std::string& label,
 base::Result<void> setup(App& app)
 {
     const base::Url& site = choose_site(app);
-    auto window = build_window(app, std::string(main_window_label), site.href(), std::nullopt);
+    auto window = build_window(app, std::string(policy::main_window_label), site.href(), std::nullopt);
     if (!window)
         return window.error();
     return {};

@@ -15,7 +15,7 @@
 
 namespace kavetta {
 
-WindowSession::WindowSession(App& app, WindowKind kind, std::string label, std::string start_address,
+WindowSession::WindowSession(App& app, policy::WindowKind kind, std::string label, std::string start_address,
                              std::string opener_address, std::function<Clock::time_point()> now)
     : m_app(app)
     , m_kind(kind)
@@ -55,7 +55,8 @@ platform::ResponseHandling WindowSession::response_arrived(const platform::Respo
 {
     // A response comes only for a navigation that was allowed, so its address has parsed before.
     auto url = base::Url::parse(response.address);
-    return url ? decide_response(*url, response.view_can_show, response.status) : platform::ResponseHandling::Refuse;
+    return url ? policy::decide_response(*url, response.view_can_show, response.status)
+               : platform::ResponseHandling::Refuse;
 }
 
 platform::NewWindowResponse WindowSession::new_window_requested(platform::NewWindowAsk ask)
@@ -110,9 +111,9 @@ bool WindowSession::download_starting(const std::string& address)
                chosen && m_now() - chosen->first < new_window_choice_lifetime) {
         action = chosen->second;
     }
-    auto start = download_start_decision(m_app.sites,
-                                         { .address = m_window->address(), .opener_address = m_opener_address }, action,
-                                         m_app.download_presses);
+    auto start = policy::download_start_decision(m_app.sites,
+                                                 { .address = m_window->address(), .opener_address = m_opener_address },
+                                                 action, m_app.download_presses);
     if (start.spends_press)
         m_app.download_presses.spend(action);
     return start.allow;
@@ -127,20 +128,20 @@ void WindowSession::link_opened_apart(const std::string& link, platform::UserAct
 void WindowSession::link_hovered(const std::string& link)
 {
     auto url = base::Url::parse(link);
-    m_window->show_link_hint(url ? link_hint(m_app.sites, m_kind, *url) : std::string());
+    m_window->show_link_hint(url ? policy::link_hint(m_app.sites, m_kind, *url) : std::string());
 }
 
 platform::FocusRegion WindowSession::next_focus(platform::FocusRegion current,
                                                 const std::vector<platform::FocusRegion>& shown,
                                                 platform::FocusDirection direction)
 {
-    return next_focus_region(current, shown, direction);
+    return policy::next_focus_region(current, shown, direction);
 }
 
 platform::LinkMenu WindowSession::link_menu(const std::string& link)
 {
     auto url = base::Url::parse(link);
-    return url ? decide_link_menu(m_app.sites, *url) : platform::LinkMenu {};
+    return url ? policy::decide_link_menu(m_app.sites, *url) : platform::LinkMenu {};
 }
 
 void WindowSession::open_in_browser(const std::string& link)
@@ -157,27 +158,27 @@ void WindowSession::web_process_ended(platform::WebProcessEnd end)
         m_window->hide_passing_notice();
         m_window->leave_full_screen();
     }
-    const ShownPage page { .address = m_window->address(), .opener_address = m_opener_address };
-    Recovery recovery = end == platform::WebProcessEnd::ByProgram
-        ? recovery_after_ending(m_app.sites, m_kind, page)
-        : recovery_after_crash(m_app.sites, m_kind, page, m_web_process_ends, m_now());
+    const policy::ShownPage page { .address = m_window->address(), .opener_address = m_opener_address };
+    policy::Recovery recovery = end == platform::WebProcessEnd::ByProgram
+        ? policy::recovery_after_ending(m_app.sites, m_kind, page)
+        : policy::recovery_after_crash(m_app.sites, m_kind, page, m_web_process_ends, m_now());
     switch (recovery) {
-    case Recovery::Reload: (void)m_window->reload(); break;
-    case Recovery::ShowLoaderWithRetry:
-        (void)m_window->load(loader_page_with_retry(platform::loader_page_address));
+    case policy::Recovery::Reload: (void)m_window->reload(); break;
+    case policy::Recovery::ShowLoaderWithRetry:
+        (void)m_window->load(policy::loader_page_with_retry(platform::loader_page_address));
         break;
-    case Recovery::GiveUp: break;
+    case policy::Recovery::GiveUp: break;
     }
 }
 
 std::optional<std::string> WindowSession::page_host()
 {
-    return shown_host({ .address = m_window->address(), .opener_address = m_opener_address });
+    return policy::shown_host({ .address = m_window->address(), .opener_address = m_opener_address });
 }
 
 platform::UnresponsiveQuestion WindowSession::unresponsive_question(const std::vector<std::string>& hosts)
 {
-    return kavetta::unresponsive_question(hosts, m_app.settings.product_name);
+    return kavetta::policy::unresponsive_question(hosts, m_app.settings.product_name);
 }
 
 } // namespace kavetta

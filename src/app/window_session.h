@@ -32,7 +32,7 @@ public:
 
     // `start_address` is the first address the window loads; `opener_address` that of the page that
     // opened a pop-up, which owns the empty document the pop-up starts with; `now` tells the time.
-    WindowSession(App& app, WindowKind kind, std::string label, std::string start_address,
+    WindowSession(App& app, policy::WindowKind kind, std::string label, std::string start_address,
                   std::string opener_address = {}, std::function<Clock::time_point()> now = Clock::now);
 
     void attach(platform::Window& window) override;
@@ -93,7 +93,7 @@ private:
     static bool is_local_address(std::string_view address);
 
     App& m_app;
-    const WindowKind m_kind;
+    const policy::WindowKind m_kind;
     const std::string m_label;
     const std::string m_start_address;
     const std::string m_opener_address;
@@ -120,7 +120,7 @@ private:
     // What the failed load of the address sent besides it.
     platform::SentForm sent_form(const std::string& address) const;
     // The certificates the user has not given for the sign-ins under way.
-    WithheldCertificates m_withheld_certificates;
+    policy::WithheldCertificates m_withheld_certificates;
 
     // The find bar: whether it is open, the match it shows (from 1), and the last count of matches of
     // the document searched.
@@ -144,8 +144,8 @@ private:
     bool m_page_full_screen = false;
     // While the window is full screen at the user's word (F11, the menu) rather than a page's.
     bool m_user_full_screen = false;
-    FullScreenNotices m_full_screen_notices;
-    WebProcessEnds m_web_process_ends;
+    policy::FullScreenNotices m_full_screen_notices;
+    policy::WebProcessEnds m_web_process_ends;
 };
 
 } // namespace kavetta

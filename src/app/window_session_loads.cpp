@@ -17,13 +17,13 @@ namespace kavetta {
 bool WindowSession::is_local_address(std::string_view address)
 {
     auto url = base::Url::parse(address);
-    return url && is_local_page(*url);
+    return url && policy::is_local_page(*url);
 }
 
 void WindowSession::load_started(const std::string& address)
 {
     m_page_pending = true;
-    if (auto delay = decide_load_progress(address, m_shown_address))
+    if (auto delay = policy::decide_load_progress(address, m_shown_address))
         m_window->show_load_progress_after(*delay);
     // The loader page must go on changing while the site is slow (its retry block, the focus on its
     // button), though the web view holds the drawing of the page shown until the new page has painted.
@@ -43,7 +43,7 @@ bool WindowSession::page_committed(const std::string& address)
     show_find_status(platform::FindStep::Start, std::nullopt);
     m_second_try_address.clear();
     auto url = base::Url::parse(address);
-    return !url || top_page_may_stay(m_kind, *url);
+    return !url || policy::top_page_may_stay(m_kind, *url);
 }
 
 void WindowSession::load_finished(const std::string& title)
@@ -63,7 +63,7 @@ void WindowSession::title_changed(const std::string& title)
 void WindowSession::set_title(const platform::PageTitle& page)
 {
     // A page without a title of its own shows the window's first title, the product name.
-    if (auto title = window_title(page, m_app.settings.product_name))
+    if (auto title = policy::window_title(page, m_app.settings.product_name))
         (void)m_window->set_title(*title);
 }
 
@@ -98,7 +98,7 @@ platform::SentForm WindowSession::sent_form(const std::string& address) const
 
 void WindowSession::carry_out(const platform::LoadFailure& failure)
 {
-    carry_out(answer_load_failure(with_certificate_withheld(m_withheld_certificates, failure)));
+    carry_out(policy::answer_load_failure(policy::with_certificate_withheld(m_withheld_certificates, failure)));
 }
 
 void WindowSession::carry_out(const platform::LoadFailureAnswer& answer)
@@ -144,7 +144,7 @@ void WindowSession::form_resent(bool resent)
     m_window->show_notice({ .message = m_notice_resend->cannot_resend,
                             .retry_label = {},
                             .retry_address = {},
-                            .close_label = program_texts.close,
+                            .close_label = policy::program_texts.close,
                             .resend = std::nullopt });
     m_notice_resend.reset();
 }

@@ -13,13 +13,13 @@ namespace kavetta {
 
 base::Result<void> WindowSession::page_command(const platform::PageCommand& command)
 {
-    return carry_out(answer_page_command(m_app.sites, command, m_label));
+    return carry_out(policy::answer_page_command(m_app.sites, command, m_label));
 }
 
 void WindowSession::page_print(const std::optional<std::string>& caller)
 {
     // A refused print is dropped: window.print() has no failure to report to the page.
-    (void)carry_out(answer_page_print(m_app.sites, caller, m_label));
+    (void)carry_out(policy::answer_page_print(m_app.sites, caller, m_label));
 }
 
 base::Result<void> WindowSession::carry_out(const platform::PageCommandAnswer& answer)
@@ -67,7 +67,7 @@ void WindowSession::window_full_screen_changed(bool full_screen)
     if (full_screen && !m_page_full_screen) {
         m_user_full_screen = true;
         m_window->offer_leave_bar(true);
-        m_window->show_passing_notice(window_full_screen_notice());
+        m_window->show_passing_notice(policy::window_full_screen_notice());
     } else if (!full_screen && std::exchange(m_user_full_screen, false)) {
         m_window->hide_passing_notice();
         m_window->offer_leave_bar(false);
@@ -76,13 +76,13 @@ void WindowSession::window_full_screen_changed(bool full_screen)
 
 bool WindowSession::leave_bar_shown(double pointer_y, bool bar_shown, double bar_height)
 {
-    return m_user_full_screen && shows_leave_bar(pointer_y, bar_shown, bar_height);
+    return m_user_full_screen && policy::shows_leave_bar(pointer_y, bar_shown, bar_height);
 }
 
 bool WindowSession::notification_requested(const std::string& page_address)
 {
     auto page = base::Url::parse(page_address);
-    return page && may_show_notifications(m_app.sites, *page);
+    return page && policy::may_show_notifications(m_app.sites, *page);
 }
 
 bool WindowSession::escape_pressed(bool window_full_screen, bool find_bar_has_keys)

@@ -16,14 +16,14 @@ platform::SignInQuestion WindowSession::sign_in_requested(platform::SignInReques
     if (m_page_pending && !m_last_get_navigation.empty())
         request.page_address = m_last_get_navigation;
     using Action = platform::SignInQuestion::Action;
-    auto question = ask_sign_in(m_app.sites, m_app.certificate_choices, request);
+    auto question = policy::ask_sign_in(m_app.sites, m_app.certificate_choices, request);
     switch (question.action) {
     case Action::Ask:
     case Action::Wait: break;
-    case Action::Cancel: carry_out(answer_sign_in(m_app.certificate_choices, request, {})); break;
+    case Action::Cancel: carry_out(policy::answer_sign_in(m_app.certificate_choices, request, {})); break;
     case Action::AnswerRemembered:
     case Action::GoWithout:
-        note_certificate_answer(m_withheld_certificates, request, question.action == Action::AnswerRemembered);
+        policy::note_certificate_answer(m_withheld_certificates, request, question.action == Action::AnswerRemembered);
         break;
     }
     return question;
@@ -31,8 +31,8 @@ platform::SignInQuestion WindowSession::sign_in_requested(platform::SignInReques
 
 void WindowSession::sign_in_answered(const platform::SignInRequest& request, const platform::SignInOutcome& outcome)
 {
-    note_certificate_answer(m_withheld_certificates, request, outcome.answered);
-    carry_out(answer_sign_in(m_app.certificate_choices, request, outcome));
+    policy::note_certificate_answer(m_withheld_certificates, request, outcome.answered);
+    carry_out(policy::answer_sign_in(m_app.certificate_choices, request, outcome));
 }
 
 } // namespace kavetta

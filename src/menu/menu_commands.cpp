@@ -15,7 +15,7 @@ namespace {
 std::optional<WindowAction> copy_page_address(std::string_view shown_address)
 {
     auto address = base::Url::parse(shown_address);
-    if (!address || is_local_page(*address))
+    if (!address || policy::is_local_page(*address))
         return std::nullopt;
     return window_action::CopyToClipboard { address->href() };
 }
@@ -35,7 +35,7 @@ std::optional<WindowAction> window_action_for(std::string_view id, std::string_v
     case platform::Command::Back: return GoBack {};
     case platform::Command::Forward: return GoForward {};
     case platform::Command::Reload:
-        if (auto attempt = reload_instead(shown_address, platform::loader_page_address))
+        if (auto attempt = policy::reload_instead(shown_address, platform::loader_page_address))
             return Load { *attempt };
         return Reload {};
     case platform::Command::Print: return Print {};
@@ -43,9 +43,9 @@ std::optional<WindowAction> window_action_for(std::string_view id, std::string_v
     case platform::Command::Find: return Find { platform::FindStep::Start };
     case platform::Command::FindNext: return Find { platform::FindStep::Next };
     case platform::Command::FindPrevious: return Find { platform::FindStep::Previous };
-    case platform::Command::ZoomIn: return StepZoom { ZoomDirection::In };
-    case platform::Command::ZoomOut: return StepZoom { ZoomDirection::Out };
-    case platform::Command::ZoomReset: return SetZoom { actual_size_zoom };
+    case platform::Command::ZoomIn: return StepZoom { policy::ZoomDirection::In };
+    case platform::Command::ZoomOut: return StepZoom { policy::ZoomDirection::Out };
+    case platform::Command::ZoomReset: return SetZoom { policy::actual_size_zoom };
     case platform::Command::CopyPageAddress: return copy_page_address(shown_address);
     case platform::Command::KeyboardShortcuts: return ShowKeyboardShortcuts {};
     }

@@ -38,7 +38,7 @@ struct Find {
 };
 // To the next level in the direction from the window's own, which only the window can tell.
 struct StepZoom {
-    ZoomDirection direction;
+    policy::ZoomDirection direction;
     bool operator==(const StepZoom&) const = default;
 };
 struct SetZoom {

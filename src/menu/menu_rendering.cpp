@@ -32,9 +32,9 @@ bool can_act(Command command, const WindowCommandState& state)
     switch (command) {
     case Command::Back: return state.can_go_back;
     case Command::Forward: return state.can_go_forward;
-    case Command::ZoomIn: return can_step_zoom(state.zoom, ZoomDirection::In);
-    case Command::ZoomOut: return can_step_zoom(state.zoom, ZoomDirection::Out);
-    case Command::ZoomReset: return !is_actual_size(state.zoom);
+    case Command::ZoomIn: return policy::can_step_zoom(state.zoom, policy::ZoomDirection::In);
+    case Command::ZoomOut: return policy::can_step_zoom(state.zoom, policy::ZoomDirection::Out);
+    case Command::ZoomReset: return !policy::is_actual_size(state.zoom);
     case Command::Print:
     case Command::Reload:
     case Command::ReloadBypassingCache:

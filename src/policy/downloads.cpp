@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <array>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 DownloadStart download_start_decision(const Sites& sites, const ShownPage& page, platform::UserAction action,
                                       const UserActions& presses)
@@ -131,4 +131,4 @@ bool may_open_downloaded_file(std::string_view file_name, std::string_view mime_
     return std::find(program_types.begin(), program_types.end(), type) == program_types.end();
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // A window's pending downloads: the destination of each download, by its address text, from the
 // requested event to the finished event. Each window has its own book.
@@ -77,4 +77,4 @@ private:
     std::string m_extension;
 };
 
-} // namespace kavetta
+} // namespace kavetta::policy

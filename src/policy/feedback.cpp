@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <glib.h>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 namespace {
 
@@ -321,4 +321,4 @@ std::string_view loader_reason_name(LoaderReason reason)
     return "unreachable";
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // How long a load of a window's page goes on before the window shows its progress, and a download before
 // the window shows it: what ends sooner shows nothing.
@@ -80,4 +80,4 @@ bool is_loader_page(const std::string& address);
 // A notice that tells a failed load in these words, whose Try again loads the address again.
 platform::Notice failure_notice(std::string message, const std::string& retry_address);
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstddef>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 platform::FocusRegion next_focus_region(platform::FocusRegion current, const std::vector<platform::FocusRegion>& shown,
                                         platform::FocusDirection direction)
@@ -25,4 +25,4 @@ platform::FocusRegion next_focus_region(platform::FocusRegion current, const std
     return current;
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

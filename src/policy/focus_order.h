@@ -4,7 +4,7 @@
 
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // The region F6 gives the focus to next: the regions in the order page, notice, find bar, download rows
 // and round again to the page, Shift+F6 the other way, passing over those the window does not show. The
@@ -12,4 +12,4 @@ namespace kavetta {
 platform::FocusRegion next_focus_region(platform::FocusRegion current, const std::vector<platform::FocusRegion>& shown,
                                         platform::FocusDirection direction);
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -2,7 +2,7 @@
 
 #include "policy/texts.h"
 
-namespace kavetta {
+namespace kavetta::policy {
 
 std::optional<platform::PassingNotice> FullScreenNotices::on_enter(const Sites& sites, const ShownPage& page,
                                                                    std::string_view product_name)
@@ -33,4 +33,4 @@ bool shows_leave_bar(double pointer_y, bool bar_shown, double bar_height)
     return pointer_y <= leave_bar_edge || (bar_shown && pointer_y < bar_height);
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // How long the word that a page has taken the screen stays over the page.
 inline constexpr std::chrono::milliseconds full_screen_notice_time { 4000 };
@@ -40,4 +40,4 @@ inline constexpr double leave_bar_edge = 1;
 // the pointer is over it.
 bool shows_leave_bar(double pointer_y, bool bar_shown, double bar_height);
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 namespace {
 
@@ -26,4 +26,4 @@ bool can_hand_off(const base::Url& address)
     return is_hand_off_scheme(address.scheme());
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

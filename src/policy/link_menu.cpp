@@ -4,7 +4,7 @@
 #include "policy/popup.h"
 #include "policy/texts.h"
 
-namespace kavetta {
+namespace kavetta::policy {
 
 platform::LinkMenu decide_link_menu(const Sites& sites, const base::Url& link)
 {
@@ -32,4 +32,4 @@ LinkApart decide_link_apart(const Sites& sites, const base::Url& link)
     return can_hand_off(link) ? LinkApart::HandOff : LinkApart::Nothing;
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

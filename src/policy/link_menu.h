@@ -7,7 +7,7 @@
 
 #include <string>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // What the context menu offers for a link: "Open Link in Browser" for web addresses, which the desktop's
 // browser can open; the web view's "Open Link in New Window" only where a page's request for a new
@@ -25,4 +25,4 @@ std::string link_hint(const Sites& sites, WindowKind window, const base::Url& li
 enum class LinkApart { PopUp, HandOff, Nothing };
 LinkApart decide_link_apart(const Sites& sites, const base::Url& link);
 
-} // namespace kavetta
+} // namespace kavetta::policy

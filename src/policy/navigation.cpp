@@ -5,7 +5,7 @@
 
 #include <algorithm>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 namespace {
 
@@ -121,4 +121,4 @@ platform::ResponseHandling decide_response(const base::Url& address, bool view_c
     return view_can_show ? ResponseHandling::Open : ResponseHandling::Download;
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

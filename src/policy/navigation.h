@@ -8,7 +8,7 @@
 #include <optional>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // Which kind of window a web view belongs to; fixed when the window is built.
 enum class WindowKind {
@@ -85,4 +85,4 @@ bool shows_site_or_local_page(const Sites& sites, std::string_view shown_address
 // content (HTTP status 204 or 205), is refused.
 platform::ResponseHandling decide_response(const base::Url& address, bool view_can_show, unsigned status);
 
-} // namespace kavetta
+} // namespace kavetta::policy

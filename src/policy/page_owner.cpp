@@ -2,7 +2,7 @@
 
 #include "policy/navigation.h"
 
-namespace kavetta {
+namespace kavetta::policy {
 
 namespace {
 
@@ -35,4 +35,4 @@ std::optional<std::string> shown_host(const ShownPage& page)
     return std::string(*host);
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // What a window's page is known by when the program speaks of it: the address it shows and, for a
 // pop-up, the address of the page that opened it. An empty document (about:blank, about:srcdoc) has no
@@ -24,4 +24,4 @@ bool is_site_or_local(const Sites& sites, const ShownPage& page);
 // for the application's own pages and for an empty document nobody is known to have opened.
 std::optional<std::string> shown_host(const ShownPage& page);
 
-} // namespace kavetta
+} // namespace kavetta::policy

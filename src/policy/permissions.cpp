@@ -7,7 +7,7 @@
 #include <cmath>
 #include <glib.h>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 namespace {
 
@@ -91,4 +91,4 @@ platform::PageCommandAnswer answer_page_print(const Sites& sites, const std::opt
     return answer_page_command(sites, { std::string(print_command), NAN, *caller }, window_label);
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // Whether an address matches a site pattern of the form "https://HOST/*". A pattern of any other form
 // matches nothing.
@@ -51,4 +51,4 @@ bool may_show_notifications(const Sites& sites, const base::Url& page);
 platform::PageCommandAnswer answer_page_print(const Sites& sites, const std::optional<std::string>& caller,
                                               std::string_view window_label);
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -8,7 +8,7 @@
 #include <map>
 #include <string>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 namespace {
 
@@ -142,4 +142,4 @@ RequestedGeometry parse_window_features(std::string_view features)
     return requested;
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // The site text of every pop-up page window's bridge object: the primary site address, whatever the
 // opener's window uses.
@@ -52,4 +52,4 @@ struct RequestedGeometry {
 };
 RequestedGeometry parse_window_features(std::string_view features);
 
-} // namespace kavetta
+} // namespace kavetta::policy

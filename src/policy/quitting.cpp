@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 std::optional<platform::QuitQuestion> quit_question(unsigned running_downloads)
 {
@@ -18,4 +18,4 @@ std::optional<platform::QuitQuestion> quit_question(unsigned running_downloads)
     };
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -4,7 +4,7 @@
 
 #include <optional>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // What the user's quit (the menu's Quit, its key, closing the last window) asks first: while downloads
 // are running, whether to quit and lose them, with their number, and staying as the answer given by
@@ -12,4 +12,4 @@ namespace kavetta {
 // SIGTERM) asks nothing.
 std::optional<platform::QuitQuestion> quit_question(unsigned running_downloads);
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -4,7 +4,7 @@
 #include "policy/navigation.h"
 #include "policy/texts.h"
 
-namespace kavetta {
+namespace kavetta::policy {
 
 namespace {
 
@@ -186,4 +186,4 @@ platform::LoadFailureAnswer answer_sign_in(CertificateChoices& choices, const Si
         {});
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // The certificates the user chose in this run, by the server ("host:port") they were chosen for. Kept in
 // memory only: every run asks again.
@@ -45,4 +45,4 @@ platform::SignInQuestion ask_sign_in(const Sites& sites, const CertificateChoice
 platform::LoadFailureAnswer answer_sign_in(CertificateChoices& choices, const platform::SignInRequest& request,
                                            const platform::SignInOutcome& outcome);
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 namespace {
 
@@ -24,4 +24,4 @@ ChosenSite site_choice(const base::Url& primary, const base::Url& alternate, Sit
     return { chosen, chosen.href() == primary.href() && !traces.moved_marker };
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

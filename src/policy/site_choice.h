@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // The moved marker: once it exists, the primary site address is the one to use. Nothing without a
 // configuration directory.
@@ -30,4 +30,4 @@ struct ChosenSite {
 // the marker is there already.
 ChosenSite site_choice(const base::Url& primary, const base::Url& alternate, SiteTraces traces);
 
-} // namespace kavetta
+} // namespace kavetta::policy

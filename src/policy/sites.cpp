@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <string>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 namespace {
 
@@ -31,4 +31,4 @@ bool is_site_page(const base::Origin& site, const base::Url& address)
     return address.scheme() == site.scheme() && address.origin() == site;
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // A site pattern "https://HOST/*", read: the origin whose pages it matches, HTTPS on exactly that host and
 // the default port, with any path, query and fragment. A pattern of any other form matches nothing.
@@ -29,4 +29,4 @@ struct Sites {
     std::optional<base::Origin> alternate_command_pattern = read_site_pattern(alternate.href() + "*");
 };
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -4,7 +4,7 @@
 #include <array>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 namespace {
 
@@ -35,4 +35,4 @@ std::vector<std::string> spelling_languages(const std::vector<std::string>& loca
     return languages;
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -3,7 +3,7 @@
 #include <string>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // The spelling dictionaries text fields are checked with: the languages of the user's locale, as GLib
 // lists them (g_get_language_names: "de_DE.UTF-8", "de_DE", "de", "C"), then the site's own languages,
@@ -11,4 +11,4 @@ namespace kavetta {
 // no language.
 std::vector<std::string> spelling_languages(const std::vector<std::string>& locale_names);
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // A text of the table below: the English source of a translation (base/translation.h), marked with N_()
 // where it is written. It is in the user's language wherever it becomes a string, so a text of the table
@@ -334,4 +334,4 @@ inline constexpr ProgramTexts program_texts {
     .close_find_bar = N_("Close the find bar"),
 };
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -1,6 +1,6 @@
 #include "policy/user_actions.h"
 
-namespace kavetta {
+namespace kavetta::policy {
 
 bool UserActions::spend(platform::UserAction action)
 {
@@ -10,4 +10,4 @@ bool UserActions::spend(platform::UserAction action)
     return true;
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

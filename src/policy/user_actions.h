@@ -2,7 +2,7 @@
 
 #include "platform/shell.h"
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // One press of a key or a mouse button allows a page one new window or one hand-off, as browsers consume
 // the user's activation: what a page asks for beyond that within the same press is refused without a
@@ -20,4 +20,4 @@ private:
     platform::UserAction m_spent = 0;
 };
 
-} // namespace kavetta
+} // namespace kavetta::policy

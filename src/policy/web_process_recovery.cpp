@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 Recovery WebProcessEnds::record(WindowKind window, Clock::time_point now)
 {
@@ -82,4 +82,4 @@ std::optional<std::string> reload_instead(std::string_view shown_address, std::s
     return std::string(loader_page);
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // What a window does once its web process has ended unexpectedly (a crash, or the engine's memory
 // limit): show its page again, or stop trying.
@@ -68,4 +68,4 @@ std::string loader_page_with_retry(std::string_view loader_page);
 // block again and try nothing, so Reload there is an attempt, the loader page itself.
 std::optional<std::string> reload_instead(std::string_view shown_address, std::string_view loader_page);
 
-} // namespace kavetta
+} // namespace kavetta::policy

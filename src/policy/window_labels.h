@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // Every window is known by its label: the one main window by "main", each pop-up page window by "page-"
 // followed by the number it was given. Permissions, window-state tracking and the second launch's
@@ -24,4 +24,4 @@ constexpr bool is_main_window_label(std::string_view label)
     return label == main_window_label;
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -1,6 +1,6 @@
 #include "policy/window_title.h"
 
-namespace kavetta {
+namespace kavetta::policy {
 
 std::optional<std::string> window_title(const platform::PageTitle& page, std::string_view untitled)
 {
@@ -13,4 +13,4 @@ std::optional<std::string> window_title(const platform::PageTitle& page, std::st
     return page.title.empty() ? std::string(untitled) : page.title;
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // The title a window shows once the web view has told of its page's title; none keeps the title shown.
 // The web view clears the title while a new page starts loading: the window keeps its title until the new
@@ -15,4 +15,4 @@ namespace kavetta {
 // untitled text.
 std::optional<std::string> window_title(const platform::PageTitle& page, std::string_view untitled);
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 namespace {
 
@@ -40,4 +40,4 @@ double clamp_zoom(double factor)
     return std::clamp(factor, smallest_zoom, largest_zoom);
 }
 
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace kavetta {
+namespace kavetta::policy {
 
 // The zoom levels a window's page is shown at, as browsers step through them: from 30 % to 300 %. The
 // range is that of the steps.
@@ -27,4 +27,4 @@ bool is_actual_size(double level);
 // finite and positive.
 double clamp_zoom(double factor);
 
-} // namespace kavetta
+} // namespace kavetta::policy

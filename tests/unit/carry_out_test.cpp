@@ -35,10 +35,10 @@ TEST(CarryOutNavigation, AllowsThePrimarySiteWhenTheMarkerCannotBeWritten)
     platform.app.dirs.config_dir = blocker + "/config";
     auto address = base::Url::parse(fake::with_site_hosts("https://{primary}/?moved=1"));
     ASSERT_TRUE(address);
-    EXPECT_TRUE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
+    EXPECT_TRUE(carry_out_navigation(platform.app, policy::WindowKind::Main, NavigationStart::User, 1, *address));
 
     platform.app.dirs.config_dir.reset();
-    EXPECT_TRUE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
+    EXPECT_TRUE(carry_out_navigation(platform.app, policy::WindowKind::Main, NavigationStart::User, 1, *address));
 }
 
 TEST(CarryOutNavigation, RecordsTheMoveOnlyWhileNoPopUpShowsAPageOfAnotherOrigin)
@@ -55,12 +55,12 @@ TEST(CarryOutNavigation, RecordsTheMoveOnlyWhileNoPopUpShowsAPageOfAnotherOrigin
     ASSERT_TRUE(address);
 
     platform.shell.find_fake_window("page-1")->shown_address = "https://elsewhere.example/";
-    EXPECT_TRUE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::Page, 0, *address));
-    EXPECT_FALSE(exists(*moved_marker_path(platform.app.dirs)));
+    EXPECT_TRUE(carry_out_navigation(platform.app, policy::WindowKind::Main, NavigationStart::Page, 0, *address));
+    EXPECT_FALSE(exists(*policy::moved_marker_path(platform.app.dirs)));
 
     platform.shell.find_fake_window("page-1")->shown_address = fake::with_site_hosts("https://{alternate}/rota");
-    EXPECT_TRUE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::Page, 0, *address));
-    EXPECT_TRUE(exists(*moved_marker_path(platform.app.dirs)));
+    EXPECT_TRUE(carry_out_navigation(platform.app, policy::WindowKind::Main, NavigationStart::Page, 0, *address));
+    EXPECT_TRUE(exists(*policy::moved_marker_path(platform.app.dirs)));
 }
 
 TEST(CarryOutNavigation, RefusesAllTheSameWhenTheLauncherFails)
@@ -71,7 +71,7 @@ TEST(CarryOutNavigation, RefusesAllTheSameWhenTheLauncherFails)
     };
     auto address = base::Url::parse("https://elsewhere.example/");
     ASSERT_TRUE(address);
-    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *address));
+    EXPECT_FALSE(carry_out_navigation(platform.app, policy::WindowKind::Main, NavigationStart::User, 1, *address));
     // One attempt, not retried.
     EXPECT_EQ(platform.launcher.runs, (Runs { { "/usr/bin/gio", "open", "--", "https://elsewhere.example/" } }));
 }
@@ -83,12 +83,12 @@ TEST(CarryOutNavigation, HandsOffOnceForEachPressOfTheUser)
     auto web = base::Url::parse("https://elsewhere.example/");
     ASSERT_TRUE(mail && web);
 
-    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 7, *mail));
-    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 7, *web));
+    EXPECT_FALSE(carry_out_navigation(platform.app, policy::WindowKind::Main, NavigationStart::User, 7, *mail));
+    EXPECT_FALSE(carry_out_navigation(platform.app, policy::WindowKind::Main, NavigationStart::User, 7, *web));
     // A request of an earlier press that comes late is not a new press.
-    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 6, *web));
-    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::Page, 0, *web));
-    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::PopUp, NavigationStart::User, 8, *mail));
+    EXPECT_FALSE(carry_out_navigation(platform.app, policy::WindowKind::Main, NavigationStart::User, 6, *web));
+    EXPECT_FALSE(carry_out_navigation(platform.app, policy::WindowKind::Main, NavigationStart::Page, 0, *web));
+    EXPECT_FALSE(carry_out_navigation(platform.app, policy::WindowKind::PopUp, NavigationStart::User, 8, *mail));
 
     EXPECT_EQ(platform.launcher.runs,
               (Runs { { "/usr/bin/gio", "open", "--", "mailto:helpdesk@example.org" },
@@ -102,8 +102,8 @@ TEST(CarryOutNavigation, SpendsNoPressOnAnAddressTheSystemIsNotGiven)
     auto mail = base::Url::parse("mailto:helpdesk@example.org");
     ASSERT_TRUE(file && mail);
 
-    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 3, *file));
-    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 3, *mail));
+    EXPECT_FALSE(carry_out_navigation(platform.app, policy::WindowKind::Main, NavigationStart::User, 3, *file));
+    EXPECT_FALSE(carry_out_navigation(platform.app, policy::WindowKind::Main, NavigationStart::User, 3, *mail));
     EXPECT_EQ(platform.launcher.runs.size(), 1U);
 }
 
@@ -112,8 +112,8 @@ TEST(CarryOutNavigation, AllowsADataAddressToStartWithNothingHandedOff)
     fake::FakePlatform platform;
     auto data = base::Url::parse("data:text/csv,a%2Cb");
     ASSERT_TRUE(data);
-    EXPECT_TRUE(carry_out_navigation_start(platform.app, WindowKind::Main, NavigationStart::User, 1, *data));
-    EXPECT_FALSE(carry_out_navigation(platform.app, WindowKind::Main, NavigationStart::User, 1, *data));
+    EXPECT_TRUE(carry_out_navigation_start(platform.app, policy::WindowKind::Main, NavigationStart::User, 1, *data));
+    EXPECT_FALSE(carry_out_navigation(platform.app, policy::WindowKind::Main, NavigationStart::User, 1, *data));
     EXPECT_TRUE(platform.launcher.runs.empty());
 }
 
@@ -128,7 +128,7 @@ TEST(CarryOutNewWindow, BuildsAWindowWithTheNextNumberAndTheOpenersConfiguration
 {
     fake::FakePlatform platform;
     auto opener = std::make_shared<int>();
-    std::string label = page_window_label(platform.app.next_page_number);
+    std::string label = policy::page_window_label(platform.app.next_page_number);
 
     auto response = handle_new_window(platform.app, request_for(primary_site().href() + "rota", opener, 1));
 

@@ -46,11 +46,11 @@ TEST(DownloadFiles, RevealsEachFinishedFileAndForgetsItsEntry)
     fake::TemporaryDirectory dir;
     std::string downloads = canonical(dir.path());
     fake::FakeFileViewer viewer;
-    DownloadBook book;
+    policy::DownloadBook book;
 
     for (const char* url : { "https://staff.example/files/report.pdf", "https://staff.example/files/report.pdf?v=2" }) {
         std::string destination = propose_download_destination(downloads, "report.pdf").value();
-        record_download(book, url, destination);
+        policy::record_download(book, url, destination);
         create_file(destination, url);
         reveal_finished_download(book, viewer, url, std::nullopt, true);
     }
@@ -82,10 +82,10 @@ TEST_P(DownloadFinished, RevealsOnlyASucceededFileThatIsThere)
     std::string saved = dir / "saved.txt";
     create_file(saved);
     fake::FakeFileViewer viewer;
-    DownloadBook book;
+    policy::DownloadBook book;
     const std::string url = "https://staff.example/download";
     if (c.remembered) {
-        record_download(book, url, dir / *c.remembered);
+        policy::record_download(book, url, dir / *c.remembered);
     }
     std::optional<std::string> event_path;
     if (c.event_path)
@@ -113,10 +113,10 @@ TEST(DownloadFiles, RemovesWhatARefusedDownloadSavedAndShowsNothing)
 {
     fake::TemporaryDirectory dir;
     fake::FakeFileViewer viewer;
-    DownloadBook book;
+    policy::DownloadBook book;
     const std::string url = "https://staff.example/files/secret.pdf";
     const std::string saved = dir / "secret.pdf";
-    record_download(book, url, saved);
+    policy::record_download(book, url, saved);
     create_file(saved, "Forbidden");
 
     finish_download(book, viewer, url, std::nullopt, true, 403);
@@ -130,13 +130,13 @@ TEST(DownloadFiles, LeavesALinkInARefusedDownloadsPlace)
 {
     fake::TemporaryDirectory dir;
     fake::FakeFileViewer viewer;
-    DownloadBook book;
+    policy::DownloadBook book;
     const std::string url = "https://staff.example/files/secret.pdf";
     const std::string other = dir / "other.txt";
     const std::string saved = dir / "secret.pdf";
     create_file(other, "kept");
     ASSERT_EQ(::symlink(other.c_str(), saved.c_str()), 0);
-    record_download(book, url, saved);
+    policy::record_download(book, url, saved);
 
     finish_download(book, viewer, url, std::nullopt, true, 500);
 
@@ -148,10 +148,10 @@ TEST(DownloadFiles, ShowsADownloadTheServerAnsweredWell)
 {
     fake::TemporaryDirectory dir;
     fake::FakeFileViewer viewer;
-    DownloadBook book;
+    policy::DownloadBook book;
     const std::string url = "https://staff.example/files/report.pdf";
     const std::string saved = dir / "report.pdf";
-    record_download(book, url, saved);
+    policy::record_download(book, url, saved);
     create_file(saved, "%PDF");
 
     finish_download(book, viewer, url, std::nullopt, true, 200);
@@ -226,15 +226,15 @@ TEST(DownloadFiles, TwoDownloadsOfOneAddressShareOneEntry)
 {
     fake::TemporaryDirectory dir;
     fake::FakeFileViewer viewer;
-    DownloadBook book;
+    policy::DownloadBook book;
     const std::string url = "https://staff.example/export.csv";
     std::string first = dir / "export.csv";
     std::string second = dir / "export (1).csv";
     create_file(first);
     create_file(second);
 
-    record_download(book, url, first);
-    record_download(book, url, second);
+    policy::record_download(book, url, first);
+    policy::record_download(book, url, second);
     EXPECT_EQ(book.entries, (std::map<std::string, std::string> { { url, second } }));
 
     // The first to finish takes the entry, which by then names the second file.
@@ -248,7 +248,7 @@ TEST(DownloadFiles, TwoDownloadsOfOneAddressShareOneEntry)
 TEST(DownloadFiles, AnswersEachStartedDownloadWithAReservedDestinationItRemembers)
 {
     fake::TemporaryDirectory dir;
-    DownloadBook book;
+    policy::DownloadBook book;
     const std::string first = "https://staff.example/files/report.pdf";
     const std::string second = "https://staff.example/files/report.pdf?v=2";
 
@@ -352,7 +352,7 @@ TEST(DownloadFiles, RevealsNoLinkLeftInPlaceOfTheFile)
 {
     fake::TemporaryDirectory dir;
     fake::FakeFileViewer viewer;
-    DownloadBook book;
+    policy::DownloadBook book;
     create_file(dir / "elsewhere.txt", "outside");
     ASSERT_EQ(::symlink((dir / "elsewhere.txt").c_str(), (dir / "report.txt").c_str()), 0);
     reveal_finished_download(book, viewer, "https://site.example/report", dir / "report.txt", true);
@@ -446,7 +446,7 @@ TEST(GatheredReveals, ShowsTheFilesThatFinishWithinTheGatheringTimeInOneRequest)
         reveals.reveal_in_file_viewer({ file("sheet-" + std::to_string(index) + ".txt") });
         shell.pass_time(milliseconds(50));
     }
-    shell.pass_time(reveal_gathering_time - milliseconds(60));
+    shell.pass_time(policy::reveal_gathering_time - milliseconds(60));
     EXPECT_TRUE(viewer.calls.empty());
     shell.pass_time(milliseconds(20));
     ASSERT_EQ(viewer.calls.size(), 1u);
@@ -455,20 +455,20 @@ TEST(GatheredReveals, ShowsTheFilesThatFinishWithinTheGatheringTimeInOneRequest)
 
     // A file that finishes later is a request of its own.
     reveals.reveal_in_file_viewer({ file("later.pdf") });
-    shell.pass_time(reveal_gathering_limit);
+    shell.pass_time(policy::reveal_gathering_limit);
     ASSERT_EQ(viewer.calls.size(), 2u);
     EXPECT_EQ(viewer.calls.back(), std::vector<std::string> { file("later.pdf") });
 
     // Files that never stop coming are shown at the limit, the first having waited no longer.
-    const auto gap = reveal_gathering_time - milliseconds(100);
+    const auto gap = policy::reveal_gathering_time - milliseconds(100);
     int shown = 0;
-    for (milliseconds waited {}; waited < reveal_gathering_limit; waited += gap) {
+    for (milliseconds waited {}; waited < policy::reveal_gathering_limit; waited += gap) {
         reveals.reveal_in_file_viewer({ file("stream-" + std::to_string(shown++) + ".txt") });
         shell.pass_time(gap);
     }
     ASSERT_EQ(viewer.calls.size(), 3u);
     EXPECT_EQ(viewer.calls.back().size(), static_cast<std::size_t>(shown));
-    shell.pass_time(reveal_gathering_limit);
+    shell.pass_time(policy::reveal_gathering_limit);
     EXPECT_EQ(viewer.calls.size(), 3u);
 }
 

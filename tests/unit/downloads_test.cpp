@@ -11,7 +11,7 @@
 #include <ostream>
 #include <string>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 TEST(DownloadBook, KeysEntriesByTheExactAddressText)
@@ -179,9 +179,9 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 // A download a page starts (the page, the page that opened its window, the press behind it), after a
@@ -237,4 +237,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy

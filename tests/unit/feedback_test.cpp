@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 using namespace std::chrono_literals;
@@ -710,4 +710,4 @@ TEST(FeedbackLoaderPage, HasItsTwoParagraphsForEveryReasonItIsToldAndListensForT
 }
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 using platform::FocusDirection;
@@ -71,4 +71,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 // One page taking the screen in a window, and the notice it gets: the message with "{host}" for the
@@ -130,4 +130,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, LeaveBar,
                          fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy

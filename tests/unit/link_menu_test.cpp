@@ -16,7 +16,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 struct LinkMenuCase {
@@ -167,4 +167,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -6,7 +6,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 enum class Outcome {
@@ -526,4 +526,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -16,7 +16,7 @@
 #include <optional>
 #include <regex>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 using Verdict = CommandCheck::Verdict;
@@ -474,4 +474,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 using Runs = std::vector<std::vector<std::string>>;
@@ -345,4 +345,4 @@ TEST(PopUp, EveryWindowKnowsTheScriptOfThePopUpsItsPagesOpen)
 }
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -8,7 +8,7 @@
 #include <ostream>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 struct QuitQuestionCase {
@@ -47,4 +47,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 using platform::SignInOutcome;
@@ -314,4 +314,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -9,7 +9,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 bool exists(const std::string& path)
@@ -192,4 +192,4 @@ TEST(SiteChoiceDecision, AnAlternateWithTheSameTextAsThePrimaryRecordsTheMove)
 }
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy

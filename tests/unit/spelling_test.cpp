@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 struct SpellingCase {
@@ -41,4 +41,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy

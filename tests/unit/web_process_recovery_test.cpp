@@ -13,7 +13,7 @@
 #include <utility>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 using namespace std::chrono_literals;
@@ -267,4 +267,4 @@ TEST(WebProcessRecovery, AWindowOfItsOwnStartsItsOwnCount)
 }
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy

@@ -23,9 +23,9 @@ using namespace std::chrono_literals;
 
 // One window's session over a fake window, with a clock the test moves.
 struct Session {
-    explicit Session(WindowKind kind, std::string start = "app://localhost/index.html")
+    explicit Session(policy::WindowKind kind, std::string start = "app://localhost/index.html")
     {
-        const std::string label = kind == WindowKind::Main ? "main" : "page-1";
+        const std::string label = kind == policy::WindowKind::Main ? "main" : "page-1";
         session = std::make_shared<WindowSession>(platform.app, kind, label, start, "", [this] { return now; });
         platform::WindowOptions options;
         options.label = label;
@@ -65,7 +65,7 @@ struct Session {
 // A decision the window's session makes: what the backend tells it, and what the window is then asked.
 struct SessionCase {
     const char* name;
-    WindowKind kind;
+    policy::WindowKind kind;
     std::function<void(Session&)> events;
     std::function<void(Session&)> expect;
 
@@ -85,25 +85,27 @@ const std::string product_name(app_settings.product_name);
 
 INSTANTIATE_TEST_SUITE_P(
     Titles, WindowSessionRule,
-    testing::Values(SessionCase { "an_empty_title_while_a_load_is_pending_is_still_the_old_pages", WindowKind::Main,
+    testing::Values(SessionCase { "an_empty_title_while_a_load_is_pending_is_still_the_old_pages",
+                                  policy::WindowKind::Main,
                                   [](Session& s) {
                                       s.ask_for(Session::primary(""));
                                       s.session->title_changed("");
                                   },
                                   [](Session& s) { EXPECT_EQ(s.window->title, "Old title"); } },
-                    SessionCase { "an_empty_title_once_the_page_is_shown_is_the_product_name", WindowKind::Main,
+                    SessionCase { "an_empty_title_once_the_page_is_shown_is_the_product_name", policy::WindowKind::Main,
                                   [](Session& s) {
                                       s.go_to(Session::primary(""));
                                       s.session->title_changed("");
                                   },
                                   [](Session& s) { EXPECT_EQ(s.window->title, product_name); } },
-                    SessionCase { "a_load_that_ends_without_its_page_keeps_the_title", WindowKind::Main,
+                    SessionCase { "a_load_that_ends_without_its_page_keeps_the_title", policy::WindowKind::Main,
                                   [](Session& s) {
                                       s.ask_for(Session::primary("file.zip"));
                                       s.session->load_finished("");
                                   },
                                   [](Session& s) { EXPECT_EQ(s.window->title, "Old title"); } },
-                    SessionCase { "a_load_that_ends_after_its_untitled_page_shows_the_product_name", WindowKind::Main,
+                    SessionCase { "a_load_that_ends_after_its_untitled_page_shows_the_product_name",
+                                  policy::WindowKind::Main,
                                   [](Session& s) {
                                       s.go_to(Session::primary(""));
                                       s.session->load_finished("");
@@ -114,16 +116,16 @@ INSTANTIATE_TEST_SUITE_P(
 INSTANTIATE_TEST_SUITE_P(
     Loads, WindowSessionRule,
     testing::Values(
-        SessionCase { "the_first_local_page_is_drawn_over_the_window_background", WindowKind::Main, [](Session&) {},
-                      [](Session& s) { EXPECT_TRUE(s.window->own_background); } },
-        SessionCase { "a_site_page_is_drawn_over_white", WindowKind::Main,
+        SessionCase { "the_first_local_page_is_drawn_over_the_window_background", policy::WindowKind::Main,
+                      [](Session&) {}, [](Session& s) { EXPECT_TRUE(s.window->own_background); } },
+        SessionCase { "a_site_page_is_drawn_over_white", policy::WindowKind::Main,
                       [](Session& s) { s.go_to(Session::primary("")); },
                       [](Session& s) { EXPECT_FALSE(s.window->own_background); } },
-        SessionCase { "the_main_window_goes_back_from_an_inline_document", WindowKind::Main,
+        SessionCase { "the_main_window_goes_back_from_an_inline_document", policy::WindowKind::Main,
                       [](Session& s) { EXPECT_FALSE(s.session->page_committed("about:srcdoc")); }, [](Session&) {} },
-        SessionCase { "a_pop_up_keeps_an_inline_document", WindowKind::PopUp,
+        SessionCase { "a_pop_up_keeps_an_inline_document", policy::WindowKind::PopUp,
                       [](Session& s) { EXPECT_TRUE(s.session->page_committed("about:srcdoc")); }, [](Session&) {} },
-        SessionCase { "a_load_from_a_site_page_shows_its_progress_after_the_delay", WindowKind::Main,
+        SessionCase { "a_load_from_a_site_page_shows_its_progress_after_the_delay", policy::WindowKind::Main,
                       [](Session& s) {
                           s.go_to(Session::primary(""));
                           s.ask_for(Session::primary("next"));
@@ -132,7 +134,7 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_EQ(s.window->load_progress_delay, 300ms);
                           EXPECT_FALSE(s.commanded("show_page_picture_while_pending"));
                       } },
-        SessionCase { "a_load_away_from_the_loader_shows_the_loaders_picture_and_no_progress", WindowKind::Main,
+        SessionCase { "a_load_away_from_the_loader_shows_the_loaders_picture_and_no_progress", policy::WindowKind::Main,
                       [](Session& s) {
                           s.go_to("app://localhost/index.html");
                           s.ask_for(Session::primary(""));
@@ -142,21 +144,21 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_TRUE(s.commanded("show_page_picture_while_pending"));
                       } },
         SessionCase {
-            "an_interrupted_get_is_tried_once_more", WindowKind::Main,
+            "an_interrupted_get_is_tried_once_more", policy::WindowKind::Main,
             [](Session& s) {
                 s.go_to(Session::primary(""));
                 s.ask_for(Session::primary("next"));
                 s.session->load_failed(Session::primary("next"), LoadFailureCause::Interrupted, false);
             },
             [](Session& s) { EXPECT_EQ(s.window->loaded, std::vector<std::string> { Session::primary("next") }); } },
-        SessionCase { "an_interrupted_post_is_not_tried_again", WindowKind::Main,
+        SessionCase { "an_interrupted_post_is_not_tried_again", policy::WindowKind::Main,
                       [](Session& s) {
                           s.go_to(Session::primary(""));
                           s.ask_for(Session::primary("form"), false);
                           s.session->load_failed(Session::primary("form"), LoadFailureCause::Interrupted, false);
                       },
                       [](Session& s) { EXPECT_TRUE(s.window->loaded.empty()); } },
-        SessionCase { "the_second_try_interrupted_again_is_not_tried_a_third_time", WindowKind::Main,
+        SessionCase { "the_second_try_interrupted_again_is_not_tried_a_third_time", policy::WindowKind::Main,
                       [](Session& s) {
                           s.go_to(Session::primary(""));
                           s.ask_for(Session::primary("next"));
@@ -165,7 +167,7 @@ INSTANTIATE_TEST_SUITE_P(
                           s.session->load_failed(Session::primary("next"), LoadFailureCause::Interrupted, false);
                       },
                       [](Session& s) { EXPECT_EQ(s.window->loaded.size(), 1U); } },
-        SessionCase { "a_page_shown_ends_the_second_try", WindowKind::Main,
+        SessionCase { "a_page_shown_ends_the_second_try", policy::WindowKind::Main,
                       [](Session& s) {
                           s.go_to(Session::primary(""));
                           s.ask_for(Session::primary("next"));
@@ -175,7 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                           s.session->load_failed(Session::primary("next"), LoadFailureCause::Interrupted, false);
                       },
                       [](Session& s) { EXPECT_EQ(s.window->loaded.size(), 2U); } },
-        SessionCase { "a_failure_over_a_site_page_shows_a_notice_whose_button_loads_again", WindowKind::Main,
+        SessionCase { "a_failure_over_a_site_page_shows_a_notice_whose_button_loads_again", policy::WindowKind::Main,
                       [](Session& s) {
                           s.go_to(Session::primary(""));
                           s.ask_for(Session::primary("next"));
@@ -187,7 +189,7 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_FALSE(s.window->notice);
                           EXPECT_EQ(s.window->loaded, std::vector<std::string> { Session::primary("next") });
                       } },
-        SessionCase { "a_form_whose_sending_failed_is_sent_again_by_the_page_after_asking", WindowKind::Main,
+        SessionCase { "a_form_whose_sending_failed_is_sent_again_by_the_page_after_asking", policy::WindowKind::Main,
                       [](Session& s) {
                           s.go_to(Session::primary(""));
                           s.session->navigation_requested({ .address = Session::primary("save"),
@@ -206,24 +208,24 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_FALSE(s.window->notice);
                           EXPECT_TRUE(s.window->loaded.empty()) << "the address was loaded alone";
                       } },
-        SessionCase { "a_form_the_page_no_longer_holds_is_told_and_offers_nothing_more", WindowKind::Main,
-                      [](Session& s) {
-                          s.go_to(Session::primary(""));
-                          s.session->navigation_requested({ .address = Session::primary("save"),
-                                                            .asks_address_alone = false,
-                                                            .sends_form_of_page = true });
-                          s.session->load_failed(Session::primary("save"), LoadFailureCause::ConnectionRefused, false);
-                          s.session->notice_retry_pressed();
-                          s.session->resend_form_confirmed();
-                          s.session->form_resent(false);
-                      },
-                      [](Session& s) {
-                          ASSERT_TRUE(s.window->notice);
-                          EXPECT_EQ(s.window->notice->message, std::string(program_texts.form_cannot_be_resent));
-                          EXPECT_EQ(s.window->notice->retry_label, "");
-                          EXPECT_TRUE(s.window->loaded.empty());
-                      } },
-        SessionCase { "a_form_sent_again_by_the_history_gets_no_try_again", WindowKind::Main,
+        SessionCase {
+            "a_form_the_page_no_longer_holds_is_told_and_offers_nothing_more", policy::WindowKind::Main,
+            [](Session& s) {
+                s.go_to(Session::primary(""));
+                s.session->navigation_requested(
+                    { .address = Session::primary("save"), .asks_address_alone = false, .sends_form_of_page = true });
+                s.session->load_failed(Session::primary("save"), LoadFailureCause::ConnectionRefused, false);
+                s.session->notice_retry_pressed();
+                s.session->resend_form_confirmed();
+                s.session->form_resent(false);
+            },
+            [](Session& s) {
+                ASSERT_TRUE(s.window->notice);
+                EXPECT_EQ(s.window->notice->message, std::string(policy::program_texts.form_cannot_be_resent));
+                EXPECT_EQ(s.window->notice->retry_label, "");
+                EXPECT_TRUE(s.window->loaded.empty());
+            } },
+        SessionCase { "a_form_sent_again_by_the_history_gets_no_try_again", policy::WindowKind::Main,
                       [](Session& s) {
                           s.go_to(Session::primary(""));
                           s.ask_for(Session::primary("save"), false);
@@ -234,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_EQ(s.window->notice->retry_label, "");
                           EXPECT_FALSE(s.window->notice->resend);
                       } },
-        SessionCase { "a_refused_certificate_is_told_with_its_problem", WindowKind::Main,
+        SessionCase { "a_refused_certificate_is_told_with_its_problem", policy::WindowKind::Main,
                       [](Session& s) {
                           s.go_to(Session::primary(""));
                           s.session->certificate_refused(Session::primary("next"),
@@ -242,9 +244,9 @@ INSTANTIATE_TEST_SUITE_P(
                       },
                       [](Session& s) {
                           ASSERT_TRUE(s.window->notice);
-                          EXPECT_NE(s.window->notice->message.find(program_texts.expired), std::string::npos);
+                          EXPECT_NE(s.window->notice->message.find(policy::program_texts.expired), std::string::npos);
                       } },
-        SessionCase { "a_sign_in_is_asked_with_the_page_shown_and_the_load_pending", WindowKind::Main,
+        SessionCase { "a_sign_in_is_asked_with_the_page_shown_and_the_load_pending", policy::WindowKind::Main,
                       [](Session& s) {
                           s.go_to(Session::primary(""));
                           s.ask_for(Session::primary("next"));
@@ -255,7 +257,7 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_TRUE(request.page_pending);
                       },
                       [](Session&) {} },
-        SessionCase { "a_page_shown_hides_the_notice", WindowKind::Main,
+        SessionCase { "a_page_shown_hides_the_notice", policy::WindowKind::Main,
                       [](Session& s) {
                           s.go_to(Session::primary(""));
                           s.session->load_failed(Session::primary("next"), LoadFailureCause::TimedOut, false);
@@ -266,13 +268,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     Find, WindowSessionRule,
-    testing::Values(SessionCase { "opening_the_bar_searches_nothing", WindowKind::Main,
+    testing::Values(SessionCase { "opening_the_bar_searches_nothing", policy::WindowKind::Main,
                                   [](Session& s) { s.session->find_asked(FindStep::Start, false, false); },
                                   [](Session& s) { EXPECT_TRUE(s.window->searches.empty()); } },
-                    SessionCase { "a_step_on_a_closed_bar_searches_from_the_start", WindowKind::Main,
+                    SessionCase { "a_step_on_a_closed_bar_searches_from_the_start", policy::WindowKind::Main,
                                   [](Session& s) { s.session->find_asked(FindStep::Next, false, false); },
                                   [](Session& s) { EXPECT_EQ(s.window->searches, std::vector { PageSearch::New }); } },
-                    SessionCase { "a_step_before_the_count_is_part_of_the_new_search", WindowKind::Main,
+                    SessionCase { "a_step_before_the_count_is_part_of_the_new_search", policy::WindowKind::Main,
                                   [](Session& s) {
                                       s.session->find_step(FindStep::Start, false);
                                       s.session->find_step(FindStep::Next, false);
@@ -280,7 +282,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](Session& s) {
                                       EXPECT_EQ(s.window->searches, (std::vector { PageSearch::New, PageSearch::New }));
                                   } },
-                    SessionCase { "steps_after_the_count_move_and_tell_where", WindowKind::Main,
+                    SessionCase { "steps_after_the_count_move_and_tell_where", policy::WindowKind::Main,
                                   [](Session& s) {
                                       s.session->find_asked(FindStep::Start, false, false);
                                       s.session->find_step(FindStep::Start, false);
@@ -296,13 +298,13 @@ INSTANTIATE_TEST_SUITE_P(
                                           s.window->searches,
                                           (std::vector { PageSearch::New, PageSearch::Next, PageSearch::Previous }));
                                   } },
-                    SessionCase { "an_empty_text_ends_the_search", WindowKind::Main,
+                    SessionCase { "an_empty_text_ends_the_search", policy::WindowKind::Main,
                                   [](Session& s) { s.session->find_step(FindStep::Start, true); },
                                   [](Session& s) {
                                       EXPECT_EQ(s.window->searches, std::vector { PageSearch::End });
                                       EXPECT_EQ(s.window->find_status_text, "");
                                   } },
-                    SessionCase { "a_count_after_the_bar_closed_is_not_shown", WindowKind::Main,
+                    SessionCase { "a_count_after_the_bar_closed_is_not_shown", policy::WindowKind::Main,
                                   [](Session& s) {
                                       s.session->find_asked(FindStep::Start, false, false);
                                       s.session->find_step(FindStep::Start, false);
@@ -313,7 +315,7 @@ INSTANTIATE_TEST_SUITE_P(
                                       EXPECT_EQ(s.window->find_status_text, "");
                                       EXPECT_EQ(s.window->searches.back(), PageSearch::End);
                                   } },
-                    SessionCase { "a_new_page_forgets_the_count", WindowKind::Main,
+                    SessionCase { "a_new_page_forgets_the_count", policy::WindowKind::Main,
                                   [](Session& s) {
                                       s.session->find_asked(FindStep::Start, false, false);
                                       s.session->find_step(FindStep::Start, false);
@@ -325,7 +327,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   [](Session& s) {
                                       EXPECT_EQ(s.window->searches, (std::vector { PageSearch::New, PageSearch::New }));
                                   } },
-                    SessionCase { "a_bar_opened_again_counts_from_the_first_match", WindowKind::Main,
+                    SessionCase { "a_bar_opened_again_counts_from_the_first_match", policy::WindowKind::Main,
                                   [](Session& s) {
                                       s.session->find_asked(FindStep::Start, false, false);
                                       s.session->find_step(FindStep::Start, false);
@@ -340,67 +342,66 @@ INSTANTIATE_TEST_SUITE_P(
 
 INSTANTIATE_TEST_SUITE_P(
     NewWindows, WindowSessionRule,
-    testing::Values(SessionCase { "a_window_open_with_features_asks_for_their_geometry", WindowKind::Main,
-                                  [](Session& s) {
-                                      s.session->window_open_started("width=500,height=400");
-                                      s.ask_for_window(true, 1);
-                                  },
-                                  [](Session& s) {
-                                      auto windows = s.platform.shell.windows();
-                                      ASSERT_EQ(windows.size(), 2U);
-                                      auto* pop_up = s.platform.shell.find_fake_window(windows.back()->label());
-                                      EXPECT_EQ(pop_up->options().requested_inner_size.width, 500);
-                                  } },
-                    SessionCase { "a_window_open_that_has_ended_lends_no_features", WindowKind::Main,
-                                  [](Session& s) {
-                                      s.session->window_open_started("width=500,height=400");
-                                      s.session->window_open_ended();
-                                      s.ask_for_window(true, 1);
-                                  },
-                                  [](Session& s) {
-                                      auto windows = s.platform.shell.windows();
-                                      ASSERT_EQ(windows.size(), 2U);
-                                      auto* pop_up = s.platform.shell.find_fake_window(windows.back()->label());
-                                      EXPECT_FALSE(pop_up->options().requested_inner_size.width);
-                                  } },
-                    SessionCase { "the_link_under_the_pointer_is_named_and_no_link_takes_the_name_away",
-                                  WindowKind::Main,
-                                  [](Session& s) {
-                                      s.session->link_hovered("https://elsewhere.example/");
-                                      EXPECT_NE(s.window->link_hint.find("elsewhere.example"), std::string::npos);
-                                      s.session->link_hovered("");
-                                  },
-                                  [](Session& s) { EXPECT_EQ(s.window->link_hint, ""); } },
-                    SessionCase { "a_request_without_the_users_gesture_gets_no_window", WindowKind::Main,
-                                  [](Session& s) { s.ask_for_window(false, 1); },
-                                  [](Session& s) { EXPECT_EQ(s.pop_ups(), 0U); } },
-                    SessionCase { "the_context_menus_choice_lends_the_press_for_under_a_second", WindowKind::Main,
-                                  [](Session& s) {
-                                      s.session->new_window_link_chosen();
-                                      s.now += 900ms;
-                                      s.ask_for_window(false, 1);
-                                  },
-                                  [](Session& s) { EXPECT_EQ(s.pop_ups(), 1U); } },
-                    SessionCase { "the_context_menus_choice_a_second_old_lends_nothing", WindowKind::Main,
-                                  [](Session& s) {
-                                      s.session->new_window_link_chosen();
-                                      s.now += 1s;
-                                      s.ask_for_window(false, 1);
-                                  },
-                                  [](Session& s) { EXPECT_EQ(s.pop_ups(), 0U); } },
-                    SessionCase { "the_context_menus_choice_lends_its_press_once", WindowKind::Main,
-                                  [](Session& s) {
-                                      s.session->new_window_link_chosen();
-                                      s.ask_for_window(false, 1);
-                                      s.ask_for_window(false, 2);
-                                  },
-                                  [](Session& s) { EXPECT_EQ(s.pop_ups(), 1U); } }),
+    testing::Values(
+        SessionCase { "a_window_open_with_features_asks_for_their_geometry", policy::WindowKind::Main,
+                      [](Session& s) {
+                          s.session->window_open_started("width=500,height=400");
+                          s.ask_for_window(true, 1);
+                      },
+                      [](Session& s) {
+                          auto windows = s.platform.shell.windows();
+                          ASSERT_EQ(windows.size(), 2U);
+                          auto* pop_up = s.platform.shell.find_fake_window(windows.back()->label());
+                          EXPECT_EQ(pop_up->options().requested_inner_size.width, 500);
+                      } },
+        SessionCase { "a_window_open_that_has_ended_lends_no_features", policy::WindowKind::Main,
+                      [](Session& s) {
+                          s.session->window_open_started("width=500,height=400");
+                          s.session->window_open_ended();
+                          s.ask_for_window(true, 1);
+                      },
+                      [](Session& s) {
+                          auto windows = s.platform.shell.windows();
+                          ASSERT_EQ(windows.size(), 2U);
+                          auto* pop_up = s.platform.shell.find_fake_window(windows.back()->label());
+                          EXPECT_FALSE(pop_up->options().requested_inner_size.width);
+                      } },
+        SessionCase { "the_link_under_the_pointer_is_named_and_no_link_takes_the_name_away", policy::WindowKind::Main,
+                      [](Session& s) {
+                          s.session->link_hovered("https://elsewhere.example/");
+                          EXPECT_NE(s.window->link_hint.find("elsewhere.example"), std::string::npos);
+                          s.session->link_hovered("");
+                      },
+                      [](Session& s) { EXPECT_EQ(s.window->link_hint, ""); } },
+        SessionCase { "a_request_without_the_users_gesture_gets_no_window", policy::WindowKind::Main,
+                      [](Session& s) { s.ask_for_window(false, 1); }, [](Session& s) { EXPECT_EQ(s.pop_ups(), 0U); } },
+        SessionCase { "the_context_menus_choice_lends_the_press_for_under_a_second", policy::WindowKind::Main,
+                      [](Session& s) {
+                          s.session->new_window_link_chosen();
+                          s.now += 900ms;
+                          s.ask_for_window(false, 1);
+                      },
+                      [](Session& s) { EXPECT_EQ(s.pop_ups(), 1U); } },
+        SessionCase { "the_context_menus_choice_a_second_old_lends_nothing", policy::WindowKind::Main,
+                      [](Session& s) {
+                          s.session->new_window_link_chosen();
+                          s.now += 1s;
+                          s.ask_for_window(false, 1);
+                      },
+                      [](Session& s) { EXPECT_EQ(s.pop_ups(), 0U); } },
+        SessionCase { "the_context_menus_choice_lends_its_press_once", policy::WindowKind::Main,
+                      [](Session& s) {
+                          s.session->new_window_link_chosen();
+                          s.ask_for_window(false, 1);
+                          s.ask_for_window(false, 2);
+                      },
+                      [](Session& s) { EXPECT_EQ(s.pop_ups(), 1U); } }),
     fake::CaseName {});
 
 INSTANTIATE_TEST_SUITE_P(
     PrintAndFullScreen, WindowSessionRule,
     testing::Values(
-        SessionCase { "a_print_while_the_dialog_is_open_is_refused_and_one_after_it_is_not", WindowKind::Main,
+        SessionCase { "a_print_while_the_dialog_is_open_is_refused_and_one_after_it_is_not", policy::WindowKind::Main,
                       [](Session& s) {
                           base::Result<void> inner;
                           s.window->while_print_dialog_open = [&] { inner = s.session->print_requested(); };
@@ -411,29 +412,29 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_TRUE(s.session->print_requested());
                       },
                       [](Session& s) { EXPECT_EQ(std::ranges::count(s.window->commands(), "run_print_dialog"), 2); } },
-        SessionCase { "escape_leaves_the_windows_full_screen", WindowKind::Main,
+        SessionCase { "escape_leaves_the_windows_full_screen", policy::WindowKind::Main,
                       [](Session& s) { EXPECT_TRUE(s.session->escape_pressed(true, false)); },
                       [](Session& s) { EXPECT_TRUE(s.commanded("leave_full_screen")); } },
-        SessionCase { "escape_in_a_pages_full_screen_is_the_pages", WindowKind::Main,
+        SessionCase { "escape_in_a_pages_full_screen_is_the_pages", policy::WindowKind::Main,
                       [](Session& s) {
                           s.session->page_full_screen_changed(true);
                           EXPECT_FALSE(s.session->escape_pressed(true, false));
                       },
                       [](Session& s) { EXPECT_FALSE(s.commanded("leave_full_screen")); } },
-        SessionCase { "escape_is_the_find_bars_while_it_has_the_keys", WindowKind::Main,
+        SessionCase { "escape_is_the_find_bars_while_it_has_the_keys", policy::WindowKind::Main,
                       [](Session& s) { EXPECT_FALSE(s.session->escape_pressed(true, true)); },
                       [](Session& s) { EXPECT_FALSE(s.commanded("leave_full_screen")); } },
-        SessionCase { "escape_outside_full_screen_is_not_taken", WindowKind::Main,
+        SessionCase { "escape_outside_full_screen_is_not_taken", policy::WindowKind::Main,
                       [](Session& s) { EXPECT_FALSE(s.session->escape_pressed(false, false)); },
                       [](Session& s) { EXPECT_FALSE(s.commanded("leave_full_screen")); } },
-        SessionCase { "a_pages_full_screen_left_gives_escape_back", WindowKind::Main,
+        SessionCase { "a_pages_full_screen_left_gives_escape_back", policy::WindowKind::Main,
                       [](Session& s) {
                           s.session->page_full_screen_changed(true);
                           s.session->page_full_screen_changed(false);
                           EXPECT_TRUE(s.session->escape_pressed(true, false));
                       },
                       [](Session&) {} },
-        SessionCase { "a_web_process_end_leaves_the_pages_full_screen_and_gives_escape_back", WindowKind::Main,
+        SessionCase { "a_web_process_end_leaves_the_pages_full_screen_and_gives_escape_back", policy::WindowKind::Main,
                       [](Session& s) {
                           s.session->page_full_screen_changed(true);
                           s.session->web_process_ended(platform::WebProcessEnd::Unexpected);
@@ -441,7 +442,7 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_TRUE(s.session->escape_pressed(true, false));
                       },
                       [](Session&) {} },
-        SessionCase { "a_site_page_taking_the_screen_is_named_the_first_time_only", WindowKind::Main,
+        SessionCase { "a_site_page_taking_the_screen_is_named_the_first_time_only", policy::WindowKind::Main,
                       [](Session& s) {
                           s.window->shown_address = Session::primary("video");
                           s.session->page_full_screen_changed(true);
@@ -451,7 +452,7 @@ INSTANTIATE_TEST_SUITE_P(
                           s.session->page_full_screen_changed(true);
                       },
                       [](Session& s) { EXPECT_FALSE(s.window->passing_notice); } },
-        SessionCase { "a_web_process_end_takes_the_full_screen_word_away", WindowKind::Main,
+        SessionCase { "a_web_process_end_takes_the_full_screen_word_away", policy::WindowKind::Main,
                       [](Session& s) {
                           s.window->shown_address = "https://elsewhere.example/";
                           s.session->page_full_screen_changed(true);
@@ -459,7 +460,7 @@ INSTANTIATE_TEST_SUITE_P(
                           s.session->web_process_ended(platform::WebProcessEnd::Unexpected);
                       },
                       [](Session& s) { EXPECT_FALSE(s.window->passing_notice); } },
-        SessionCase { "the_users_full_screen_offers_the_leave_bar_and_tells_how_to_leave", WindowKind::Main,
+        SessionCase { "the_users_full_screen_offers_the_leave_bar_and_tells_how_to_leave", policy::WindowKind::Main,
                       [](Session& s) {
                           s.session->window_full_screen_changed(true);
                           EXPECT_TRUE(s.window->leave_bar_offered);
@@ -472,7 +473,7 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_FALSE(s.window->passing_notice);
                           EXPECT_FALSE(s.session->leave_bar_shown(0, false, 30));
                       } },
-        SessionCase { "a_pages_full_screen_offers_no_leave_bar", WindowKind::Main,
+        SessionCase { "a_pages_full_screen_offers_no_leave_bar", policy::WindowKind::Main,
                       [](Session& s) {
                           s.window->shown_address = Session::primary("video");
                           s.session->page_full_screen_changed(true);
@@ -482,7 +483,7 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_FALSE(s.window->leave_bar_offered);
                           EXPECT_FALSE(s.session->leave_bar_shown(0, false, 30));
                       } },
-        SessionCase { "a_web_process_end_outside_a_pages_full_screen_leaves_nothing", WindowKind::Main,
+        SessionCase { "a_web_process_end_outside_a_pages_full_screen_leaves_nothing", policy::WindowKind::Main,
                       [](Session& s) { s.session->web_process_ended(platform::WebProcessEnd::Unexpected); },
                       [](Session& s) { EXPECT_FALSE(s.commanded("leave_full_screen")); } }),
     fake::CaseName {});
@@ -494,10 +495,10 @@ const std::string foreign_page = "https://other.example/files";
 INSTANTIATE_TEST_SUITE_P(
     Downloads, WindowSessionRule,
     testing::Values(
-        SessionCase { "a_site_page_downloads_without_a_press", WindowKind::Main,
+        SessionCase { "a_site_page_downloads_without_a_press", policy::WindowKind::Main,
                       [](Session& s) { s.window->shown_address = Session::primary("rota"); },
                       [](Session& s) { EXPECT_TRUE(s.session->download_starting("blob:https://x/1")); } },
-        SessionCase { "another_origin_downloads_once_at_the_press_of_its_navigation", WindowKind::PopUp,
+        SessionCase { "another_origin_downloads_once_at_the_press_of_its_navigation", policy::WindowKind::PopUp,
                       [](Session& s) {
                           s.window->shown_address = foreign_page;
                           for (const char* address : { "blob:https://other.example/1", "blob:https://other.example/2" })
@@ -508,7 +509,7 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_TRUE(s.session->download_starting("blob:https://other.example/1"));
                           EXPECT_FALSE(s.session->download_starting("blob:https://other.example/2"));
                       } },
-        SessionCase { "another_origin_downloads_nothing_without_a_press", WindowKind::PopUp,
+        SessionCase { "another_origin_downloads_nothing_without_a_press", policy::WindowKind::PopUp,
                       [](Session& s) {
                           s.window->shown_address = foreign_page;
                           s.session->navigation_requested({ .address = "blob:https://other.example/1" });
@@ -517,14 +518,14 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_FALSE(s.session->download_starting("blob:https://other.example/1"));
                           EXPECT_FALSE(s.session->download_starting("https://other.example/never-asked"));
                       } },
-        SessionCase { "the_link_menus_download_is_the_press_for_a_moment", WindowKind::PopUp,
+        SessionCase { "the_link_menus_download_is_the_press_for_a_moment", policy::WindowKind::PopUp,
                       [](Session& s) {
                           s.window->shown_address = foreign_page;
                           s.session->download_chosen(7);
                           s.now += 500ms;
                       },
                       [](Session& s) { EXPECT_TRUE(s.session->download_starting("https://other.example/a.pdf")); } },
-        SessionCase { "the_link_menus_download_chosen_long_ago_is_no_press", WindowKind::PopUp,
+        SessionCase { "the_link_menus_download_chosen_long_ago_is_no_press", policy::WindowKind::PopUp,
                       [](Session& s) {
                           s.window->shown_address = foreign_page;
                           s.session->download_chosen(7);

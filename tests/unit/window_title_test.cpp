@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 using Moment = platform::PageTitle::Moment;
@@ -58,4 +58,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy

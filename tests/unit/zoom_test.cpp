@@ -7,7 +7,7 @@
 #include <ostream>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 struct ZoomStepCase {
@@ -48,4 +48,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy
