@@ -21,7 +21,7 @@ void respond(benchmark::State& state, const char* request_url)
     const content::AssetTable& assets = content::embedded_assets();
     for (auto _ : state) {
         content::LocalResponse response = content::respond_to_local_request(
-            assets, content::local_page_policy(app_settings), request_url, main_window_start);
+            assets, content::local_page_policy(app::app_settings), request_url, main_window_start);
         benchmark::DoNotOptimize(response);
     }
 }
@@ -37,11 +37,11 @@ void build_loader_policy(benchmark::State& state)
 {
     std::vector<content::HashSource> hashes = content::embedded_assets().hashes_for("/index.html");
     content::PolicyMerging merging {
-        app_settings.merge_script_hashes ? content::HashMerge::Merge : content::HashMerge::KeepPolicy,
-        app_settings.merge_style_hashes ? content::HashMerge::Merge : content::HashMerge::KeepPolicy
+        app::app_settings.merge_script_hashes ? content::HashMerge::Merge : content::HashMerge::KeepPolicy,
+        app::app_settings.merge_style_hashes ? content::HashMerge::Merge : content::HashMerge::KeepPolicy
     };
     for (auto _ : state) {
-        std::string policy = content::build_policy(app_settings.local_content_policy, hashes, merging);
+        std::string policy = content::build_policy(app::app_settings.local_content_policy, hashes, merging);
         benchmark::DoNotOptimize(policy);
     }
 }

@@ -36,7 +36,7 @@ void decide(benchmark::State& state, policy::WindowKind window)
     // user's one press allows a page full of frames that all ask to leave the site.
     policy::UserActions presses;
     presses.spend(1);
-    const policy::NavigationSurroundings surroundings { site_addresses(), presses, true };
+    const policy::NavigationSurroundings surroundings { app::site_addresses(), presses, true };
     std::vector<base::Url> addresses;
     for (const char* text : address_mix) {
         auto address = base::Url::parse(fake::with_site_hosts(text));

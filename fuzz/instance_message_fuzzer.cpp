@@ -9,12 +9,13 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const std::string_view message(reinterpret_cast<const char*>(data), size);
-    auto received = kavetta::parse_instance_message(message);
+    auto received = kavetta::app::parse_instance_message(message);
     // A directory may hold single zero bytes, which a sender never produces; rebuilding would turn them
     // into replacement characters, so such messages have no round trip to check.
     if (!received || received->cwd.find('\0') != std::string::npos)
         return 0;
-    if (kavetta::parse_instance_message(kavetta::build_instance_message(received->cwd, received->args)) != received)
+    if (kavetta::app::parse_instance_message(kavetta::app::build_instance_message(received->cwd, received->args))
+        != received)
         std::abort();
     return 0;
 }

@@ -37,7 +37,7 @@ StoredFiles stored_files()
             files.bodies.push_back(std::move(*body));
     }
     auto loader = kavetta::content::respond_to_local_request(
-        assets, kavetta::content::local_page_policy(kavetta::app_settings), "app://localhost/index.html",
+        assets, kavetta::content::local_page_policy(kavetta::app::app_settings), "app://localhost/index.html",
         "app://localhost/index.html");
     files.loader_page = loader.body;
     for (const auto& [name, value] : loader.headers) {
@@ -62,8 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         : input.substr(newline + 1);
 
     auto response = kavetta::content::respond_to_local_request(
-        kavetta::content::embedded_assets(), kavetta::content::local_page_policy(kavetta::app_settings), request_url,
-        creation_url);
+        kavetta::content::embedded_assets(), kavetta::content::local_page_policy(kavetta::app::app_settings),
+        request_url, creation_url);
 
     check(response.status == 200);
     check(std::find(files.bodies.begin(), files.bodies.end(), response.body) != files.bodies.end());

@@ -25,7 +25,7 @@ kavetta::policy::NavigationDecision navigate(bool only_site_pages_in_pop_ups, ka
 {
     const kavetta::policy::UserActions presses;
     auto decision = kavetta::policy::navigation_decision(
-        { kavetta::site_addresses(), presses, only_site_pages_in_pop_ups }, window,
+        { kavetta::app::site_addresses(), presses, only_site_pages_in_pop_ups }, window,
         kavetta::platform::NavigationStart::User, 1, address);
     if (decision.allow) {
         check(!decision.hand_off);
@@ -34,7 +34,7 @@ kavetta::policy::NavigationDecision navigate(bool only_site_pages_in_pop_ups, ka
         check(scheme == "http" || scheme == "https" || scheme == "mailto" || scheme == "tel");
         check(decision.hand_off->href() == address.href());
     }
-    if (kavetta::policy::is_site_origin(kavetta::site_addresses(), address))
+    if (kavetta::policy::is_site_origin(kavetta::app::site_addresses(), address))
         check(decision.allow);
     return decision;
 }
@@ -56,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!address)
         return 0;
 
-    bool on_primary_origin = address->origin() == kavetta::primary_site().origin();
+    bool on_primary_origin = address->origin() == kavetta::app::primary_site().origin();
     for (bool only_site_pages_in_pop_ups : { true, false }) {
         auto main = navigate(only_site_pages_in_pop_ups, kavetta::policy::WindowKind::Main, *address);
         auto pop_up = navigate(only_site_pages_in_pop_ups, kavetta::policy::WindowKind::PopUp, *address);

@@ -36,7 +36,7 @@ namespace {
 
 // Prints the answer to --help or --version. An answer that cannot be written (a full disk, a closed
 // output) ends with status 1 and says so, rather than reporting success for text nobody got.
-int print_answer(const CommandLineAnswer& answer)
+int print_answer(const app::CommandLineAnswer& answer)
 {
     if (std::fputs(answer.text.c_str(), stdout) >= 0 && std::fflush(stdout) == 0)
         return 0;
@@ -50,30 +50,30 @@ int main(int argc, char** argv)
 {
     // The locale from the environment and the program's translations, before any text is made: the help
     // is answered in the user's language too.
-    base::start_translation(translations_from_program);
+    base::start_translation(app::translations_from_program);
 
     // 1. The build-time settings.
-    const AppSettings& settings = app_settings;
+    const AppSettings& settings = app::app_settings;
 
     // Help and the version are answered before the guard, the display or the toolkit.
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
-    if (auto answer = answer_command_line(settings, arguments))
+    if (auto answer = app::answer_command_line(settings, arguments))
         return print_answer(*answer);
 
     // The system's quit requests are held back from the first moment: one that arrives before the event
     // loop runs (while the socket path is taken, or the backend loads) still ends the run through the
     // exit path.
-    SystemQuitRequests quit_requests;
+    app::SystemQuitRequests quit_requests;
 
     // 2. The single-instance guard, before anything else starts: a second launch hands over to the
     //    running copy and ends here, before the toolkit is initialised and before any window exists. The
     //    running copy has taken the socket path by the time the probe returns.
-    auto guard = SingleInstanceGuard::probe(settings.app_id, argc, argv);
+    auto guard = app::SingleInstanceGuard::probe(settings.app_id, argc, argv);
     if (guard.handed_over())
         return 0;
 
     // 3. Window-state persistence: size, position and maximised state of the window "main" only.
-    WindowStatePersistence window_state({ .is_tracked = policy::is_main_window_label });
+    app::WindowStatePersistence window_state({ .is_tracked = policy::is_main_window_label });
 
     // 4. The set-up step, and 5. the menu builder and the menu-event handler, are wired below once the
     //    application exists: setup, build_app_menu, handle_menu_event.
@@ -96,8 +96,8 @@ int main(int argc, char** argv)
     quit_requests.deliver_to([&shell] { (*shell)->quit(); });
     ProcessLauncher launcher;
     FreedesktopFileViewer file_viewer(launcher);
-    GatheredReveals reveals(**shell, file_viewer);
-    App app { settings, site_addresses(), **shell, launcher, reveals, dirs };
+    app::GatheredReveals reveals(**shell, file_viewer);
+    app::App app { settings, app::site_addresses(), **shell, launcher, reveals, dirs };
 
     window_state.install(app);
     // The instance lock goes at the exit event, after the window state is saved and while the
@@ -108,15 +108,16 @@ int main(int argc, char** argv)
         base::fail_fatally("Kavetta could not start: " + menu.error().description);
     (*shell)->set_quit_question(policy::quit_question);
     (*shell)->set_menu(
-        std::move(menu.value()), [&app](std::string_view id) { handle_menu_event(app, id); }, handle_window_command);
+        std::move(menu.value()), [&app](std::string_view id) { app::handle_menu_event(app, id); },
+        app::handle_window_command);
 
     auto ran = (*shell)->run([&app, &guard] {
-        auto result = setup(app);
+        auto result = app::setup(app);
         // Launches that handed over while this copy was starting have waited in the socket's backlog
         // for a main window to bring forward.
         if (result) {
             guard.listen([&app](const std::vector<std::string>& arguments, const std::string& working_directory) {
-                bring_main_forward(app, arguments, working_directory);
+                app::bring_main_forward(app, arguments, working_directory);
             });
         }
         return result;

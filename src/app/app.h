@@ -10,7 +10,7 @@
 
 #include <cstdint>
 
-namespace kavetta {
+namespace kavetta::app {
 
 // The application handle that every handler receives: everything the logic needs that is not its own.
 struct App {
@@ -30,4 +30,4 @@ struct App {
     policy::CertificateChoices certificate_choices {};
 };
 
-} // namespace kavetta
+} // namespace kavetta::app

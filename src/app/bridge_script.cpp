@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace kavetta {
+namespace kavetta::app {
 
 namespace {
 
@@ -73,4 +73,4 @@ std::string bridge_script(std::string_view version_text, std::string_view site_t
         + quoted_literal(version_text) + ", site: " + quoted_literal(site_text) + ", moves: true }) });";
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -14,7 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kavetta {
+namespace kavetta::app {
 
 namespace {
 
@@ -139,4 +139,4 @@ const base::Url& choose_site(const App& app, const base::Url& primary, const bas
     return choice.site;
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -9,7 +9,7 @@
 #include "platform/shell.h"
 #include "policy/navigation.h"
 
-namespace kavetta {
+namespace kavetta::app {
 
 // Gives a web, mail or telephone address to the system's default handler without waiting for the
 // launcher to exit; any other address is dropped. Never fails towards its caller: every outcome of the launch is
@@ -44,4 +44,4 @@ void open_link_apart(App& app, const base::Url& link, platform::UserAction actio
 // when the choice says so.
 const base::Url& choose_site(const App& app, const base::Url& primary, const base::Url& alternate);
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -2,7 +2,7 @@
 
 #include "base/translation.h"
 
-namespace kavetta {
+namespace kavetta::app {
 
 std::optional<CommandLineAnswer> answer_command_line(const AppSettings& settings,
                                                      std::span<const std::string_view> arguments)
@@ -40,4 +40,4 @@ std::optional<CommandLineAnswer> answer_command_line(const AppSettings& settings
     return std::nullopt;
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::app {
 
 // What the program prints and ends with when its command line asks for help or for its version. Either
 // is answered at once, before the single-instance guard, the display or the toolkit: a user or a
@@ -22,4 +22,4 @@ struct CommandLineAnswer {
 std::optional<CommandLineAnswer> answer_command_line(const AppSettings& settings,
                                                      std::span<const std::string_view> arguments);
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace kavetta {
+namespace kavetta::app {
 
 namespace {
 
@@ -178,4 +178,4 @@ void carry_out_download_offer(platform::Launcher& launcher, platform::FileViewer
     launcher.start(argv, [](const base::Result<void>&) {});
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::app {
 
 // The user's downloads directory, or the working directory when there is none.
 std::string default_download_directory();
@@ -73,4 +73,4 @@ void carry_out_download_offer(platform::Launcher& launcher, platform::FileViewer
                               platform::DownloadIndication::Offer::Kind offer, const std::string& url,
                               const std::string& file, platform::Window& window);
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -2,7 +2,7 @@
 
 #include "policy/window_labels.h"
 
-namespace kavetta {
+namespace kavetta::app {
 
 void bring_main_forward(App& app, const std::vector<std::string>&, const std::string&)
 {
@@ -17,4 +17,4 @@ void bring_main_forward(App& app, const std::vector<std::string>&, const std::st
     });
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -9,7 +9,7 @@
 #include <string>
 #include <unistd.h>
 
-namespace kavetta {
+namespace kavetta::app {
 
 namespace {
 
@@ -90,4 +90,4 @@ std::size_t max_instance_message_bytes()
     return 3 * (arguments + PATH_MAX) + 2;
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::app {
 
 // The rendezvous of the running copy: "/tmp/" + the identifier with "." and "-" turned into "_" +
 // "_si.sock". Another build of the program speaks to the same path, so it must not change.
@@ -36,4 +36,4 @@ std::optional<InstanceMessage> parse_instance_message(std::string_view message);
 // with its working directory, each byte of which may have become a three-byte U+FFFD.
 std::size_t max_instance_message_bytes();
 
-} // namespace kavetta
+} // namespace kavetta::app

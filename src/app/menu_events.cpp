@@ -2,7 +2,7 @@
 
 #include "menu/menu_commands.h"
 
-namespace kavetta {
+namespace kavetta::app {
 
 namespace {
 
@@ -56,4 +56,4 @@ void handle_window_command(platform::Window& target, std::string_view id)
         std::visit(CarryOut { target }, *action);
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

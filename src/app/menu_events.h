@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::app {
 
 // The application's menu-event handler, for items and keys alike: the command acts on the web view of the
 // window that has the keyboard focus. Any other identifier, or an event while none of the application's
@@ -17,4 +17,4 @@ void handle_menu_event(App& app, std::string_view id);
 // which the pointer reaches without giving it the focus.
 void handle_window_command(platform::Window& target, std::string_view id);
 
-} // namespace kavetta
+} // namespace kavetta::app

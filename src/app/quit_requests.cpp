@@ -6,7 +6,7 @@
 #include <iterator>
 #include <pthread.h>
 
-namespace kavetta {
+namespace kavetta::app {
 
 namespace {
 
@@ -59,4 +59,4 @@ void SystemQuitRequests::deliver_to(std::function<void()> on_quit)
     pthread_sigmask(SIG_UNBLOCK, &set, nullptr);
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -2,7 +2,7 @@
 
 #include <functional>
 
-namespace kavetta {
+namespace kavetta::app {
 
 // The system's requests to end the run: SIGTERM (what logout and shutdown send), SIGINT and SIGHUP. Each
 // ends the run the way the menu's Quit does, through the exit path, instead of ending the process on
@@ -27,4 +27,4 @@ private:
     unsigned m_sources[3] = {};
 };
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::app {
 
 static_assert(sizeof(window_icon_32_rgba) == 32 * 32 * 4);
 static_assert(std::string_view(KAVETTA_TEXT_DOMAIN) == GETTEXT_PACKAGE);
@@ -28,4 +28,4 @@ const AppSettings app_settings {
     .window_icon_rgba = window_icon_32_rgba,
 };
 
-} // namespace kavetta
+} // namespace kavetta::app

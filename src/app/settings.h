@@ -2,7 +2,7 @@
 
 #include "platform/app_settings.h"
 
-namespace kavetta {
+namespace kavetta::app {
 
 extern const AppSettings app_settings;
 
@@ -10,4 +10,4 @@ extern const AppSettings app_settings;
 // the build tree and in an installation (share/locale beside bin/).
 extern const char* const translations_from_program;
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -10,7 +10,7 @@
 #include <unistd.h>
 #include <utility>
 
-namespace kavetta {
+namespace kavetta::app {
 
 namespace {
 
@@ -84,4 +84,4 @@ void SingleInstanceGuard::release()
     m_listener.reset();
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::app {
 
 using SecondInstanceCallback = std::function<void(std::vector<std::string> args, std::string cwd)>;
 
@@ -60,4 +60,4 @@ private:
     std::unique_ptr<InstanceListener> m_listener;
 };
 
-} // namespace kavetta
+} // namespace kavetta::app

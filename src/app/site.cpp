@@ -5,7 +5,7 @@
 
 #include <string>
 
-namespace kavetta {
+namespace kavetta::app {
 
 namespace {
 
@@ -42,4 +42,4 @@ const base::Url& choose_site(const App& app)
     return choose_site(app, app.sites.primary, app.sites.alternate);
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -17,7 +17,7 @@
 #include <glib.h>
 #include <memory>
 
-namespace kavetta {
+namespace kavetta::app {
 
 namespace {
 
@@ -106,4 +106,4 @@ base::Result<void> setup(App& app)
     return {};
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-namespace kavetta {
+namespace kavetta::app {
 
 // The one window builder, for the main window (no request) and for pop-up page windows.
 base::Result<platform::Window*> build_window(App& app, const std::string& label, const std::string& site_text,
@@ -15,4 +15,4 @@ base::Result<platform::Window*> build_window(App& app, const std::string& label,
 // The set-up step: chooses the site and builds the main window "main".
 base::Result<void> setup(App& app);
 
-} // namespace kavetta
+} // namespace kavetta::app

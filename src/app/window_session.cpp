@@ -13,7 +13,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace kavetta {
+namespace kavetta::app {
 
 WindowSession::WindowSession(App& app, policy::WindowKind kind, std::string label, std::string start_address,
                              std::string opener_address, std::function<Clock::time_point()> now)
@@ -181,4 +181,4 @@ platform::UnresponsiveQuestion WindowSession::unresponsive_question(const std::v
     return kavetta::policy::unresponsive_question(hosts, m_app.settings.product_name);
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

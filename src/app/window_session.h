@@ -14,7 +14,7 @@
 #include <optional>
 #include <string>
 
-namespace kavetta {
+namespace kavetta::app {
 
 // One window's session: what the window must remember between its web view's events, and the rules
 // that turn those events into the logic's decisions and into the window's commands. The backend forwards
@@ -148,4 +148,4 @@ private:
     policy::WebProcessEnds m_web_process_ends;
 };
 
-} // namespace kavetta
+} // namespace kavetta::app

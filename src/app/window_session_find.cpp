@@ -4,7 +4,7 @@
 
 #include "menu/find_status.h"
 
-namespace kavetta {
+namespace kavetta::app {
 
 void WindowSession::find_asked(platform::FindStep step, bool bar_was_open, bool text_empty)
 {
@@ -59,4 +59,4 @@ void WindowSession::show_find_status(platform::FindStep step, std::optional<unsi
     m_window->show_find_status(status.text);
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -12,7 +12,7 @@
 
 #include <utility>
 
-namespace kavetta {
+namespace kavetta::app {
 
 bool WindowSession::is_local_address(std::string_view address)
 {
@@ -149,4 +149,4 @@ void WindowSession::form_resent(bool resent)
     m_notice_resend.reset();
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -9,7 +9,7 @@
 #include <memory>
 #include <utility>
 
-namespace kavetta {
+namespace kavetta::app {
 
 base::Result<void> WindowSession::page_command(const platform::PageCommand& command)
 {
@@ -95,4 +95,4 @@ bool WindowSession::escape_pressed(bool window_full_screen, bool find_bar_has_ke
     return true;
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

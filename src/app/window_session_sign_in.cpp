@@ -4,7 +4,7 @@
 
 #include "policy/sign_in.h"
 
-namespace kavetta {
+namespace kavetta::app {
 
 platform::SignInQuestion WindowSession::sign_in_requested(platform::SignInRequest& request)
 {
@@ -35,4 +35,4 @@ void WindowSession::sign_in_answered(const platform::SignInRequest& request, con
     carry_out(policy::answer_sign_in(m_app.certificate_choices, request, outcome));
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

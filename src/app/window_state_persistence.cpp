@@ -7,7 +7,7 @@
 #include <glib.h>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::app {
 
 using base::PhysicalSize;
 using platform::Window;
@@ -196,4 +196,4 @@ void WindowStatePersistence::save_window_states(App& app)
                              G_FILE_SET_CONTENTS_CONSISTENT, 0666, nullptr);
 }
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -13,7 +13,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::app {
 
 // The choices the application makes when it registers window-state persistence.
 struct WindowStateRegistration {
@@ -49,4 +49,4 @@ private:
     std::map<std::string, persistence::RestoreRequest> m_pending_restores;
 };
 
-} // namespace kavetta
+} // namespace kavetta::app

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::app {
 namespace {
 
 using namespace std::string_view_literals;
@@ -84,4 +84,4 @@ INSTANTIATE_TEST_SUITE_P(NotUtf8, BridgeScriptQuotedLiteral,
                          fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::app

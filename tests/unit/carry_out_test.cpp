@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-namespace kavetta {
+namespace kavetta::app {
 namespace {
 
 using platform::NavigationStart;
@@ -176,4 +176,4 @@ INSTANTIATE_TEST_SUITE_P(Cases, CarryOutRefusedWindow,
                          fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::app

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::app {
 namespace {
 
 using namespace std::string_view_literals;
@@ -86,4 +86,4 @@ TEST(CommandLineAnswer, NamesTheBuildsOwnProgramVersionAndSites)
 }
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::app

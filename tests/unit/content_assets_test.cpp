@@ -112,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, ContentAssetsCorruptEntry,
 TEST(ContentAssets, ACorruptEntryFallsThroughToTheLoaderPage)
 {
     HandTable hand({ { "/index.html", ok_page, {} }, { "/a.css", not_brotli, {} }, { "/a.css.html", not_brotli, {} } });
-    LocalResponse response = respond_to_local_request(hand.table, local_page_policy(app_settings),
+    LocalResponse response = respond_to_local_request(hand.table, local_page_policy(app::app_settings),
                                                       "app://localhost/a.css", "app://localhost/index.html");
     EXPECT_EQ(response.status, 200);
     EXPECT_EQ(response.content_type, "text/css");
@@ -120,7 +120,7 @@ TEST(ContentAssets, ACorruptEntryFallsThroughToTheLoaderPage)
     EXPECT_EQ(response.headers.back().first, "Content-Security-Policy");
 
     HandTable broken_loader({ { "/index.html", not_brotli, {} } });
-    response = respond_to_local_request(broken_loader.table, local_page_policy(app_settings), "app://localhost/",
+    response = respond_to_local_request(broken_loader.table, local_page_policy(app::app_settings), "app://localhost/",
                                         "app://localhost/index.html");
     EXPECT_EQ(response.status, 500);
     EXPECT_EQ(response.body, "asset not found: index.html");
@@ -129,11 +129,12 @@ TEST(ContentAssets, ACorruptEntryFallsThroughToTheLoaderPage)
 TEST(ContentAssets, HtmlThatIsNotUtf8IsServedRepaired)
 {
     HandTable hand({ { "/index.html", not_utf8_page, {} }, { "/raw.png", not_utf8_page, {} } });
-    EXPECT_EQ(respond_to_local_request(hand.table, local_page_policy(app_settings), "app://localhost/", "").body,
+    EXPECT_EQ(respond_to_local_request(hand.table, local_page_policy(app::app_settings), "app://localhost/", "").body,
               "<p>\uFFFD\uFFFD</p>");
     // Only HTML pages are treated as text; other files go out byte for byte.
-    EXPECT_EQ(respond_to_local_request(hand.table, local_page_policy(app_settings), "app://localhost/raw.png", "").body,
-              "<p>\xff\xc0</p>");
+    EXPECT_EQ(
+        respond_to_local_request(hand.table, local_page_policy(app::app_settings), "app://localhost/raw.png", "").body,
+        "<p>\xff\xc0</p>");
 }
 
 TEST(ContentAssets, DecompressionGrowsItsBufferAndRefusesTrailingBytes)

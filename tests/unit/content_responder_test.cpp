@@ -68,7 +68,7 @@ TEST(ContentResponder, StoresTheLoaderFilesWithTheSiteWrittenIntoTheScript)
     constexpr std::string_view token = "@KAVETTA_PRIMARY_SITE@";
     auto at = script.find(token);
     ASSERT_NE(at, std::string::npos);
-    script.replace(at, token.size(), app_settings.primary_site);
+    script.replace(at, token.size(), app::app_settings.primary_site);
     EXPECT_EQ(stored("/loader.js"), script);
 }
 
@@ -98,7 +98,7 @@ class ContentResponderRequest : public testing::TestWithParam<RequestCase> { };
 TEST_P(ContentResponderRequest, AnswersFromTheTable)
 {
     const RequestCase& c = GetParam();
-    LocalResponse response = respond_to_local_request(embedded_assets(), local_page_policy(app_settings), c.url,
+    LocalResponse response = respond_to_local_request(embedded_assets(), local_page_policy(app::app_settings), c.url,
                                                       main_window_url);
 
     EXPECT_EQ(response.status, 200);
@@ -164,7 +164,7 @@ TEST_P(ContentResponderAllowedOrigin, NamesTheCreatingViewsOriginOnEveryResponse
 {
     const AllowedOriginCase& c = GetParam();
     EXPECT_EQ(allowed_origin_of(c.creation_url), c.allowed_origin);
-    LocalResponse response = respond_to_local_request(embedded_assets(), local_page_policy(app_settings),
+    LocalResponse response = respond_to_local_request(embedded_assets(), local_page_policy(app::app_settings),
                                                       "app://localhost/loader.css", c.creation_url);
     EXPECT_EQ(header(response, "Access-Control-Allow-Origin"), std::string(c.allowed_origin));
 }
@@ -201,7 +201,7 @@ class ContentResponderEmptyTable : public testing::TestWithParam<EmptyTableCase>
 TEST_P(ContentResponderEmptyTable, AnswersWithTheFailure)
 {
     const AssetTable empty { 0, {}, {} };
-    LocalResponse response = respond_to_local_request(empty, local_page_policy(app_settings), GetParam().url,
+    LocalResponse response = respond_to_local_request(empty, local_page_policy(app::app_settings), GetParam().url,
                                                       main_window_url);
     EXPECT_EQ(response.status, 500);
     EXPECT_EQ(response.content_type, "text/plain");

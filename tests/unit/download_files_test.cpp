@@ -13,7 +13,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace kavetta {
+namespace kavetta::app {
 namespace {
 
 void create_file(const std::string& path, const std::string& content = "")
@@ -473,4 +473,4 @@ TEST(GatheredReveals, ShowsTheFilesThatFinishWithinTheGatheringTimeInOneRequest)
 }
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::app

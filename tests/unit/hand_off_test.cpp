@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-namespace kavetta {
+namespace kavetta::app {
 namespace {
 
 using Runs = std::vector<std::vector<std::string>>;
@@ -73,4 +73,4 @@ TEST(HandOff, IgnoresALauncherThatFails)
 }
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::app

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::app {
 namespace {
 
 using namespace std::string_literals;
@@ -103,4 +103,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::app

@@ -36,7 +36,7 @@ TEST_P(LinkMenuOffer, OffersTheBrowserForWebLinksAndANewWindowWhereAPopUpWouldOp
 {
     auto link = base::Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
     ASSERT_TRUE(link);
-    auto offer = decide_link_menu(site_addresses(), *link);
+    auto offer = decide_link_menu(app::site_addresses(), *link);
     EXPECT_EQ(offer.open_in_browser, GetParam().open_in_browser);
     EXPECT_EQ(offer.open_in_new_window, GetParam().open_in_new_window);
 }
@@ -49,7 +49,7 @@ TEST_P(LinkMenuOffer, OffersANewWindowExactlyWhereTheRequestBuildsOne)
     ASSERT_TRUE(link);
     fake::FakePlatform platform;
     auto opener = std::make_shared<int>(0);
-    auto response = handle_new_window(
+    auto response = app::handle_new_window(
         platform.app, { link->href(), std::nullopt, fake::fake_web_view_configuration(opener), /*user_action=*/1 });
     EXPECT_EQ(response.kind == platform::NewWindowResponse::Kind::Create, GetParam().open_in_new_window);
 }
@@ -60,9 +60,9 @@ TEST_P(LinkMenuOffer, ALinkOpenedApartGoesWhereTheMenuWouldSendIt)
 {
     auto link = base::Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
     ASSERT_TRUE(link);
-    EXPECT_EQ(decide_link_apart(site_addresses(), *link), GetParam().apart);
+    EXPECT_EQ(decide_link_apart(app::site_addresses(), *link), GetParam().apart);
     fake::FakePlatform platform;
-    open_link_apart(platform.app, *link, /*action=*/1);
+    app::open_link_apart(platform.app, *link, /*action=*/1);
     auto windows = platform.shell.windows();
     ASSERT_EQ(windows.size(), GetParam().apart == LinkApart::PopUp ? 1U : 0U);
     if (!windows.empty()) {
@@ -83,12 +83,12 @@ TEST(LinkApart, OnePressOpensOneLink)
     auto site = base::Url::parse(fake::with_site_hosts("https://{primary}/rota"));
     auto other = base::Url::parse("https://other.example/");
     ASSERT_TRUE(site && other);
-    open_link_apart(platform.app, *site, 4);
-    open_link_apart(platform.app, *other, 4);
-    open_link_apart(platform.app, *site, 4);
+    app::open_link_apart(platform.app, *site, 4);
+    app::open_link_apart(platform.app, *other, 4);
+    app::open_link_apart(platform.app, *site, 4);
     EXPECT_EQ(platform.shell.windows().size(), 1U);
     EXPECT_TRUE(platform.launcher.runs.empty());
-    open_link_apart(platform.app, *other, 5);
+    app::open_link_apart(platform.app, *other, 5);
     EXPECT_EQ(platform.launcher.runs.size(), 1U);
 }
 
@@ -130,7 +130,7 @@ TEST_P(LinkHint, SaysTheAddressAndWhichProgramOpensWhatTheWindowHandsOff)
     ASSERT_TRUE(link);
     std::string expected(GetParam().hint);
     expected.replace(expected.find("{href}"), 6, link->href());
-    EXPECT_EQ(link_hint(site_addresses(), GetParam().window, *link), expected);
+    EXPECT_EQ(link_hint(app::site_addresses(), GetParam().window, *link), expected);
 }
 
 // The overlay tells of a hand-off exactly where a click on the link, the user's fresh press, is handed off.
@@ -138,7 +138,7 @@ TEST_P(LinkHint, AgreesWithTheNavigationDecisionForAClick)
 {
     auto link = base::Url::parse(fake::with_site_hosts(std::string(GetParam().link)));
     ASSERT_TRUE(link);
-    const Sites& sites = site_addresses();
+    const Sites& sites = app::site_addresses();
     const UserActions presses;
     auto decision = navigation_decision({ sites, presses, true }, GetParam().window, platform::NavigationStart::User,
                                         /*action=*/1, *link);

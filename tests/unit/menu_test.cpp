@@ -373,7 +373,7 @@ TEST_P(MenuEvent, ActsOnTheFocusedWindowOnly)
     popup.focused = test.focus == Focus::Popup;
     main.fail_calls().insert(test.failing_on_main.begin(), test.failing_on_main.end());
 
-    handle_menu_event(platform.app, test.id);
+    app::handle_menu_event(platform.app, test.id);
 
     EXPECT_EQ(main.calls(), test.main_calls);
     EXPECT_EQ(main.scripts, test.main_scripts);
@@ -461,7 +461,7 @@ TEST_P(MenuEventCopyPageAddress, CopiesTheAddressOfASitesPageOnly)
     popup.shown_address = test.shown_address;
     popup.focused = true;
 
-    handle_menu_event(platform.app, "copy_page_address");
+    app::handle_menu_event(platform.app, "copy_page_address");
 
     EXPECT_EQ(popup.clipboard, test.copied);
     EXPECT_FALSE(main.clipboard);
@@ -484,7 +484,7 @@ TEST(MenuEventFind, TellsTheWindowWhichStep)
     auto& main = open_window(platform.shell, "main");
     main.focused = true;
     for (std::string_view id : { "find"sv, "find_next"sv, "find_previous"sv })
-        handle_menu_event(platform.app, id);
+        app::handle_menu_event(platform.app, id);
     EXPECT_EQ(main.find_steps,
               (std::vector { platform::FindStep::Start, platform::FindStep::Next, platform::FindStep::Previous }));
 }
@@ -510,7 +510,7 @@ TEST_P(MenuZoom, SetsTheFocusedWindowsLevelFromItsOwn)
     auto& popup = open_window(platform.shell, "page-1");
     popup.focused = true;
     popup.zoom_level = GetParam().level;
-    handle_menu_event(platform.app, GetParam().id);
+    app::handle_menu_event(platform.app, GetParam().id);
     EXPECT_EQ(popup.zoom_level, GetParam().zoomed);
     EXPECT_FALSE(main.zoom_level);
 }
@@ -533,7 +533,7 @@ TEST_P(WindowCommand, ActsOnTheGivenWindowAndNotTheFocusedOne)
     auto& popup = open_window(platform.shell, "page-1");
     main.focused = true;
     popup.zoom_level = GetParam().level;
-    handle_window_command(popup, GetParam().id);
+    app::handle_window_command(popup, GetParam().id);
     EXPECT_EQ(popup.zoom_level, GetParam().zoomed);
     EXPECT_FALSE(popup.calls().empty());
     EXPECT_TRUE(main.calls().empty());
@@ -549,7 +549,7 @@ TEST(MenuEventWithoutWindows, DoesNothing)
 {
     fake::FakePlatform platform;
     for (std::string_view id : { "print"sv, "reload"sv, "back"sv, "forward"sv })
-        handle_menu_event(platform.app, id);
+        app::handle_menu_event(platform.app, id);
     EXPECT_TRUE(platform.shell.windows().empty());
 }
 
@@ -561,7 +561,7 @@ TEST(MenuEventAmongWindows, FindsTheFocusedOne)
     platform.shell.find_fake_window("page-1")->fail_calls().insert("is_focused");
     platform.shell.find_fake_window("page-2")->focused = true;
 
-    handle_menu_event(platform.app, "reload");
+    app::handle_menu_event(platform.app, "reload");
 
     for (std::string label : { "main", "page-1", "page-3" })
         EXPECT_TRUE(platform.shell.find_fake_window(label)->calls().empty()) << label;
@@ -588,7 +588,7 @@ TEST_P(MenuReload, TriesAgainFromTheLoadersRetryBlock)
     main.focused = true;
     main.shown_address = test.shown;
 
-    handle_menu_event(platform.app, "reload");
+    app::handle_menu_event(platform.app, "reload");
 
     EXPECT_EQ(main.calls(), test.calls);
     EXPECT_EQ(main.loaded, test.loaded);

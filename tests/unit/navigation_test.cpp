@@ -32,7 +32,7 @@ Decision navigate(WindowKind window, const std::string& address_text)
         return {};
     }
     const UserActions presses;
-    NavigationDecision decision = navigation_decision({ site_addresses(), presses, true }, window,
+    NavigationDecision decision = navigation_decision({ app::site_addresses(), presses, true }, window,
                                                       NavigationStart::User, 1, *address);
     if (decision.allow) {
         EXPECT_FALSE(decision.hand_off) << address_text << " was allowed and also handed off";
@@ -246,10 +246,10 @@ TEST_P(NavigationMovedWithPopUp, TakesTheSignalOnlyWhileNoPopUpShowsAPageOfAnoth
     auto address = base::Url::parse(fake::with_site_hosts("https://{primary}/?moved=1"));
     ASSERT_TRUE(address);
     const UserActions presses;
-    const bool only_site_pages = shows_site_or_local_page(site_addresses(), fake::with_site_hosts(c.pop_up_shows));
+    const bool only_site_pages = shows_site_or_local_page(app::site_addresses(), fake::with_site_hosts(c.pop_up_shows));
 
-    NavigationDecision decision = navigation_decision({ site_addresses(), presses, only_site_pages }, WindowKind::Main,
-                                                      NavigationStart::Page, 0, *address);
+    NavigationDecision decision = navigation_decision({ app::site_addresses(), presses, only_site_pages },
+                                                      WindowKind::Main, NavigationStart::Page, 0, *address);
     EXPECT_TRUE(decision.allow);
     EXPECT_EQ(decision.record_move, c.recorded);
 }
@@ -288,7 +288,7 @@ TEST_P(NavigationLocalPageStart, TakesAWindowToTheProgramsPagesOnlyAtThePrograms
     ASSERT_TRUE(address);
     const UserActions presses;
     for (bool only_site_pages : { true, false }) {
-        NavigationDecision decision = navigation_decision({ site_addresses(), presses, only_site_pages }, c.window,
+        NavigationDecision decision = navigation_decision({ app::site_addresses(), presses, only_site_pages }, c.window,
                                                           c.start, c.start == NavigationStart::User ? 1 : 0, *address);
         EXPECT_EQ(decision.allow, only_site_pages ? c.allowed : c.allowed_next_to_a_foreign_page)
             << (only_site_pages ? "only site pages" : "a foreign page") << " in pop-ups";
@@ -347,8 +347,8 @@ TEST_P(NavigationPress, HandsOffOnceForEachPressOfTheUser)
     ASSERT_TRUE(address);
     UserActions presses;
     presses.spend(c.spent_before);
-    NavigationDecision decision = navigation_decision({ site_addresses(), presses, true }, c.window, c.start, c.action,
-                                                      *address);
+    NavigationDecision decision = navigation_decision({ app::site_addresses(), presses, true }, c.window, c.start,
+                                                      c.action, *address);
     EXPECT_FALSE(decision.allow);
     EXPECT_EQ(decision.hand_off.has_value(), c.handed_off);
 }
@@ -387,7 +387,7 @@ TEST_P(NavigationSiteOrigin, KnowsTheSiteOriginsAlone)
     const auto& c = GetParam();
     auto address = base::Url::parse(fake::with_site_hosts(c.address));
     ASSERT_TRUE(address) << c.address;
-    EXPECT_EQ(is_site_origin(site_addresses(), *address), c.expected) << address->href();
+    EXPECT_EQ(is_site_origin(app::site_addresses(), *address), c.expected) << address->href();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -460,7 +460,7 @@ TEST_P(NavigationDataAddress, LetsDataAddressesStartOnlyToRefuseThemWhenTheyWoul
     ASSERT_TRUE(address) << address_text;
     for (auto window : { WindowKind::Main, WindowKind::PopUp }) {
         const UserActions presses;
-        NavigationDecision decision = navigation_start_decision({ site_addresses(), presses, true }, window,
+        NavigationDecision decision = navigation_start_decision({ app::site_addresses(), presses, true }, window,
                                                                 NavigationStart::User, 1, *address);
         EXPECT_EQ(decision.allow, c.starts) << address_text;
         EXPECT_FALSE(decision.hand_off) << address_text << " was handed off";
@@ -505,7 +505,7 @@ class NavigationResponseStatus : public testing::TestWithParam<StatusCase> { };
 TEST_P(NavigationResponseStatus, KeepsThePageForAResponseWithNoContent)
 {
     const auto& c = GetParam();
-    const std::string site = primary_site().href();
+    const std::string site = app::primary_site().href();
     // A site page and a blob of the site are answered alike.
     for (const auto& address : { site + "mark-read", "blob:" + site + "3f1d" }) {
         auto url = base::Url::parse(address);

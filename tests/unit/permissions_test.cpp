@@ -42,7 +42,7 @@ TEST_P(PermissionsGrant, GrantsPrintAndZoomToSiteAndLocalPagesInAppWindowsOnly)
     ASSERT_TRUE(page) << c.page;
     // Both granted commands follow the same grant.
     for (const char* command : { "print_page", "set_page_zoom" }) {
-        auto check = check_command(site_addresses(), command, c.label, *page);
+        auto check = check_command(app::site_addresses(), command, c.label, *page);
         EXPECT_EQ(check.verdict == Verdict::Permitted, c.permitted)
             << command << " from " << page->href() << " in " << c.label;
         EXPECT_EQ(check.refusal_text, c.permitted ? "" : "Command " + std::string(command) + " not allowed by ACL");
@@ -105,12 +105,12 @@ class PermissionsOtherCommand : public testing::TestWithParam<OtherCommandCase> 
 TEST_P(PermissionsOtherCommand, IsRefusedEverywhere)
 {
     const std::string_view command = GetParam().command;
-    auto site = base::Url::parse(primary_site().href());
+    auto site = base::Url::parse(app::primary_site().href());
     auto local = base::Url::parse("app://localhost/index.html");
     ASSERT_TRUE(site && local);
     // Neither a site page nor a local page, the two that are granted anything, is granted it.
     for (const base::Url* page : { &*site, &*local }) {
-        auto check = check_command(site_addresses(), command, "main", *page);
+        auto check = check_command(app::site_addresses(), command, "main", *page);
         EXPECT_EQ(check.verdict, Verdict::Refused) << command;
         EXPECT_EQ(check.refusal_text, "Command " + std::string(command) + " not allowed by ACL");
     }
@@ -273,7 +273,8 @@ TEST_P(PageCommand, IsCarriedOutOnlyWhenGrantedAndWellFormed)
 {
     const auto& c = GetParam();
     auto answer = answer_page_command(
-        site_addresses(), { std::string(c.command), c.argument, fake::with_site_hosts(std::string(c.page)) }, c.label);
+        app::site_addresses(), { std::string(c.command), c.argument, fake::with_site_hosts(std::string(c.page)) },
+        c.label);
     EXPECT_EQ(answer.action, c.action);
     EXPECT_EQ(answer.refusal_text, c.refusal);
     if (c.action == Action::SetZoom) {
@@ -380,7 +381,7 @@ TEST_P(PagePrint, PrintsForACallingFrameThePrintCommandIsGrantedTo)
     std::optional<std::string> caller;
     if (c.caller)
         caller = fake::with_site_hosts(std::string(*c.caller));
-    EXPECT_EQ(answer_page_print(site_addresses(), caller, c.label).action, c.action);
+    EXPECT_EQ(answer_page_print(app::site_addresses(), caller, c.label).action, c.action);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -411,19 +412,19 @@ TEST_P(BuiltWindowPageCommand, AnswersItsPagesCommandsAndPrints)
     fake::TemporaryDirectory home;
     fake::FakePlatform platform;
     platform.app.dirs.config_dir = home / "config";
-    ASSERT_TRUE(setup(platform.app));
-    ASSERT_TRUE(build_window(platform.app, "page-9", primary_site().href(), platform::NewWindowRequest {}));
+    ASSERT_TRUE(app::setup(platform.app));
+    ASSERT_TRUE(app::build_window(platform.app, "page-9", app::primary_site().href(), platform::NewWindowRequest {}));
     auto& window = *platform.shell.find_fake_window(label);
     auto& events = *window.events();
     // A zoom is carried out in the window the command came from; a print opens that window's dialog.
-    EXPECT_TRUE(events.page_command({ "set_page_zoom", 2, primary_site().href() })) << label;
+    EXPECT_TRUE(events.page_command({ "set_page_zoom", 2, app::primary_site().href() })) << label;
     EXPECT_EQ(window.zoom_level, 2) << label;
-    EXPECT_EQ(events.page_command({ "set_page_zoom", 0, primary_site().href() }).error().description, zoom_invalid)
+    EXPECT_EQ(events.page_command({ "set_page_zoom", 0, app::primary_site().href() }).error().description, zoom_invalid)
         << label;
     EXPECT_EQ(events.page_command({ "print_page", not_a_number, "https://elsewhere.example/" }).error().description,
               print_refused)
         << label;
-    events.page_print(alternate_site().href());
+    events.page_print(app::alternate_site().href());
     EXPECT_EQ(std::ranges::count(window.commands(), "run_print_dialog"), 1) << label;
     events.page_print(std::nullopt);
     EXPECT_EQ(std::ranges::count(window.commands(), "run_print_dialog"), 1) << label;
@@ -437,9 +438,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, BuiltWindowPageCommand,
 // Notifications are granted by origin, once, to the two site addresses' and to nothing else.
 TEST(NotificationGrant, NamesTheTwoSiteOriginsOnly)
 {
-    EXPECT_EQ(
-        notification_origins(site_addresses()),
-        (std::vector<std::string> { primary_site().origin().serialize(), alternate_site().origin().serialize() }));
+    EXPECT_EQ(notification_origins(app::site_addresses()),
+              (std::vector<std::string> { app::primary_site().origin().serialize(),
+                                          app::alternate_site().origin().serialize() }));
 }
 
 struct NotificationCase {
@@ -456,7 +457,7 @@ TEST_P(NotificationRequest, IsGrantedToTheSitesPagesOnly)
 {
     auto page = base::Url::parse(fake::with_site_hosts(std::string(GetParam().page)));
     ASSERT_TRUE(page);
-    EXPECT_EQ(may_show_notifications(site_addresses(), *page), GetParam().granted);
+    EXPECT_EQ(may_show_notifications(app::site_addresses(), *page), GetParam().granted);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -18,7 +18,7 @@ namespace {
 using Runs = std::vector<std::vector<std::string>>;
 using Kind = platform::NewWindowResponse::Kind;
 
-std::string next_label(const App& app)
+std::string next_label(const app::App& app)
 {
     return "page-" + std::to_string(app.next_page_number);
 }
@@ -47,7 +47,8 @@ TEST_P(PopUpTarget, GivesWindowsToSiteAboutAndBlobTargetsOnly)
     const auto& c = GetParam();
     const std::string target = fake::with_site_hosts(c.target);
     const UserActions presses;
-    NewWindowDecision decision = new_window_decision(site_addresses(), presses, { target, std::nullopt, nullptr, 1 });
+    NewWindowDecision decision = new_window_decision(app::site_addresses(), presses,
+                                                     { target, std::nullopt, nullptr, 1 });
 
     EXPECT_EQ(decision.kind, c.kind);
     // Every target that reads as an address takes the press, whatever becomes of it.
@@ -57,7 +58,7 @@ TEST_P(PopUpTarget, GivesWindowsToSiteAboutAndBlobTargetsOnly)
         EXPECT_EQ(decision.hand_off->href(), target);
     }
     // The bridge object always carries the primary address, even for a window on the alternate site.
-    EXPECT_EQ(decision.site_text, c.kind == Decided::Create ? primary_site().href() : "");
+    EXPECT_EQ(decision.site_text, c.kind == Decided::Create ? app::primary_site().href() : "");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -106,7 +107,7 @@ TEST_P(PopUpPress, GivesOneWindowOrHandOffForEachPressAndNoneWithout)
     const auto& c = GetParam();
     UserActions presses;
     presses.spend(c.spent_before);
-    NewWindowDecision decision = new_window_decision(site_addresses(), presses,
+    NewWindowDecision decision = new_window_decision(app::site_addresses(), presses,
                                                      { "about:blank", std::nullopt, nullptr, c.action });
     EXPECT_EQ(decision.kind, c.granted ? Decided::Create : Decided::Refuse);
     EXPECT_EQ(decision.spends_press, c.granted);
@@ -127,16 +128,16 @@ TEST(PopUp, NumbersWindowsFromTheSharedCounterAndSpendsANumberOnAFailedBuild)
     std::uint64_t first = platform.app.next_page_number;
     auto label = [first](std::uint64_t offset) { return "page-" + std::to_string(first + offset); };
 
-    EXPECT_EQ(handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Create);
-    EXPECT_EQ(handle_new_window(platform.app, request_for(primary_site().href(), opener)).kind, Kind::Create);
+    EXPECT_EQ(app::handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Create);
+    EXPECT_EQ(app::handle_new_window(platform.app, request_for(app::primary_site().href(), opener)).kind, Kind::Create);
     platform.shell.close_window(label(0));
     platform.shell.close_window(label(1));
 
     platform.shell.fail_create_window = true;
-    EXPECT_EQ(handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Refuse);
+    EXPECT_EQ(app::handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Refuse);
     platform.shell.fail_create_window = false;
 
-    auto response = handle_new_window(platform.app, request_for("about:blank", opener));
+    auto response = app::handle_new_window(platform.app, request_for("about:blank", opener));
     ASSERT_EQ(response.kind, Kind::Create);
     EXPECT_EQ(response.window->label(), label(3));
     EXPECT_EQ(platform.shell.requested_labels(), (std::vector<std::string> { label(0), label(1), label(2), label(3) }));
@@ -154,12 +155,12 @@ TEST(PopUp, GivesOneWindowOrHandOffForEachPressAndNoneWithout)
         return made;
     };
 
-    EXPECT_EQ(handle_new_window(platform.app, request("about:blank", 0)).kind, Kind::Refuse);
-    EXPECT_EQ(handle_new_window(platform.app, request("https://elsewhere.example/1", 100)).kind, Kind::Refuse);
-    EXPECT_EQ(handle_new_window(platform.app, request("https://elsewhere.example/2", 100)).kind, Kind::Refuse);
-    EXPECT_EQ(handle_new_window(platform.app, request(primary_site().href(), 100)).kind, Kind::Refuse);
-    EXPECT_EQ(handle_new_window(platform.app, request(primary_site().href(), 101)).kind, Kind::Create);
-    EXPECT_EQ(handle_new_window(platform.app, request("about:blank", 101)).kind, Kind::Refuse);
+    EXPECT_EQ(app::handle_new_window(platform.app, request("about:blank", 0)).kind, Kind::Refuse);
+    EXPECT_EQ(app::handle_new_window(platform.app, request("https://elsewhere.example/1", 100)).kind, Kind::Refuse);
+    EXPECT_EQ(app::handle_new_window(platform.app, request("https://elsewhere.example/2", 100)).kind, Kind::Refuse);
+    EXPECT_EQ(app::handle_new_window(platform.app, request(app::primary_site().href(), 100)).kind, Kind::Refuse);
+    EXPECT_EQ(app::handle_new_window(platform.app, request(app::primary_site().href(), 101)).kind, Kind::Create);
+    EXPECT_EQ(app::handle_new_window(platform.app, request("about:blank", 101)).kind, Kind::Refuse);
 
     EXPECT_EQ(platform.launcher.runs, (Runs { { "/usr/bin/gio", "open", "--", "https://elsewhere.example/1" } }));
     EXPECT_EQ(platform.shell.windows().size(), 1U);
@@ -170,17 +171,17 @@ TEST(PopUp, BuildsTheWindowWithThePrimarySiteAndTheRequestedGeometry)
     fake::FakePlatform platform;
     auto opener = std::make_shared<int>();
     std::string label = next_label(platform.app);
-    platform::NewWindowRequest request = request_for(alternate_site().href() + "print", opener);
+    platform::NewWindowRequest request = request_for(app::alternate_site().href() + "print", opener);
     request.features = "width=500,height=400,left=120,top=80";
 
-    ASSERT_EQ(handle_new_window(platform.app, std::move(request)).kind, Kind::Create);
+    ASSERT_EQ(app::handle_new_window(platform.app, std::move(request)).kind, Kind::Create);
     auto* window = platform.shell.find_fake_window(label);
     ASSERT_NE(window, nullptr);
     const auto& options = window->options();
     EXPECT_EQ(options.start_url, "about:blank");
     // The bridge object always carries the primary address, even for a window on the alternate site.
-    EXPECT_NE(options.top_frame_script.find(primary_site().href()), std::string::npos);
-    EXPECT_EQ(options.top_frame_script.find(alternate_site().href()), std::string::npos);
+    EXPECT_NE(options.top_frame_script.find(app::primary_site().href()), std::string::npos);
+    EXPECT_EQ(options.top_frame_script.find(app::alternate_site().href()), std::string::npos);
     EXPECT_FALSE(options.inner_size);
     EXPECT_EQ(options.requested_inner_size.width, 500);
     EXPECT_EQ(options.requested_inner_size.height, 400);
@@ -291,7 +292,7 @@ TEST_P(PopUpTitle, AnUntitledPageGivesTheWindowTheProductName)
     fake::FakePlatform platform;
     auto opener = std::make_shared<int>();
     std::string label = next_label(platform.app);
-    ASSERT_EQ(handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Create);
+    ASSERT_EQ(app::handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Create);
     auto* window = platform.shell.find_fake_window(label);
     ASSERT_NE(window, nullptr);
     window->events()->title_changed(c.page_title);
@@ -309,10 +310,11 @@ TEST(PopUp, MayBeClosedByAPageWhereTheMainWindowNeverIs)
     fake::TemporaryDirectory home;
     fake::FakePlatform platform;
     platform.app.dirs.config_dir = home / "config";
-    ASSERT_TRUE(setup(platform.app));
+    ASSERT_TRUE(app::setup(platform.app));
     std::string label = next_label(platform.app);
-    ASSERT_EQ(handle_new_window(platform.app, request_for(primary_site().href(), std::make_shared<int>())).kind,
-              Kind::Create);
+    ASSERT_EQ(
+        app::handle_new_window(platform.app, request_for(app::primary_site().href(), std::make_shared<int>())).kind,
+        Kind::Create);
 
     auto* main = platform.shell.find_fake_window("main");
     auto* pop_up = platform.shell.find_fake_window(label);
@@ -330,18 +332,19 @@ TEST(PopUp, EveryWindowKnowsTheScriptOfThePopUpsItsPagesOpen)
     platform.app.dirs.config_dir = home / "config";
     ASSERT_EQ(::mkdir(platform.app.dirs.config_dir->c_str(), 0777), 0);
     std::ofstream(*platform.app.dirs.config_dir + "/.window-state.json") << "{}";
-    ASSERT_TRUE(setup(platform.app));
+    ASSERT_TRUE(app::setup(platform.app));
     std::string label = next_label(platform.app);
-    ASSERT_EQ(handle_new_window(platform.app, request_for("about:blank", std::make_shared<int>())).kind, Kind::Create);
+    ASSERT_EQ(app::handle_new_window(platform.app, request_for("about:blank", std::make_shared<int>())).kind,
+              Kind::Create);
 
     const auto& main = platform.shell.find_fake_window("main")->options();
     const auto& pop_up = platform.shell.find_fake_window(label)->options();
-    EXPECT_NE(main.top_frame_script.find(alternate_site().href()), std::string::npos);
+    EXPECT_NE(main.top_frame_script.find(app::alternate_site().href()), std::string::npos);
     // What an opener's page writes into its pop-up before the pop-up's window exists gets the pop-up's
     // own script, and a pop-up's pop-ups the same again.
     EXPECT_EQ(main.pop_up_script, pop_up.top_frame_script);
     EXPECT_EQ(pop_up.pop_up_script, pop_up.top_frame_script);
-    EXPECT_NE(pop_up.top_frame_script.find(primary_site().href()), std::string::npos);
+    EXPECT_NE(pop_up.top_frame_script.find(app::primary_site().href()), std::string::npos);
 }
 
 } // namespace

@@ -26,7 +26,7 @@
 #include <signal.h>
 #include <unistd.h>
 
-namespace kavetta {
+namespace kavetta::app {
 namespace {
 
 using namespace std::string_literals;
@@ -660,4 +660,4 @@ TEST_F(OtherUserTest, AFallbackThatAnotherUserMadeFirstLeadsToTheNextOneMadeWith
 }
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::app

@@ -29,7 +29,7 @@ struct SiteChoiceCase {
     const char* name;
     // Prepares the disk below a fresh home; the configuration directory is home/config/id and the
     // website-data directory home/data/id.
-    void (*prepare)(const fake::TemporaryDirectory& home, App& app);
+    void (*prepare)(const fake::TemporaryDirectory& home, app::App& app);
     Chosen chosen;
     bool marker_afterwards;
 
@@ -40,43 +40,43 @@ struct SiteChoiceCase {
     }
 };
 
-void nothing(const fake::TemporaryDirectory&, App&)
+void nothing(const fake::TemporaryDirectory&, app::App&)
 {
 }
 
-void window_state_only(const fake::TemporaryDirectory& home, App& app)
+void window_state_only(const fake::TemporaryDirectory& home, app::App& app)
 {
     ::mkdir((home / "config").c_str(), 0777);
     ::mkdir(app.dirs.config_dir->c_str(), 0777);
     make_file(*app.dirs.config_dir + "/.window-state.json");
 }
 
-void website_data_only(const fake::TemporaryDirectory& home, App& app)
+void website_data_only(const fake::TemporaryDirectory& home, app::App& app)
 {
     ::mkdir((home / "data").c_str(), 0777);
     ::mkdir(app.dirs.website_data_dir->c_str(), 0777);
 }
 
-void marker_with_every_sign_of_use(const fake::TemporaryDirectory& home, App& app)
+void marker_with_every_sign_of_use(const fake::TemporaryDirectory& home, app::App& app)
 {
     window_state_only(home, app);
     website_data_only(home, app);
     make_file(*app.dirs.config_dir + "/at-kavetta-com");
 }
 
-void marker_is_a_directory(const fake::TemporaryDirectory& home, App& app)
+void marker_is_a_directory(const fake::TemporaryDirectory& home, app::App& app)
 {
     window_state_only(home, app);
     ::mkdir((*app.dirs.config_dir + "/at-kavetta-com").c_str(), 0777);
 }
 
 // A plain file where the configuration directory's parent should be: nothing can be created below it.
-void configuration_directory_cannot_be_created(const fake::TemporaryDirectory& home, App&)
+void configuration_directory_cannot_be_created(const fake::TemporaryDirectory& home, app::App&)
 {
     make_file(home / "config");
 }
 
-void no_configuration_directory(const fake::TemporaryDirectory&, App& app)
+void no_configuration_directory(const fake::TemporaryDirectory&, app::App& app)
 {
     app.dirs.config_dir.reset();
 }
@@ -87,13 +87,14 @@ TEST_P(SiteChoice, FollowsWhatIsOnDisk)
 {
     fake::TemporaryDirectory home;
     fake::FakePlatform platform;
-    App& app = platform.app;
+    app::App& app = platform.app;
     app.dirs.config_dir = home / "config/org.example.staff";
     app.dirs.website_data_dir = home / "data/org.example.staff";
     GetParam().prepare(home, app);
 
-    const base::Url& chosen = choose_site(app);
-    EXPECT_EQ(chosen.href(), GetParam().chosen == Chosen::Primary ? primary_site().href() : alternate_site().href());
+    const base::Url& chosen = app::choose_site(app);
+    EXPECT_EQ(chosen.href(),
+              GetParam().chosen == Chosen::Primary ? app::primary_site().href() : app::alternate_site().href());
     EXPECT_EQ(app.dirs.config_dir && exists(*app.dirs.config_dir + "/at-kavetta-com"), GetParam().marker_afterwards);
 }
 
@@ -115,7 +116,7 @@ TEST(SiteChoice, NothingOnDiskCreatesAnEmptyMarkerAndItsDirectory)
     fake::TemporaryDirectory home;
     fake::FakePlatform platform;
     platform.app.dirs.config_dir = home / "a/b/org.example.staff";
-    choose_site(platform.app);
+    app::choose_site(platform.app);
     struct stat status { };
     ASSERT_EQ(::stat((*platform.app.dirs.config_dir + "/at-kavetta-com").c_str(), &status), 0);
     EXPECT_TRUE(S_ISREG(status.st_mode));
@@ -129,9 +130,9 @@ TEST(SiteChoice, AlternateWithTheSameTextAsThePrimaryWritesTheMarker)
     platform.app.dirs.config_dir = home / "config";
     platform.app.dirs.website_data_dir = home / "data";
     ::mkdir(platform.app.dirs.website_data_dir->c_str(), 0777);
-    auto same = base::Url::parse(primary_site().href());
+    auto same = base::Url::parse(app::primary_site().href());
     ASSERT_TRUE(same);
-    const base::Url& chosen = choose_site(platform.app, primary_site(), *same);
+    const base::Url& chosen = app::choose_site(platform.app, app::primary_site(), *same);
     EXPECT_EQ(&chosen, &*same);
     EXPECT_TRUE(exists(home / "config/at-kavetta-com"));
 }
@@ -140,14 +141,14 @@ TEST(SiteChoice, AMarkerThatCouldNotBeWrittenLeavesTheNextStartToDecideAfresh)
 {
     fake::TemporaryDirectory home;
     fake::FakePlatform platform;
-    App& app = platform.app;
+    app::App& app = platform.app;
     app.dirs.config_dir = home / "config/id";
     app.dirs.website_data_dir = home / "data";
     configuration_directory_cannot_be_created(home, app);
-    EXPECT_EQ(choose_site(app).href(), primary_site().href());
+    EXPECT_EQ(app::choose_site(app).href(), app::primary_site().href());
     // The website data has appeared since; with no marker the next start goes to the alternate.
     ::mkdir(app.dirs.website_data_dir->c_str(), 0777);
-    EXPECT_EQ(choose_site(app).href(), alternate_site().href());
+    EXPECT_EQ(app::choose_site(app).href(), app::alternate_site().href());
 }
 
 struct ChoiceCase {
@@ -168,8 +169,8 @@ class SiteChoiceDecision : public testing::TestWithParam<ChoiceCase> { };
 TEST_P(SiteChoiceDecision, FollowsTheMarkerAndTheSignsOfUse)
 {
     const auto& c = GetParam();
-    ChosenSite choice = site_choice(primary_site(), alternate_site(), c.traces);
-    EXPECT_EQ(&choice.site, c.chosen == Chosen::Primary ? &primary_site() : &alternate_site());
+    ChosenSite choice = site_choice(app::primary_site(), app::alternate_site(), c.traces);
+    EXPECT_EQ(&choice.site, c.chosen == Chosen::Primary ? &app::primary_site() : &app::alternate_site());
     EXPECT_EQ(choice.record_move, c.record_move);
 }
 
@@ -184,9 +185,9 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(SiteChoiceDecision, AnAlternateWithTheSameTextAsThePrimaryRecordsTheMove)
 {
-    auto same = base::Url::parse(primary_site().href());
+    auto same = base::Url::parse(app::primary_site().href());
     ASSERT_TRUE(same);
-    ChosenSite choice = site_choice(primary_site(), *same, { .moved_marker = false, .used_before = true });
+    ChosenSite choice = site_choice(app::primary_site(), *same, { .moved_marker = false, .used_before = true });
     EXPECT_EQ(&choice.site, &*same);
     EXPECT_TRUE(choice.record_move);
 }

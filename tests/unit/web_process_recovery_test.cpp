@@ -69,9 +69,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WebProcessRecovery, EachWindowCountsItsOwnEndsAndShowsItsOwnPageAgain)
 {
     fake::FakePlatform platform;
-    ASSERT_TRUE(build_window(platform.app, "main", "https://staff.example/", std::nullopt));
+    ASSERT_TRUE(app::build_window(platform.app, "main", "https://staff.example/", std::nullopt));
     auto opener = std::make_shared<int>();
-    ASSERT_TRUE(build_window(
+    ASSERT_TRUE(app::build_window(
         platform.app, "page-7", "https://staff.example/",
         platform::NewWindowRequest { "about:blank", std::nullopt, fake::fake_web_view_configuration(opener) }));
     auto& main = *platform.shell.find_fake_window("main");
@@ -120,12 +120,12 @@ TEST_P(WebProcessEndedByTheUser, NamesThePageByItsHostAndShowsItAgainUnlessItIsA
     const auto& c = GetParam();
     fake::FakePlatform platform;
     if (c.window == WindowKind::Main) {
-        ASSERT_TRUE(build_window(platform.app, "main", "https://staff.example/", std::nullopt));
+        ASSERT_TRUE(app::build_window(platform.app, "main", "https://staff.example/", std::nullopt));
     } else {
         platform::NewWindowRequest request { "about:blank", std::nullopt,
                                              fake::fake_web_view_configuration(std::make_shared<int>()) };
         request.opener_address = fake::with_site_hosts(c.opener);
-        ASSERT_TRUE(build_window(platform.app, "page-2", "https://staff.example/", std::move(request)));
+        ASSERT_TRUE(app::build_window(platform.app, "page-2", "https://staff.example/", std::move(request)));
     }
     auto& window = *platform.shell.windows().front();
     auto& fake = *platform.shell.find_fake_window(window.label());
@@ -217,7 +217,7 @@ class WebProcessCrash : public testing::TestWithParam<CrashCase> { };
 TEST_P(WebProcessCrash, LeavesAPopUpOfAnotherOriginAndCountsEveryOtherWindowsEnds)
 {
     const auto& c = GetParam();
-    const Sites& sites = site_addresses();
+    const Sites& sites = app::site_addresses();
     const ShownPage shown { .address = fake::with_site_hosts(c.shown),
                             .opener_address = fake::with_site_hosts(c.opener) };
     WebProcessEnds ends;
@@ -252,12 +252,12 @@ TEST(WebProcessRecovery, AWindowOfItsOwnStartsItsOwnCount)
 {
     // Ends of one main window say nothing of a pop-up opened later, whose first end reloads it.
     fake::FakePlatform platform;
-    ASSERT_TRUE(build_window(platform.app, "main", "https://staff.example/", std::nullopt));
+    ASSERT_TRUE(app::build_window(platform.app, "main", "https://staff.example/", std::nullopt));
     auto& main = *platform.shell.find_fake_window("main");
     for (int end = 0; end < 3; ++end)
         main.events()->web_process_ended(platform::WebProcessEnd::Unexpected);
     auto opener = std::make_shared<int>();
-    ASSERT_TRUE(build_window(
+    ASSERT_TRUE(app::build_window(
         platform.app, "page-8", "https://staff.example/",
         platform::NewWindowRequest { "about:blank", std::nullopt, fake::fake_web_view_configuration(opener) }));
     auto& popup = *platform.shell.find_fake_window("page-8");

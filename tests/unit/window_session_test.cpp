@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::app {
 namespace {
 
 using platform::FindStep;
@@ -535,4 +535,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::app

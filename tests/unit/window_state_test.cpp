@@ -195,7 +195,7 @@ protected:
 
     fake::TemporaryDirectory directory;
     FakePlatform platform;
-    WindowStatePersistence persistence { { [](std::string_view label) { return label == "main"; } } };
+    app::WindowStatePersistence persistence { { [](std::string_view label) { return label == "main"; } } };
 };
 
 TEST_F(WindowStatePersistenceTest, FirstStartRecordsTheWindowAndWritesItAtExit)
@@ -370,7 +370,7 @@ TEST_P(WindowStateUnreportedFirstStart, RecordsTheWindowCentredOnTheFirstMonitor
     FakePlatform x11;
     x11.app.dirs.config_dir = platform.app.dirs.config_dir;
     x11.shell.monitor_list = c.monitors;
-    WindowStatePersistence later { { [](std::string_view label) { return label == "main"; } } };
+    app::WindowStatePersistence later { { [](std::string_view label) { return label == "main"; } } };
     later.install(x11.app);
     platform::WindowOptions options;
     options.label = "main";
@@ -601,7 +601,7 @@ TEST_F(WindowStatePersistenceTest, UntouchedMaximisedWindowKeepsWhereItStoodBefo
     start_with({ { "main", saved_maximised } });
     for (int run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);
-        WindowStatePersistence next { { [](std::string_view label) { return label == "main"; } } };
+        app::WindowStatePersistence next { { [](std::string_view label) { return label == "main"; } } };
         FakePlatform platform_of_run;
         platform_of_run.app.dirs.config_dir = platform.app.dirs.config_dir;
         next.install(platform_of_run.app);

@@ -252,7 +252,7 @@ struct FakePlatform {
     FakeShell shell;
     FakeLauncher launcher;
     FakeFileViewer file_viewer;
-    App app { app_settings, site_addresses(), shell, launcher, file_viewer, {} };
+    app::App app { app::app_settings, app::site_addresses(), shell, launcher, file_viewer, {} };
 };
 
 } // namespace kavetta::fake

@@ -10,8 +10,8 @@ std::string with_site_hosts(std::string text)
         for (auto at = text.find(placeholder); at != std::string::npos; at = text.find(placeholder, at + host.size()))
             text.replace(at, placeholder.size(), host);
     };
-    replace("{primary}", *primary_site().host());
-    replace("{alternate}", *alternate_site().host());
+    replace("{primary}", *app::primary_site().host());
+    replace("{alternate}", *app::alternate_site().host());
     return text;
 }
 
