@@ -42,7 +42,9 @@ public:
     // state and the site's marker are written as on any other quit.
     virtual void quit() = 0;
     // What the user's quit (the menu's Quit, its key, closing the last window) asks first, by the number
-    // of downloads running; none ends the run at once. Without it, the user's quit asks nothing.
+    // of downloads running; none ends the run at once. Without it, the user's quit asks nothing. While
+    // the question is open it is asked again each time that number changes, so that its words follow the
+    // downloads; none then ends the run, as the answer Quit would, since nothing is left to lose.
     virtual void set_quit_question(std::function<std::optional<QuitQuestion>(unsigned running_downloads)> question) = 0;
 };
 

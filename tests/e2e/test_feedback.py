@@ -461,6 +461,77 @@ def test_quitting_while_downloads_run_asks_first_and_staying_is_the_default(h):
         hold.set()
 
 
+def test_the_quit_question_follows_the_downloads_and_the_quit_goes_ahead_once_none_runs(h):
+    holds = [threading.Event(), threading.Event()]
+    for index, hold in enumerate(holds):
+        h.site.route(f"/files/big{index}", _attachment(b"x" * 8 * 1024 * 1024, f"big{index}.zip",
+                                                       cut_after=1024 * 1024, cut_hold=hold))
+    app, window = _start_on_links(h, [h.url("/files/big0"), h.url("/files/big1")])
+
+    h.step("starting two downloads that stall a megabyte in, and pressing Ctrl+Q")
+    for index in range(2):
+        h.click_page(window)
+        wait_until(f"download {index}'s indication",
+                   lambda: [n for n in _showing(h, app, "label") if n["name"].startswith(f"big{index}.zip — ")])
+    h.key(window, "ctrl+q")
+    _quit_question(h, app, window, "2 downloads are")
+
+    h.step("one download ends while the question is open: it names the one left")
+    holds[0].set()
+    wait_until("the question's new words",
+               lambda: _showing(h, app, "label", "Quit while a download is running?")
+               and _showing(h, app, "label", "Quitting stops the download and deletes what has arrived of it."))
+    h.expect(not _showing(h, app, "label", "Quit while 2 downloads are running?"), "the old words stayed")
+    h.expect(app.running(), f"the program ended with status {app.returncode}")
+
+    h.step("the other ends too: nothing is left to lose, and the quit asked for goes ahead")
+    holds[1].set()
+    status = app.wait()
+    h.expect(status == 0, f"the program ended with status {status}")
+    h.expect(h.read_window_state() is not None, "the window state was not saved")
+
+
+def test_a_pages_close_of_the_last_window_asks_first_while_a_download_runs(h):
+    hold = threading.Event()
+    h.site.route("/files/big", _attachment(b"x" * 8 * 1024 * 1024, "big.zip", cut_after=1024 * 1024, cut_hold=hold))
+    h.site.page("/", title="Opener", on_click="window.open('/popup', 'downloads', 'width=600,height=400');")
+    # The pop-up's first click downloads; each later one closes it by script.
+    h.site.link_page("/popup", [h.url("/files/big")], title="Pop-up", script="""
+var e2eCloseClicks = 0;
+document.getElementById('e2e-link').addEventListener('click', function () {
+  e2eCloseClicks += 1;
+  if (e2eCloseClicks > 1) window.close();
+});
+""")
+    app, window = h.start_on_page("Opener")
+    wait_until("the app's accessible tree", lambda: _showing(h, app, "frame"))
+    h.click_page(window)
+    popup = h.wait_for_new_window(app, [window])
+    h.wait_for_title(popup, "Pop-up")
+
+    h.step("starting a download in the pop-up and closing the main window, which leaves the pop-up last")
+    h.click_page(popup)
+    wait_until("the download's indication",
+               lambda: [n for n in _showing(h, app, "label") if n["name"].startswith("big.zip — ")])
+    h.close(window)
+    wait_until("the main window to close", lambda: h.desktop.windows(app.pid) == [popup])
+
+    h.step("the pop-up's page closes its window: the question is asked, and Escape keeps the window")
+    h.click_page(popup)
+    question = _quit_question(h, app, popup, "a download is")
+    h.key(question, "Escape")
+    wait_until("the question to go", lambda: question not in h.windows(pid=app.pid, visible=True))
+    h.expect(app.running() and h.is_viewable(popup), "the pop-up closed")
+
+    h.step("the page closes it again, and Quit in the question ends the run")
+    h.click_page(popup)
+    _quit_question(h, app, popup, "a download is")
+    press(h.desktop, app.pid, "push button", "Quit")
+    status = app.wait()
+    h.expect(status == 0, f"the program ended with status {status}")
+    hold.set()
+
+
 def test_the_system_ends_the_program_at_once_while_a_download_runs(h):
     hold = threading.Event()
     h.site.route("/files/big", _attachment(b"x" * 8 * 1024 * 1024, "big.zip", cut_after=1024 * 1024, cut_hold=hold))

@@ -22,7 +22,7 @@ struct DownloadTracking {
     // The label of the window that started it, and the page that window showed then.
     std::string window_label;
     std::string page_address;
-    std::shared_ptr<unsigned> running;
+    std::shared_ptr<RunningDownloads> running;
     bool failed = false;
     bool cancelled_by_user = false;
     bool done = false;
@@ -33,13 +33,14 @@ struct DownloadTracking {
     // The row that shows it, while there is one; cleared when the row is destroyed.
     GtkWidget* row = nullptr;
 
-    DownloadTracking(DownloadHandlers handlers, std::string url, Shell* shell, std::shared_ptr<unsigned> running)
+    DownloadTracking(DownloadHandlers handlers, std::string url, Shell* shell,
+                     std::shared_ptr<RunningDownloads> running)
         : handlers(std::move(handlers))
         , url(std::move(url))
         , shell(shell)
         , running(std::move(running))
     {
-        ++*this->running;
+        this->running->started();
     }
     DownloadTracking(const DownloadTracking&) = delete;
     DownloadTracking& operator=(const DownloadTracking&) = delete;
@@ -228,7 +229,7 @@ void Shell::on_download_started(WebKitWebContext*, WebKitDownload* download, She
                              g_source_remove(tracking->ask_again_source);
                              tracking->ask_again_source = 0;
                          }
-                         --*tracking->running;
+                         tracking->running->ended();
                          // A cancel of the user's is no failure to tell, and its row goes; any other end
                          // stays told in its row until the row is closed.
                          if (tracking->cancelled_by_user) {

@@ -45,6 +45,7 @@ Shell::Shell(const AppSettings& settings, const UserDirs& dirs, BackendServices 
 {
     the_shell = this;
     watch_display_loss(&Shell::tell_display_lost);
+    m_running_downloads->changed = [this] { ask_again_about_quitting(); };
 }
 
 void Shell::tell_display_lost()
@@ -61,6 +62,7 @@ void Shell::tell_display_lost()
 Shell::~Shell()
 {
     the_shell = nullptr;
+    m_running_downloads->changed = nullptr;
     // Windows still open at exit are destroyed here, after the exit event has seen them.
     while (!m_windows.empty())
         gtk_widget_destroy(GTK_WIDGET(m_windows.back()->gtk_window()));
@@ -347,7 +349,7 @@ void Shell::set_quit_question(std::function<std::optional<QuitQuestion>(unsigned
 
 void Shell::quit_by_user(GtkWindow* parent)
 {
-    auto question = m_quit_question ? m_quit_question(*m_running_downloads) : std::nullopt;
+    auto question = m_quit_question ? m_quit_question(m_running_downloads->count) : std::nullopt;
     if (question)
         show_quit_question(parent, *question);
     else
@@ -358,10 +360,25 @@ bool Shell::asks_before_closing(WebWindow& window)
 {
     if (m_windows.size() != 1 || m_windows.front().get() != &window || !m_quit_question)
         return false;
-    auto question = m_quit_question(*m_running_downloads);
+    auto question = m_quit_question(m_running_downloads->count);
     if (question)
         show_quit_question(window.gtk_window(), *question);
     return question.has_value();
+}
+
+void Shell::ask_again_about_quitting()
+{
+    if (!m_quit_dialog || !m_quit_question)
+        return;
+    // The question follows the downloads while it is open: its number stays true, and once none runs
+    // there is nothing left to lose, so the quit the user asked for goes ahead.
+    auto question = m_quit_question(m_running_downloads->count);
+    if (!question) {
+        gtk_widget_destroy(m_quit_dialog);
+        quit();
+        return;
+    }
+    g_object_set(m_quit_dialog, "text", question->message.c_str(), "secondary-text", question->detail.c_str(), nullptr);
 }
 
 void Shell::show_quit_question(GtkWindow* parent, const QuitQuestion& question)

@@ -17,6 +17,26 @@
 
 namespace kavetta::platform::gtk {
 
+// The downloads that have started and not finished, shared by the shell with each download's tracking,
+// which may outlive the shell: the shell is told of each change while it lives.
+struct RunningDownloads {
+    unsigned count = 0;
+    std::function<void()> changed;
+
+    void started()
+    {
+        ++count;
+        if (changed)
+            changed();
+    }
+    void ended()
+    {
+        --count;
+        if (changed)
+            changed();
+    }
+};
+
 // The desktop application shell over GTK 3 and WebKitGTK 4.1. One instance per process, main thread only
 // (but for run_on_main).
 class Shell final : public ApplicationShell {
@@ -97,9 +117,9 @@ private:
     std::map<std::string, GRefPtr<GTlsCertificate>> m_certificates;
     std::function<std::optional<QuitQuestion>(unsigned)> m_quit_question;
     void show_quit_question(GtkWindow* parent, const QuitQuestion& question);
-    // The downloads that have started and not finished, shared with each download's tracking, which may
-    // outlive the shell.
-    std::shared_ptr<unsigned> m_running_downloads = std::make_shared<unsigned>(0);
+    // Brings the quit question that is open up to the downloads running now.
+    void ask_again_about_quitting();
+    std::shared_ptr<RunningDownloads> m_running_downloads = std::make_shared<RunningDownloads>();
     // The list of the keyboard shortcuts while it is open: one at a time.
     GtkWidget* m_shortcuts_window = nullptr;
     // The quit question while it is shown: one at a time.

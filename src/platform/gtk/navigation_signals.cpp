@@ -104,9 +104,11 @@ GtkWidget* WebWindow::on_create(WebKitWebView* view, WebKitNavigationAction* act
 void WebWindow::on_close(WebKitWebView*, WebWindow* self)
 {
     // The program never tries to close a view itself, so WebKit asks only for a page's window.close(); a
-    // window no page may close stays as it is.
-    if (self->m_options.page_may_close)
-        gtk_widget_destroy(GTK_WIDGET(self->m_window));
+    // window no page may close stays as it is. The last window's close ends the run, and so asks first
+    // as the user's own close of it does; the window stays meanwhile.
+    if (!self->m_options.page_may_close || self->m_shell.asks_before_closing(*self))
+        return;
+    gtk_widget_destroy(GTK_WIDGET(self->m_window));
 }
 
 } // namespace kavetta::platform::gtk
