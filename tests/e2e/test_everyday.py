@@ -639,6 +639,72 @@ def test_a_field_in_a_frame_gets_the_keys_first_after_the_focus_came_from_a_fiel
     h.expect(h.window_name(window) == "Framed editor", f"the window went to {h.window_name(window)!r}")
 
 
+# The page takes Ctrl+[ for itself whenever it sees the key first; F4 removes its field, F8 and F9 turn its
+# design mode on and off, each with no focus event.
+CHANGING_EDITOR = """
+addEventListener('keydown', function (e) {
+  if (e.key === 'F4') { document.getElementById('field').remove(); e2eReport('changed', 'removed'); }
+  if (e.key === 'F8') { document.designMode = 'on'; e2eReport('changed', 'design'); }
+  if (e.key === 'F9') { document.designMode = 'off'; e2eReport('changed', 'plain'); }
+  if (e.ctrlKey && e.code === 'BracketLeft') { e.preventDefault(); e2eReport('key', {code: e.code}); }
+}, true);
+"""
+
+
+def test_what_takes_typing_follows_a_removed_field_and_the_documents_design_mode(h):
+    # The second visit is the page with no field.
+    h.site.page("/", title="Start", on_click="location.href = '/field' + (sessionStorage.e2eSeen ? '?design' : '');"
+                " sessionStorage.e2eSeen = 1;")
+    h.site.page("/field", title="Field", script=CHANGING_EDITOR + """
+if (location.search !== '?design') {
+  var field = document.createElement('input');
+  field.id = 'field';
+  document.body.appendChild(field);
+  field.focus();
+}
+""")
+    app, window = h.start_on_page("Start")
+
+    def press_and_see(keys, change):
+        mark = h.report_mark()
+        h.key(window, keys)
+        h.wait_for_report_after(mark, "changed", match=lambda r: r["data"] == change)
+        # The program hears of the change a moment after the page made it.
+        time.sleep(0.5)
+
+    def ctrl_bracket_goes_to_the_page():
+        mark = h.report_mark()
+        h.key(window, "ctrl+bracketleft")
+        h.wait_for_report_after(mark, "key")
+        h.expect(h.window_name(window) == "Field", f"the window went to {h.window_name(window)!r}")
+
+    def ctrl_bracket_goes_back():
+        mark = h.report_mark()
+        h.key(window, "ctrl+bracketleft")
+        h.wait_for_title(window, "Start")
+        h.expect(not h.site.reports("key", after=mark), "the page took Ctrl+[ first")
+
+    h.step("the focused field is removed: Ctrl+[ is the program's again and goes back")
+    h.click_page(window)
+    h.wait_for_title(window, "Field")
+    h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Field")
+    ctrl_bracket_goes_to_the_page()
+    press_and_see("F4", "removed")
+    ctrl_bracket_goes_back()
+
+    h.step("a page with no field turns its design mode on: Ctrl+[ goes to the page first")
+    h.click_page(window)
+    h.wait_for_title(window, "Field")
+    wait_until("the design page's load",
+               lambda: len(h.site.reports("load", match=lambda r: r["data"]["title"] == "Field")) == 2)
+    press_and_see("F8", "design")
+    ctrl_bracket_goes_to_the_page()
+
+    h.step("it turns design mode off: Ctrl+[ goes back")
+    press_and_see("F9", "plain")
+    ctrl_bracket_goes_back()
+
+
 def _luminance(rgb):
     def channel(value):
         value /= 255

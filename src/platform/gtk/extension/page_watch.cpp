@@ -14,13 +14,18 @@ namespace {
 // that takes typing, or not. It runs in a script world of the program's own, which shares the document but
 // none of the page's scripts, so that no page can change what it reads; it listens in the capture phase
 // at the window, ahead of any listener of the page. A frame that loses the focus to another frame says
-// nothing: the frame that gains it speaks.
+// nothing: the frame that gains it speaks. What takes typing can also change with no focus event: a
+// focused field removed, made read-only or disabled, or the document's design mode turned on or off. The
+// engine tells no script of those, so the frame looks again after each of the user's presses and whenever
+// the document changes while it takes typing, and speaks only when the answer has changed.
 constexpr char editing_script[] = R"js((function (tell) {
     'use strict';
     const typed = new Set(['text', 'search', 'url', 'tel', 'email', 'password', 'number', 'date', 'datetime-local',
                            'month', 'time', 'week']);
     function takes_typing(element) {
-        if (!element)
+        if (document.designMode === 'on')
+            return true;
+        if (!element || !element.isConnected)
             return false;
         if (element.isContentEditable)
             return true;
@@ -30,18 +35,43 @@ constexpr char editing_script[] = R"js((function (tell) {
             return typed.has(element.type) && !element.readOnly && !element.disabled;
         return false;
     }
+    let told = null;
+    const changes = new MutationObserver(() => look_again());
+    function say(editing) {
+        told = editing;
+        tell(editing);
+        // While it takes typing, a change to the document may end that.
+        if (editing)
+            changes.observe(document, { subtree: true, childList: true, attributes: true,
+                                        attributeFilter: ['contenteditable', 'readonly', 'disabled', 'type'] });
+        else
+            changes.disconnect();
+    }
     // While the focus is in a frame's document, this document's focused element is the frame's element: the
     // frame says where its focus is, and this document, which hears later that its own element lost it,
     // must not say otherwise.
-    function check() {
+    function has_focus_itself() {
         const element = document.activeElement;
-        if (document.hasFocus() && !(element && (element.localName === 'iframe' || element.localName === 'frame')))
-            tell(takes_typing(element));
+        return document.hasFocus() && !(element && (element.localName === 'iframe' || element.localName === 'frame'));
+    }
+    function check() {
+        if (has_focus_itself())
+            say(takes_typing(document.activeElement));
+    }
+    function look_again() {
+        if (!has_focus_itself())
+            return;
+        const editing = takes_typing(document.activeElement);
+        if (editing !== told)
+            say(editing);
     }
     addEventListener('focusin', check, true);
     addEventListener('focus', check, true);
     // The focus has not reached its next element while it leaves one.
     addEventListener('focusout', () => setTimeout(check, 0), true);
+    // The page's own handler of a press runs after this one, and may change what takes typing.
+    for (const type of ['keydown', 'keyup', 'mouseup', 'click'])
+        addEventListener(type, () => setTimeout(look_again, 0), true);
 }))js";
 
 // Keeps the form the frame sent last and the button it was sent by, in the program's own script world,
