@@ -131,6 +131,11 @@ void WindowSession::link_hovered(const std::string& link)
     m_window->show_link_hint(url ? policy::link_hint(m_app.sites, m_kind, *url) : std::string());
 }
 
+platform::LinkHintSide WindowSession::link_hint_side(base::LogicalArea hint_at_start, base::LogicalPosition pointer)
+{
+    return policy::link_hint_side(hint_at_start, pointer);
+}
+
 platform::FocusRegion WindowSession::next_focus(platform::FocusRegion current,
                                                 const std::vector<platform::FocusRegion>& shown,
                                                 platform::FocusDirection direction)

@@ -349,6 +349,10 @@ enum class FocusRegion {
 };
 enum class FocusDirection { Forward, Backward };
 
+// The bottom corner of the page that the hint naming the link under the pointer stands in: the start of
+// the reading direction (the left in English), or the end.
+enum class LinkHintSide { Start, End };
+
 // What the web engine is set up with once, by the first window: the same for every window.
 struct EngineSettings {
     // The origins ("https://host") whose pages may show desktop notifications without asking; every

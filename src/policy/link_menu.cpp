@@ -16,6 +16,16 @@ platform::LinkMenu decide_link_menu(const Sites& sites, const base::Url& link)
     };
 }
 
+platform::LinkHintSide link_hint_side(base::LogicalArea hint_at_start, base::LogicalPosition pointer)
+{
+    // Near enough that the pointer, on its way down to the corner, never has the hint over it.
+    constexpr double margin = 16;
+    const auto& [origin, size] = hint_at_start;
+    const bool near = pointer.x >= origin.x - margin && pointer.x <= origin.x + size.width + margin
+        && pointer.y >= origin.y - margin && pointer.y <= origin.y + size.height + margin;
+    return near ? platform::LinkHintSide::End : platform::LinkHintSide::Start;
+}
+
 std::string link_hint(const Sites& sites, WindowKind window, const base::Url& link)
 {
     // A link is followed at the user's press.

@@ -18,6 +18,11 @@ platform::LinkMenu decide_link_menu(const Sites& sites, const base::Url& link);
 // where a click would not open it in the window but hand it to the desktop, which program opens it.
 std::string link_hint(const Sites& sites, WindowKind window, const base::Url& link);
 
+// The corner that hint stands in: the page's bottom start corner, as browsers show a link's address,
+// unless the pointer is in or near the place it would take there, where it would hide what the pointer
+// is over; then the other corner.
+platform::LinkHintSide link_hint_side(base::LogicalArea hint_at_start, base::LogicalPosition pointer);
+
 // Where a link goes that the user opens apart from its page (a middle-click, or a click with Control
 // held), as browsers open it in a new tab: where the menu's "Open Link in New Window" would open it, a
 // pop-up window; else to the desktop, as "Open Link in Browser" (and a mail or telephone link's click)

@@ -292,6 +292,8 @@ HOVER_PAGE = """
    height: 100px; display: block; font-size: 40px">another site</a>
 <textarea id="field" style="position: fixed; left: 0; top: 400px; width: 100%; height: 150px; margin: 0;
    font: 20px sans-serif"></textarea>
+<a id="low" href="/rota?week=4" style="position: fixed; left: 0; bottom: 0; width: 100%; height: 60px;
+   display: block">the link along the bottom</a>
 """
 FIELD_WATCH = "document.getElementById('field').addEventListener('input', function () {" \
               " e2eReport('field', this.value); });"
@@ -331,6 +333,28 @@ def test_the_link_under_the_pointer_is_named_over_the_page_and_the_addresses_can
         point_at(page_y)
         wait_until(f"the overlay to say {hint!r}", lambda: _link_hints(h, app) == [hint])
         _keep_screen(h, "link-hint-" + what.replace(" ", "-").replace("'", ""))
+    h.step("pointing at the bottom left corner, where the overlay stands: it steps to the right")
+    low_link = h.url("/rota?week=4")
+    page_height = geometry.height - page_top
+
+    def hint_box():
+        boxes = [n["box"] for n in _showing(h, app, "label", low_link)]
+        return boxes[0] if boxes else None
+
+    def hint_stands(side):
+        box = hint_box()
+        if not box:
+            return None
+        left, right = box[0] - geometry.x, box[0] + box[2] - geometry.x
+        return left == 0 if side == "left" else right == geometry.width
+
+    h.desktop._x("xdotool", "mousemove", "--window", str(window), "20", str(geometry.height - 8))
+    wait_until("the overlay at the right", lambda: hint_stands("right"))
+    _keep_screen(h, "link-hint-stepped-aside")
+    h.step("pointing at the middle of the bottom: it comes back to the left")
+    h.desktop._x("xdotool", "mousemove", "--window", str(window), str(geometry.width // 2), str(page_top + page_height - 30))
+    wait_until("the overlay at the left", lambda: hint_stands("left"))
+
     h.step("pointing at the text field, which is no link")
     point_at(475)
     wait_until("the overlay to go", lambda: not _link_hints(h, app))

@@ -56,6 +56,7 @@ public:
     void find_bar_closed() override { }
     void link_opened_apart(const std::string&, UserAction) override { }
     void link_hovered(const std::string&) override { }
+    LinkHintSide link_hint_side(base::LogicalArea, base::LogicalPosition) override { return LinkHintSide::Start; }
     FocusRegion next_focus(FocusRegion, const std::vector<FocusRegion>&, FocusDirection) override
     {
         return FocusRegion::Page;

@@ -166,5 +166,47 @@ INSTANTIATE_TEST_SUITE_P(
         LinkHintCase { "local_page", WindowKind::Main, "app://localhost/index.html", "{href}" }),
     fake::CaseName {});
 
+struct LinkHintSideCase {
+    std::string_view name;
+    // Where the hint would stand in the start corner of a page 1000 by 600, and the pointer.
+    base::LogicalArea hint_at_start;
+    base::LogicalPosition pointer;
+    platform::LinkHintSide side;
+
+    friend void PrintTo(const LinkHintSideCase& c, std::ostream* os)
+    {
+        *os << "hint at " << c.hint_at_start.origin.x << "," << c.hint_at_start.origin.y << " "
+            << c.hint_at_start.size.width << "x" << c.hint_at_start.size.height << ", pointer at " << c.pointer.x << ","
+            << c.pointer.y;
+    }
+};
+
+class LinkHintSide : public testing::TestWithParam<LinkHintSideCase> { };
+
+TEST_P(LinkHintSide, StepsToTheOtherCornerWhileThePointerIsNearItsOwn)
+{
+    EXPECT_EQ(link_hint_side(GetParam().hint_at_start, GetParam().pointer), GetParam().side);
+}
+
+constexpr base::LogicalArea left_hint { { 0, 576 }, { 400, 24 } };
+// A right-to-left page's start corner is its bottom right.
+constexpr base::LogicalArea right_hint { { 600, 576 }, { 400, 24 } };
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LinkHintSide,
+    testing::Values(
+        LinkHintSideCase { "pointer_over_the_page", left_hint, { 300, 200 }, platform::LinkHintSide::Start },
+        LinkHintSideCase { "pointer_in_the_hints_place", left_hint, { 40, 590 }, platform::LinkHintSide::End },
+        LinkHintSideCase { "pointer_just_above_it", left_hint, { 200, 562 }, platform::LinkHintSide::End },
+        LinkHintSideCase { "pointer_just_past_its_end", left_hint, { 414, 590 }, platform::LinkHintSide::End },
+        LinkHintSideCase { "pointer_beyond_its_margin_above", left_hint, { 200, 555 }, platform::LinkHintSide::Start },
+        LinkHintSideCase {
+            "pointer_at_the_bottom_beyond_its_end", left_hint, { 500, 595 }, platform::LinkHintSide::Start },
+        LinkHintSideCase {
+            "right_to_left_pointer_at_the_bottom_right", right_hint, { 990, 595 }, platform::LinkHintSide::End },
+        LinkHintSideCase {
+            "right_to_left_pointer_at_the_bottom_left", right_hint, { 10, 595 }, platform::LinkHintSide::Start }),
+    fake::CaseName {});
+
 } // namespace
 } // namespace kavetta::policy

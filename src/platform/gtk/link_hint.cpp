@@ -2,6 +2,7 @@
 
 #include "platform/gtk/gref_ptr.h"
 
+#include <algorithm>
 #include <string>
 
 namespace kavetta::platform::gtk {
@@ -12,6 +13,14 @@ LinkHint::LinkHint(GtkWidget* overlay, WebKitWebView* view, WindowEvents& events
     , m_events(events)
 {
     g_signal_connect(m_view, "mouse-target-changed", G_CALLBACK(on_mouse_target), this);
+    g_signal_connect(m_view, "motion-notify-event",
+                     G_CALLBACK(+[](GtkWidget*, GdkEventMotion* event, LinkHint* self) -> gboolean {
+                         self->m_pointer.x = event->x;
+                         self->m_pointer.y = event->y;
+                         self->place();
+                         return FALSE;
+                     }),
+                     this);
     // WebKit tells of no target when the pointer leaves the view, over the menu bar or out of the window.
     g_signal_connect(m_view, "leave-notify-event", G_CALLBACK(+[](GtkWidget*, GdkEvent*, LinkHint* self) -> gboolean {
                          self->m_events.link_hovered({});
@@ -46,8 +55,9 @@ void LinkHint::show(std::string_view text)
             gtk_css_provider_load_from_data(
                 css.get(),
                 "label.kavetta-link { background-color: @theme_base_color; color: @theme_text_color;"
-                " border: 1px solid @borders; border-left: none; border-bottom: none;"
-                " border-radius: 0 4px 0 0; padding: 3px 8px; }",
+                " border: 1px solid @borders; border-bottom: none; padding: 3px 8px; }"
+                " label.kavetta-link.left { border-left: none; border-radius: 0 4px 0 0; }"
+                " label.kavetta-link.right { border-right: none; border-radius: 4px 0 0 0; }",
                 -1, nullptr);
             gtk_style_context_add_provider_for_screen(gdk_screen_get_default(), GTK_STYLE_PROVIDER(css.get()),
                                                       GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
@@ -60,7 +70,6 @@ void LinkHint::show(std::string_view text)
         gtk_label_set_single_line_mode(GTK_LABEL(m_label), TRUE);
         // At most about two thirds of a wide window; a long address gives up its middle.
         gtk_label_set_max_width_chars(GTK_LABEL(m_label), 90);
-        gtk_widget_set_halign(m_label, GTK_ALIGN_START);
         gtk_widget_set_valign(m_label, GTK_ALIGN_END);
         gtk_widget_set_no_show_all(m_label, TRUE);
         gtk_overlay_add_overlay(GTK_OVERLAY(m_overlay), m_label);
@@ -68,6 +77,31 @@ void LinkHint::show(std::string_view text)
     }
     gtk_label_set_text(GTK_LABEL(m_label), std::string(text).c_str());
     gtk_widget_show(m_label);
+    place();
+}
+
+void LinkHint::place()
+{
+    if (!m_label || !gtk_widget_get_visible(m_label))
+        return;
+    const int page_width = gtk_widget_get_allocated_width(m_overlay);
+    const int page_height = gtk_widget_get_allocated_height(m_overlay);
+    int width = 0;
+    int height = 0;
+    gtk_widget_get_preferred_width(m_label, nullptr, &width);
+    width = std::min(width, page_width);
+    gtk_widget_get_preferred_height_for_width(m_label, width, nullptr, &height);
+    const bool right_to_left = gtk_widget_get_direction(m_label) == GTK_TEXT_DIR_RTL;
+    const base::LogicalArea at_start { { right_to_left ? double(page_width - width) : 0.0,
+                                         double(page_height - height) },
+                                       { double(width), double(height) } };
+    const bool at_end = m_events.link_hint_side(at_start, m_pointer) == LinkHintSide::End;
+    gtk_widget_set_halign(m_label, at_end ? GTK_ALIGN_END : GTK_ALIGN_START);
+    // The side along the window's edge has no border, and the corner over the page is rounded.
+    GtkStyleContext* style = gtk_widget_get_style_context(m_label);
+    const bool on_the_left = at_end == right_to_left;
+    gtk_style_context_remove_class(style, on_the_left ? "right" : "left");
+    gtk_style_context_add_class(style, on_the_left ? "left" : "right");
 }
 
 } // namespace kavetta::platform::gtk

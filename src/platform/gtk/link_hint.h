@@ -7,8 +7,9 @@
 
 namespace kavetta::platform::gtk {
 
-// The overlay over the page's bottom left corner that names the link under the pointer, made when first
-// needed; the session is told of each link the pointer comes over, and says what the hint shows.
+// The overlay over the page's bottom start corner that names the link under the pointer, made when first
+// needed; the session is told of each link the pointer comes over, and says what the hint shows and, as
+// the pointer moves, which bottom corner it stands in.
 class LinkHint {
 public:
     // The hint goes over the page in `overlay`.
@@ -22,11 +23,15 @@ public:
 
 private:
     static void on_mouse_target(WebKitWebView*, WebKitHitTestResult*, guint modifiers, LinkHint* self);
+    // Puts the hint in the corner the session chooses for where the pointer is.
+    void place();
 
     GtkWidget* m_overlay;
     WebKitWebView* m_view;
     WindowEvents& m_events;
     GtkWidget* m_label = nullptr;
+    // Where the pointer was last over the view, in the view's logical pixels.
+    base::LogicalPosition m_pointer;
 };
 
 } // namespace kavetta::platform::gtk
