@@ -32,7 +32,15 @@ platform::SignInQuestion WindowSession::sign_in_requested(platform::SignInReques
 void WindowSession::sign_in_answered(const platform::SignInRequest& request, const platform::SignInOutcome& outcome)
 {
     policy::note_certificate_answer(m_withheld_certificates, request, outcome.answered);
-    carry_out(policy::answer_sign_in(m_app.certificate_choices, request, outcome));
+    // The engine's network process may ask before its web process has told the window that the load
+    // waiting on the question started; by the answer the window has heard of that load.
+    platform::SignInRequest answered = request;
+    if (!answered.page_pending && m_page_pending) {
+        answered.page_pending = true;
+        if (!m_last_get_navigation.empty())
+            answered.page_address = m_last_get_navigation;
+    }
+    carry_out(policy::answer_sign_in(m_app.certificate_choices, answered, outcome));
 }
 
 } // namespace kavetta::app

@@ -257,6 +257,32 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_TRUE(request.page_pending);
                       },
                       [](Session&) {} },
+        // The engine's network process may ask before its web process has told of the load that waits.
+        SessionCase { "a_sign_in_asked_before_its_load_is_heard_of_and_cancelled_is_told", policy::WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          platform::SignInRequest request;
+                          request.host = "staff.example";
+                          request.page_address = Session::primary("");
+                          (void)s.session->sign_in_requested(request);
+                          s.ask_for(Session::primary("payslips"));
+                          s.session->sign_in_answered(request, { .answered = false, .certificate = {} });
+                      },
+                      [](Session& s) {
+                          ASSERT_TRUE(s.window->notice);
+                          EXPECT_EQ(s.window->notice->retry_address, Session::primary("payslips"));
+                      } },
+        SessionCase { "a_sign_in_of_the_page_shown_cancelled_with_no_load_pending_is_not_told",
+                      policy::WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          platform::SignInRequest request;
+                          request.host = "staff.example";
+                          request.page_address = Session::primary("");
+                          (void)s.session->sign_in_requested(request);
+                          s.session->sign_in_answered(request, { .answered = false, .certificate = {} });
+                      },
+                      [](Session& s) { EXPECT_FALSE(s.window->notice); } },
         SessionCase { "a_page_shown_hides_the_notice", policy::WindowKind::Main,
                       [](Session& s) {
                           s.go_to(Session::primary(""));
