@@ -1,6 +1,6 @@
 # The include scopes of the layers. kavetta_layer_scope(<layer> <entry>...) makes the directory
 # <build>/layers/<layer>/src, which holds a link for each entry to the same place under src/: a folder
-# ("policy", "platform/linux") or the files a pattern matches ("platform/*.h", so that platform/'s own
+# ("policy", "platform/desktop") or the files a pattern matches ("platform/*.h", so that platform/'s own
 # interfaces are there without the backends in its subfolders). KAVETTA_SCOPE_<layer> names the directory.
 # A library puts on its include path the scopes of exactly the layers it may use; a header of any other
 # layer is then not found. The directory's path holds "/src/" so that clang-tidy's header filter, which

@@ -18,9 +18,9 @@
 #include "content/responder.h"
 #include "menu/menu_builder.h"
 #include "platform/application_shell.h"
-#include "platform/linux/freedesktop_file_viewer.h"
-#include "platform/linux/process_launcher.h"
-#include "platform/linux/user_dirs.h"
+#include "platform/desktop/freedesktop_file_viewer.h"
+#include "platform/desktop/process_launcher.h"
+#include "platform/desktop/user_dirs.h"
 #include "policy/quitting.h"
 #include "policy/window_labels.h"
 
@@ -53,7 +53,7 @@ int main(int argc, char** argv)
     base::start_translation(app::translations_from_program);
 
     // 1. The build-time settings.
-    const AppSettings& settings = app::app_settings;
+    const platform::AppSettings& settings = app::app_settings;
 
     // Help and the version are answered before the guard, the display or the toolkit.
     const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
@@ -79,7 +79,7 @@ int main(int argc, char** argv)
     //    application exists: setup, build_app_menu, handle_menu_event.
 
     // 6. Build the application from the settings and run it.
-    UserDirs dirs = resolve_user_dirs(settings.app_id);
+    platform::UserDirs dirs = platform::desktop::resolve_user_dirs(settings.app_id);
     auto shell = platform::load_application_shell(
         settings, dirs,
         { .local_requests =
@@ -94,8 +94,8 @@ int main(int argc, char** argv)
     if (!shell)
         base::fail_fatally("Kavetta could not start: " + shell.error().description);
     quit_requests.deliver_to([&shell] { (*shell)->quit(); });
-    ProcessLauncher launcher;
-    FreedesktopFileViewer file_viewer(launcher);
+    platform::desktop::ProcessLauncher launcher;
+    platform::desktop::FreedesktopFileViewer file_viewer(launcher);
     app::GatheredReveals reveals(**shell, file_viewer);
     app::App app { settings, app::site_addresses(), **shell, launcher, reveals, dirs };
 

@@ -14,12 +14,12 @@ namespace kavetta::app {
 
 // The application handle that every handler receives: everything the logic needs that is not its own.
 struct App {
-    const AppSettings& settings;
+    const platform::AppSettings& settings;
     const policy::Sites& sites;
     platform::Shell& shell;
     platform::Launcher& launcher;
     platform::FileViewer& file_viewer;
-    UserDirs dirs;
+    platform::UserDirs dirs;
     // The presses spent on new windows and hand-offs, shared by every window.
     policy::UserActions user_actions {};
     // The presses spent on downloads of pages that are neither the site's nor the application's.

@@ -131,7 +131,7 @@ void open_link_apart(App& app, const base::Url& link, platform::UserAction actio
 const base::Url& choose_site(const App& app, const base::Url& primary, const base::Url& alternate)
 {
     policy::SiteTraces traces { .moved_marker = exists(policy::moved_marker_path(app.dirs)),
-                                .used_before = exists(window_state_path(app.dirs))
+                                .used_before = exists(platform::window_state_path(app.dirs))
                                     || exists(app.dirs.website_data_dir) };
     policy::ChosenSite choice = policy::site_choice(primary, alternate, traces);
     if (choice.record_move)

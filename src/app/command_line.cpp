@@ -4,7 +4,7 @@
 
 namespace kavetta::app {
 
-std::optional<CommandLineAnswer> answer_command_line(const AppSettings& settings,
+std::optional<CommandLineAnswer> answer_command_line(const platform::AppSettings& settings,
                                                      std::span<const std::string_view> arguments)
 {
     const std::string name(settings.product_name);
@@ -12,7 +12,7 @@ std::optional<CommandLineAnswer> answer_command_line(const AppSettings& settings
         if (argument == "--")
             break;
         if (argument == "--version")
-            return CommandLineAnswer { name + " " + version_text(settings.version) + "\n" };
+            return CommandLineAnswer { name + " " + platform::version_text(settings.version) + "\n" };
         if (argument == "--help") {
             const std::string executable(settings.executable_name);
             const std::string primary(settings.primary_site);

@@ -19,7 +19,7 @@ struct CommandLineAnswer {
 // The answer to the first "--help" or "--version" among the arguments (those after the program's name),
 // or nothing when there is neither: then the arguments keep the meaning they have always had, handed to
 // a running copy that ignores them. A "--" ends the options, so what follows it is never read as one.
-std::optional<CommandLineAnswer> answer_command_line(const AppSettings& settings,
+std::optional<CommandLineAnswer> answer_command_line(const platform::AppSettings& settings,
                                                      std::span<const std::string_view> arguments);
 
 } // namespace kavetta::app

@@ -13,7 +13,7 @@ static_assert(std::string_view(KAVETTA_TEXT_DOMAIN) == GETTEXT_PACKAGE);
 
 const char* const translations_from_program = KAVETTA_LOCALE_FROM_PROGRAM;
 
-const AppSettings app_settings {
+const platform::AppSettings app_settings {
     .product_name = KAVETTA_PRODUCT_NAME,
     .executable_name = KAVETTA_EXECUTABLE_NAME,
     .version = { KAVETTA_VERSION_MAJOR, KAVETTA_VERSION_MINOR, KAVETTA_VERSION_PATCH, {}, {} },

@@ -4,7 +4,7 @@
 
 namespace kavetta::app {
 
-extern const AppSettings app_settings;
+extern const platform::AppSettings app_settings;
 
 // The folder of the program's translations, relative to the folder that holds the program: the same in
 // the build tree and in an installation (share/locale beside bin/).

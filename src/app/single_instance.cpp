@@ -1,7 +1,7 @@
 #include "app/single_instance.h"
 
 #include "app/instance_message.h"
-#include "platform/linux/user_dirs.h"
+#include "platform/desktop/user_dirs.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -23,7 +23,7 @@ std::string current_directory_bytes()
 
 } // namespace
 
-SingleInstanceGuard::SingleInstanceGuard(Role role, std::unique_ptr<InstanceListener> listener)
+SingleInstanceGuard::SingleInstanceGuard(Role role, std::unique_ptr<platform::desktop::InstanceListener> listener)
     : m_role(role)
     , m_listener(std::move(listener))
 {
@@ -46,25 +46,26 @@ SingleInstanceGuard SingleInstanceGuard::probe(std::string_view app_id, int argc
     // state folder under the home directory is the user's own all the same, for the lock at least (a
     // socket path there may be too long to bind).
     std::vector<std::string> fallbacks { instance_fallback_directory(app_id, geteuid()) };
-    if (auto state_dir = resolve_user_dirs(app_id).state_dir)
+    if (auto state_dir = platform::desktop::resolve_user_dirs(app_id).state_dir)
         fallbacks.push_back(*state_dir);
-    const InstanceRendezvous rendezvous {
+    const platform::desktop::InstanceRendezvous rendezvous {
         .shared_path = instance_socket_path(app_id),
-        .own_directory = own_instance_directory(runtime_dir, fallbacks),
-        .program_name = own_program_name(),
+        .own_directory = platform::desktop::own_instance_directory(runtime_dir, fallbacks),
+        .program_name = platform::desktop::own_program_name(),
     };
     return probe_at(rendezvous, current_directory_bytes(), std::vector<std::string>(argv, argv + argc));
 }
 
-SingleInstanceGuard SingleInstanceGuard::probe_at(const InstanceRendezvous& rendezvous, std::string_view cwd_bytes,
+SingleInstanceGuard SingleInstanceGuard::probe_at(const platform::desktop::InstanceRendezvous& rendezvous,
+                                                  std::string_view cwd_bytes,
                                                   const std::vector<std::string>& argv_bytes)
 {
-    auto claim = claim_instance_socket(rendezvous, build_instance_message(cwd_bytes, argv_bytes));
+    auto claim = platform::desktop::claim_instance_socket(rendezvous, build_instance_message(cwd_bytes, argv_bytes));
     switch (claim.outcome) {
-    case InstanceSocketClaim::Outcome::HandedOver: return SingleInstanceGuard(Role::HandedOver);
-    case InstanceSocketClaim::Outcome::Claimed:
+    case platform::desktop::InstanceSocketClaim::Outcome::HandedOver: return SingleInstanceGuard(Role::HandedOver);
+    case platform::desktop::InstanceSocketClaim::Outcome::Claimed:
         return SingleInstanceGuard(Role::RunningCopy, std::move(claim.listener));
-    case InstanceSocketClaim::Outcome::Unguarded: break;
+    case platform::desktop::InstanceSocketClaim::Outcome::Unguarded: break;
     }
     return SingleInstanceGuard(Role::Unguarded);
 }

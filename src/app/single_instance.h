@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/linux/instance_socket.h"
+#include "platform/desktop/instance_socket.h"
 
 #include <functional>
 #include <memory>
@@ -13,7 +13,7 @@ namespace kavetta::app {
 using SecondInstanceCallback = std::function<void(std::vector<std::string> args, std::string cwd)>;
 
 // Keeps the application to one running copy per user: the instance message (app/instance_message.h) over the
-// socket of platform/linux/, at the specified path or, when another user holds it, in the user's runtime
+// socket of platform/desktop/, at the specified path or, when another user holds it, in the user's runtime
 // folder (else a folder of the user's own in /tmp, else the application's state folder under the home
 // directory). Probe before the toolkit is initialised; a process
 // that handed over must end at once with status 0. The running copy takes its socket during the probe,
@@ -36,8 +36,8 @@ public:
 
     static SingleInstanceGuard probe(std::string_view app_id, int argc, char** argv);
     // The same with every input given, so that tests can use paths of their own.
-    static SingleInstanceGuard probe_at(const InstanceRendezvous& rendezvous, std::string_view cwd_bytes,
-                                        const std::vector<std::string>& argv_bytes);
+    static SingleInstanceGuard probe_at(const platform::desktop::InstanceRendezvous& rendezvous,
+                                        std::string_view cwd_bytes, const std::vector<std::string>& argv_bytes);
 
     SingleInstanceGuard(SingleInstanceGuard&&) noexcept;
     SingleInstanceGuard& operator=(SingleInstanceGuard&&) noexcept;
@@ -54,10 +54,10 @@ public:
     void release();
 
 private:
-    SingleInstanceGuard(Role role, std::unique_ptr<InstanceListener> listener = nullptr);
+    SingleInstanceGuard(Role role, std::unique_ptr<platform::desktop::InstanceListener> listener = nullptr);
 
     Role m_role;
-    std::unique_ptr<InstanceListener> m_listener;
+    std::unique_ptr<platform::desktop::InstanceListener> m_listener;
 };
 
 } // namespace kavetta::app

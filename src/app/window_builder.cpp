@@ -43,8 +43,9 @@ base::Result<platform::Window*> build_window(App& app, const std::string& label,
     options.start_url = is_main_window ? std::string(loader_page_address)
                                        : (request->configuration ? base::about_blank().href() : request->target);
     options.title = std::string(app.settings.product_name);
-    options.top_frame_script = bridge_script(version_text(app.settings.version), site_text);
-    options.pop_up_script = bridge_script(version_text(app.settings.version), policy::pop_up_site_text(app.sites));
+    options.top_frame_script = bridge_script(platform::version_text(app.settings.version), site_text);
+    options.pop_up_script = bridge_script(platform::version_text(app.settings.version),
+                                          policy::pop_up_site_text(app.sites));
     options.background = window_background;
 
     const policy::WindowKind kind = is_main_window ? policy::WindowKind::Main : policy::WindowKind::PopUp;

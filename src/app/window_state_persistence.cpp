@@ -59,7 +59,7 @@ void WindowStatePersistence::install(App& app)
 void WindowStatePersistence::load_window_states(const App& app)
 {
     persistence::WindowStateMap states;
-    if (auto path = window_state_path(app.dirs)) {
+    if (auto path = platform::window_state_path(app.dirs)) {
         if (auto text = read_state_file(*path)) {
             if (auto parsed = persistence::parse_window_states(*text))
                 states = std::move(*parsed);
@@ -171,7 +171,7 @@ void WindowStatePersistence::on_window_state_event(Window& window, const platfor
 
 void WindowStatePersistence::save_window_states(App& app)
 {
-    auto path = window_state_path(app.dirs);
+    auto path = platform::window_state_path(app.dirs);
     if (!path)
         return;
     const std::vector<Window*> windows = app.shell.windows();

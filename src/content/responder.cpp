@@ -97,7 +97,7 @@ std::string allowed_origin_of(std::string_view creation_url)
     return origin;
 }
 
-LocalPagePolicy local_page_policy(const AppSettings& settings)
+LocalPagePolicy local_page_policy(const platform::AppSettings& settings)
 {
     return { settings.local_content_policy,
              { settings.merge_script_hashes ? HashMerge::Merge : HashMerge::KeepPolicy,

@@ -23,7 +23,7 @@ struct LocalPagePolicy {
 };
 
 // The policy the build's settings give the program's own pages.
-LocalPagePolicy local_page_policy(const AppSettings& settings);
+LocalPagePolicy local_page_policy(const platform::AppSettings& settings);
 
 // Answers a request of the private scheme from the table; an HTML page is served with the policy. The web
 // view's creation URL decides the "Access-Control-Allow-Origin" header; the request's method, headers and

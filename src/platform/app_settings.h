@@ -4,7 +4,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::platform {
 
 struct SemanticVersion {
     std::uint64_t major;
@@ -45,4 +45,4 @@ struct AppSettings {
     const std::uint8_t* window_icon_rgba;
 };
 
-} // namespace kavetta
+} // namespace kavetta::platform

@@ -3,7 +3,7 @@
 #include <optional>
 #include <string>
 
-namespace kavetta {
+namespace kavetta::platform {
 
 // The per-user locations the application uses; each is absent when its base cannot be resolved.
 struct UserDirs {
@@ -25,4 +25,4 @@ inline std::optional<std::string> window_state_path(const UserDirs& dirs)
     return *dirs.config_dir + "/.window-state.json";
 }
 
-} // namespace kavetta
+} // namespace kavetta::platform

@@ -10,7 +10,7 @@ constexpr std::string_view moved_marker_name = "at-kavetta-com";
 
 } // namespace
 
-std::optional<std::string> moved_marker_path(const UserDirs& dirs)
+std::optional<std::string> moved_marker_path(const platform::UserDirs& dirs)
 {
     if (!dirs.config_dir)
         return std::nullopt;

@@ -10,7 +10,7 @@ namespace kavetta::policy {
 
 // The moved marker: once it exists, the primary site address is the one to use. Nothing without a
 // configuration directory.
-std::optional<std::string> moved_marker_path(const UserDirs& dirs);
+std::optional<std::string> moved_marker_path(const platform::UserDirs& dirs);
 
 // What is on disk when the site is chosen.
 struct SiteTraces {

@@ -9,20 +9,20 @@ namespace {
 
 const std::vector<std::uint8_t> blank_icon(32 * 32 * 4, 0);
 
-const AppSettings& settings()
+const platform::AppSettings& settings()
 {
-    static const AppSettings settings { .product_name = "Kavetta",
-                                        .executable_name = "kavetta",
-                                        .version = { 1, 0, 0, "", "" },
-                                        .app_id = "org.kavetta.BackendFixture",
-                                        .package_description = "",
-                                        .primary_site = "https://staff.example/",
-                                        .alternate_site = "https://staff-alt.example/",
-                                        .local_content_policy = "",
-                                        .merge_script_hashes = false,
-                                        .merge_style_hashes = false,
-                                        .window_icon_size = 32,
-                                        .window_icon_rgba = blank_icon.data() };
+    static const platform::AppSettings settings { .product_name = "Kavetta",
+                                                  .executable_name = "kavetta",
+                                                  .version = { 1, 0, 0, "", "" },
+                                                  .app_id = "org.kavetta.BackendFixture",
+                                                  .package_description = "",
+                                                  .primary_site = "https://staff.example/",
+                                                  .alternate_site = "https://staff-alt.example/",
+                                                  .local_content_policy = "",
+                                                  .merge_script_hashes = false,
+                                                  .merge_style_hashes = false,
+                                                  .window_icon_size = 32,
+                                                  .window_icon_rgba = blank_icon.data() };
     return settings;
 }
 
@@ -36,7 +36,7 @@ std::unique_ptr<Shell>& BackendTest::shell()
 
 base::Result<std::unique_ptr<Shell>> create_test_shell()
 {
-    return Shell::create(settings(), UserDirs {},
+    return Shell::create(settings(), platform::UserDirs {},
                          { .local_requests = {},
                            .shown_entries = nullptr,
                            .can_act = nullptr,

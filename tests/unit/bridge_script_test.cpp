@@ -18,7 +18,7 @@ TEST(BridgeScript, IsTheFivePiecesJoined)
     EXPECT_EQ(bridge_script("1.1.0", "https://staff.kavetta.com/"),
               "Object.defineProperty(window, 'kavettaDesktop', { value: Object.freeze({ version: \"1.1.0\", "
               "site: \"https://staff.kavetta.com/\", moves: true }) });");
-    EXPECT_EQ(bridge_script(version_text({ 2, 0, 0, "beta.1", "7" }), "https://staff.kavetta.net/"),
+    EXPECT_EQ(bridge_script(platform::version_text({ 2, 0, 0, "beta.1", "7" }), "https://staff.kavetta.net/"),
               "Object.defineProperty(window, 'kavettaDesktop', { value: Object.freeze({ version: \"2.0.0-beta.1+7\", "
               "site: \"https://staff.kavetta.net/\", moves: true }) });");
 }

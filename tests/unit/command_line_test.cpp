@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandLineAnswer, NamesTheBuildsOwnProgramVersionAndSites)
 {
-    AppSettings settings = app_settings;
+    platform::AppSettings settings = app_settings;
     settings.product_name = "Staff";
     settings.executable_name = "staff-window";
     settings.version = { 2, 0, 1, {}, {} };

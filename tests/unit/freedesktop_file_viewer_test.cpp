@@ -1,4 +1,4 @@
-#include "platform/linux/freedesktop_file_viewer.h"
+#include "platform/desktop/freedesktop_file_viewer.h"
 
 #include "fake/case_name.h"
 #include "fake/fake_platform.h"
@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::platform::desktop {
 namespace {
 
 using Runs = std::vector<std::vector<std::string>>;
@@ -91,4 +91,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::platform::desktop

@@ -1,4 +1,4 @@
-#include "platform/linux/process_launcher.h"
+#include "platform/desktop/process_launcher.h"
 
 #include "fake/case_name.h"
 #include "fake/temporary_directory.h"
@@ -14,7 +14,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::platform::desktop {
 namespace {
 
 struct EndCase {
@@ -143,4 +143,4 @@ TEST(ProcessLauncher, LaunchedProgramsSeeNoVariableTheProgramSetForItself)
 }
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::platform::desktop

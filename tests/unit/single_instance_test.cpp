@@ -94,7 +94,10 @@ protected:
     std::string path() const { return directory / "si.sock"; }
     std::string own_directory() const { return directory / "own"; }
     std::string own_path() const { return own_directory() + "/si.sock"; }
-    InstanceRendezvous rendezvous() const { return { path(), own_directory(), own_program_name() }; }
+    platform::desktop::InstanceRendezvous rendezvous() const
+    {
+        return { path(), own_directory(), platform::desktop::own_program_name() };
+    }
 
     SingleInstanceGuard running_copy()
     {
@@ -163,7 +166,7 @@ TEST_F(SingleInstanceGuardTest, AListenerOfThisUserThatIsNotACopyOfThisProgramIs
     // The running copy here is this test program; a launch of a program of another name does not take
     // it for its own.
     auto first = running_copy();
-    InstanceRendezvous other_program = rendezvous();
+    platform::desktop::InstanceRendezvous other_program = rendezvous();
     other_program.program_name = "Kavetta";
     auto second = SingleInstanceGuard::probe_at(other_program, "/b", { "b" });
     EXPECT_EQ(second.role(), SingleInstanceGuard::Role::RunningCopy);
@@ -188,7 +191,8 @@ TEST_F(SingleInstanceGuardTest, ACopyInItsOwnFolderIsFoundAfterTheSharedPathIsFr
 
 TEST_F(SingleInstanceGuardTest, WithoutAnOwnFolderALaunchHandsOverButTakesNothing)
 {
-    const InstanceRendezvous shared_only { path(), std::nullopt, own_program_name() };
+    const platform::desktop::InstanceRendezvous shared_only { path(), std::nullopt,
+                                                              platform::desktop::own_program_name() };
     EXPECT_EQ(SingleInstanceGuard::probe_at(shared_only, "/a", { "a" }).role(), SingleInstanceGuard::Role::Unguarded);
     EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path())));
     auto first = running_copy();
@@ -200,11 +204,14 @@ TEST_F(SingleInstanceGuardTest, PathTooLongRunsUnguarded)
 {
     const std::string long_path = directory / std::string(120, 'p');
     // The own folder's socket has the same file name, so it cannot be had either.
-    EXPECT_EQ(SingleInstanceGuard::probe_at({ long_path, own_directory(), own_program_name() }, "/a", { "a" }).role(),
+    EXPECT_EQ(SingleInstanceGuard::probe_at({ long_path, own_directory(), platform::desktop::own_program_name() }, "/a",
+                                            { "a" })
+                  .role(),
               SingleInstanceGuard::Role::Unguarded);
-    EXPECT_EQ(
-        SingleInstanceGuard::probe_at({ path() + "\0x"s, own_directory(), own_program_name() }, "/a", { "a" }).role(),
-        SingleInstanceGuard::Role::Unguarded);
+    EXPECT_EQ(SingleInstanceGuard::probe_at({ path() + "\0x"s, own_directory(), platform::desktop::own_program_name() },
+                                            "/a", { "a" })
+                  .role(),
+              SingleInstanceGuard::Role::Unguarded);
 }
 
 TEST_F(SingleInstanceGuardTest, PeerThatNeverClosesDoesNotBlockTheNextHandOver)
@@ -285,7 +292,7 @@ TEST_F(SingleInstanceGuardTest, AMessageBeyondTheLimitIsDroppedAndListeningGoesO
 
 // Ten launches that probe at the same moment, each in a process of its own: the role of each, sorted,
 // one letter a launch ('R' the running copy, 'H' handed over, 'U' unguarded).
-std::string roles_of_launches_at_once(const InstanceRendezvous& rendezvous)
+std::string roles_of_launches_at_once(const platform::desktop::InstanceRendezvous& rendezvous)
 {
     constexpr int launches = 10;
     int start[2];
@@ -417,7 +424,9 @@ TEST_F(OtherUserTest, ListenerOfAnotherUserIsToldNothing)
     }
     char byte = 0;
     ASSERT_EQ(read(ready[0], &byte, 1), 1);
-    EXPECT_EQ(notify_running_instance(socket_path, "secret\0\0x"s, own_program_name()), NotifyOutcome::Unreachable);
+    EXPECT_EQ(
+        platform::desktop::notify_running_instance(socket_path, "secret\0\0x"s, platform::desktop::own_program_name()),
+        platform::desktop::NotifyOutcome::Unreachable);
     // This user's copy serves in its own folder, and a later launch of this user finds it there.
     auto first = running_copy();
     EXPECT_TRUE(std::filesystem::is_socket(own_path()));
@@ -607,7 +616,7 @@ TEST_P(OwnInstanceDirectory, IsAFolderOfThisUserAloneAndNeverALink)
     else if (test.runtime != "absent")
         runtime_variable = runtime;
 
-    const auto chosen = own_instance_directory(runtime_variable, { fallback });
+    const auto chosen = platform::desktop::own_instance_directory(runtime_variable, { fallback });
     if (test.chosen == "runtime")
         EXPECT_EQ(chosen, runtime);
     else if (test.chosen == "fallback")
@@ -643,7 +652,7 @@ TEST_F(OtherUserTest, AFolderOfAnotherUserIsNeverTheOwnOne)
         ASSERT_EQ(chmod(folder.c_str(), 0700), 0);
         ASSERT_EQ(chown(folder.c_str(), nobody, nobody), 0);
     }
-    EXPECT_EQ(own_instance_directory(runtime, { fallback }), std::nullopt);
+    EXPECT_EQ(platform::desktop::own_instance_directory(runtime, { fallback }), std::nullopt);
 }
 
 TEST_F(OtherUserTest, AFallbackThatAnotherUserMadeFirstLeadsToTheNextOneMadeWithItsParents)
@@ -653,7 +662,7 @@ TEST_F(OtherUserTest, AFallbackThatAnotherUserMadeFirstLeadsToTheNextOneMadeWith
     std::filesystem::create_directory(taken);
     ASSERT_EQ(chmod(taken.c_str(), 0700), 0);
     ASSERT_EQ(chown(taken.c_str(), nobody, nobody), 0);
-    EXPECT_EQ(own_instance_directory(std::nullopt, { taken, home_state }), home_state);
+    EXPECT_EQ(platform::desktop::own_instance_directory(std::nullopt, { taken, home_state }), home_state);
     struct stat status { };
     ASSERT_EQ(lstat(home_state.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0700u);

@@ -1,11 +1,11 @@
-#include "platform/linux/user_dirs.h"
+#include "platform/desktop/user_dirs.h"
 
 #include "fake/case_name.h"
 
 #include <gtest/gtest.h>
 #include <map>
 
-namespace kavetta {
+namespace kavetta::platform::desktop {
 namespace {
 
 struct UserDirsCase {
@@ -26,7 +26,7 @@ class UserDirectories : public testing::TestWithParam<UserDirsCase> { };
 TEST_P(UserDirectories, ComeFromHomeAndTheBaseDirectories)
 {
     const auto& test = GetParam();
-    UserDirs dirs = resolve_user_dirs(
+    platform::UserDirs dirs = resolve_user_dirs(
         "org.example.staff",
         [&](const char* name) -> std::optional<std::string> {
             auto value = test.environment.find(name);
@@ -100,4 +100,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::platform::desktop

@@ -3,7 +3,8 @@
 #include "platform/gtk/gtk_shell.h"
 
 extern "C" __attribute__((visibility("default"))) kavetta::platform::ApplicationShell*
-kavetta_create_application_shell(const kavetta::AppSettings* settings, const kavetta::UserDirs* dirs,
+kavetta_create_application_shell(const kavetta::platform::AppSettings* settings,
+                                 const kavetta::platform::UserDirs* dirs,
                                  const kavetta::platform::BackendServices* services, std::string* error)
 {
     auto shell = kavetta::platform::gtk::Shell::create(*settings, *dirs, *services);

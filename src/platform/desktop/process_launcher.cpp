@@ -1,4 +1,4 @@
-#include "platform/linux/process_launcher.h"
+#include "platform/desktop/process_launcher.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -12,9 +12,7 @@
 
 extern char** environ;
 
-namespace kavetta {
-
-using platform::Launcher;
+namespace kavetta::platform::desktop {
 
 namespace {
 
@@ -101,14 +99,6 @@ base::Result<void> outcome_of(const std::string& command_line, int status)
 
 } // namespace
 
-void platform::set_own_environment_variable(const std::string& name, const std::string& value)
-{
-    if (::getenv(name.c_str()))
-        return;
-    if (::setenv(name.c_str(), value.c_str(), 0) == 0)
-        own_variables().push_back(name);
-}
-
 void ProcessLauncher::start(const std::vector<std::string>& argv, Ended ended)
 {
     if (argv.empty()) {
@@ -148,4 +138,14 @@ void ProcessLauncher::start(const std::vector<std::string>& argv, Ended ended)
         watch.release(), [](gpointer data) { delete static_cast<Watch*>(data); });
 }
 
-} // namespace kavetta
+} // namespace kavetta::platform::desktop
+
+// Declared with the launcher's interface in platform/launcher.h, and defined here beside the launches that
+// leave these variables out of the launched programs' environment.
+void kavetta::platform::set_own_environment_variable(const std::string& name, const std::string& value)
+{
+    if (::getenv(name.c_str()))
+        return;
+    if (::setenv(name.c_str(), value.c_str(), 0) == 0)
+        desktop::own_variables().push_back(name);
+}

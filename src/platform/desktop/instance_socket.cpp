@@ -1,4 +1,4 @@
-#include "platform/linux/instance_socket.h"
+#include "platform/desktop/instance_socket.h"
 
 #include <sys/eventfd.h>
 #include <sys/file.h>
@@ -22,7 +22,7 @@
 #include <utility>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::platform::desktop {
 
 namespace {
 
@@ -417,4 +417,4 @@ InstanceSocketClaim claim_instance_socket(const InstanceRendezvous& rendezvous, 
     return { InstanceSocketClaim::Outcome::Unguarded, nullptr };
 }
 
-} // namespace kavetta
+} // namespace kavetta::platform::desktop

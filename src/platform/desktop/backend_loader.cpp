@@ -5,6 +5,8 @@
 #include <dlfcn.h>
 #include <glib.h>
 
+// Declared with the application shell's interface in platform/application_shell.h, which has no sources
+// of its own.
 namespace kavetta::platform {
 
 base::Result<std::unique_ptr<ApplicationShell>>

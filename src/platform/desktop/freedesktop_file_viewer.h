@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::platform::desktop {
 
 // What the file manager answered a ShowItems call: done, or the failure that left the file unshown.
 using ShowItemsAnswer = std::function<void(base::Result<void> outcome)>;
@@ -41,4 +41,4 @@ private:
     ShowItemsCall m_show_items;
 };
 
-} // namespace kavetta
+} // namespace kavetta::platform::desktop

@@ -1,11 +1,11 @@
-#include "platform/linux/user_dirs.h"
+#include "platform/desktop/user_dirs.h"
 
 #include <cstdlib>
 #include <pwd.h>
 #include <unistd.h>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::platform::desktop {
 
 static std::string join(const std::string& base, std::string_view name)
 {
@@ -64,4 +64,4 @@ UserDirs resolve_user_dirs(std::string_view app_id)
         });
 }
 
-} // namespace kavetta
+} // namespace kavetta::platform::desktop

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::platform::desktop {
 
 // Reads an environment variable; absent when it is not set.
 using EnvironmentLookup = std::function<std::optional<std::string>(const char* name)>;
@@ -23,4 +23,4 @@ UserDirs resolve_user_dirs(std::string_view app_id, const EnvironmentLookup& env
 // The same, from the process's real environment and user database.
 UserDirs resolve_user_dirs(std::string_view app_id);
 
-} // namespace kavetta
+} // namespace kavetta::platform::desktop

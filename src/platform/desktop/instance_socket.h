@@ -8,7 +8,7 @@
 #include <string_view>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::platform::desktop {
 
 enum class NotifyOutcome {
     // A running copy of this user took the message; this process has nothing more to do.
@@ -82,4 +82,4 @@ std::optional<std::string> own_instance_directory(const std::optional<std::strin
 // processes that claim at the same moment exactly one takes a socket and the others hand over to it.
 InstanceSocketClaim claim_instance_socket(const InstanceRendezvous& rendezvous, std::string_view message);
 
-} // namespace kavetta
+} // namespace kavetta::platform::desktop

@@ -1,4 +1,4 @@
-#include "platform/linux/freedesktop_file_viewer.h"
+#include "platform/desktop/freedesktop_file_viewer.h"
 
 #include <algorithm>
 #include <gio/gio.h>
@@ -6,7 +6,7 @@
 #include <optional>
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::platform::desktop {
 
 namespace {
 
@@ -88,4 +88,4 @@ void FreedesktopFileViewer::open_folder(const std::string& folder)
     m_launcher.start(argv, [](const base::Result<void>&) {});
 }
 
-} // namespace kavetta
+} // namespace kavetta::platform::desktop

@@ -2,7 +2,7 @@
 
 #include "platform/launcher.h"
 
-namespace kavetta {
+namespace kavetta::platform::desktop {
 
 // The launcher of a POSIX desktop. Starts programs with posix_spawn: no shell, standard streams on
 // /dev/null, no descriptor of this process inherited, and the exit watched from the main loop.
@@ -14,4 +14,4 @@ public:
     void start(const std::vector<std::string>& argv, Ended ended) override;
 };
 
-} // namespace kavetta
+} // namespace kavetta::platform::desktop
