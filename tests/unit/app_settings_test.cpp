@@ -7,12 +7,12 @@
 #include <ostream>
 #include <string_view>
 
-namespace kavetta {
+namespace kavetta::platform {
 namespace {
 
 struct VersionTextCase {
     std::string_view name;
-    platform::SemanticVersion version;
+    SemanticVersion version;
     std::string_view text;
 
     friend void PrintTo(const VersionTextCase& c, std::ostream* os)
@@ -26,7 +26,7 @@ class VersionText : public testing::TestWithParam<VersionTextCase> { };
 
 TEST_P(VersionText, IsTheSemanticVersionWrittenOut)
 {
-    EXPECT_EQ(platform::version_text(GetParam().version), GetParam().text);
+    EXPECT_EQ(version_text(GetParam().version), GetParam().text);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -40,4 +40,4 @@ INSTANTIATE_TEST_SUITE_P(
     fake::CaseName {});
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::platform
