@@ -1,6 +1,7 @@
 #include "menu/menu_builder.h"
 
 #include "base/translation.h"
+#include "policy/texts.h"
 
 #include <optional>
 #include <string>
@@ -47,9 +48,28 @@ KeyPriority key_priority(StandardRole role)
     return role == StandardRole::Minimize ? KeyPriority::PageWhileTyping : KeyPriority::Program;
 }
 
-MenuEntry standard(StandardRole role)
+// The standard item's label, the product's name written into those that name it.
+std::string standard_label(StandardRole role, const std::string& product)
 {
-    return StandardItem { role, key_priority(role) };
+    switch (role) {
+    case StandardRole::About: return policy::fill_in(policy::program_texts.about_product, product);
+    case StandardRole::Quit: return policy::fill_in(policy::program_texts.quit_product, product);
+    case StandardRole::CloseWindow: return policy::program_texts.close_window;
+    case StandardRole::Undo: return policy::program_texts.undo;
+    case StandardRole::Redo: return policy::program_texts.redo;
+    case StandardRole::Cut: return policy::program_texts.cut;
+    case StandardRole::Copy: return policy::program_texts.copy;
+    case StandardRole::Paste: return policy::program_texts.paste;
+    case StandardRole::SelectAll: return policy::program_texts.select_all;
+    case StandardRole::ToggleFullScreen: return policy::program_texts.toggle_full_screen;
+    case StandardRole::Minimize: return policy::program_texts.minimize;
+    case StandardRole::Zoom: return policy::program_texts.zoom_window;
+    case StandardRole::Services:
+    case StandardRole::Hide:
+    case StandardRole::HideOthers:
+    case StandardRole::ShowAll: break;
+    }
+    return {};
 }
 
 MenuEntry application_item(Command command, std::string label, std::optional<std::string> accelerator, char mnemonic)
@@ -119,8 +139,12 @@ base::Result<platform::Menu> build_app_menu(std::string_view product_name)
 
     // The product name as the user's language writes it, where the catalogues have it (it is the desktop
     // entry's Name).
+    const std::string product = g_dgettext(GETTEXT_PACKAGE, std::string(product_name).c_str());
+    auto standard = [&product](StandardRole role) -> MenuEntry {
+        return StandardItem { role, key_priority(role), standard_label(role, product) };
+    };
     built.submenus.push_back(Submenu {
-        g_dgettext(GETTEXT_PACKAGE, std::string(product_name).c_str()),
+        product,
         true,
         {
             standard(StandardRole::About),

@@ -10,7 +10,7 @@
 
 namespace kavetta::platform {
 
-// The shell's standard items; each brings its own label and shortcut.
+// The shell's standard items; each brings its own shortcut, and its label comes with it in the menu.
 enum class StandardRole {
     About,
     Services,
@@ -117,6 +117,9 @@ struct StandardItem {
     StandardRole role;
     // For the shortcut the role brings.
     KeyPriority priority = KeyPriority::Program;
+    // In the user's language; empty for the roles that only an application-wide menu offers (Services,
+    // Hide, Hide Others, Show All), which no desktop of the program's shows.
+    std::string label {};
 };
 
 struct Separator { };

@@ -152,6 +152,19 @@ struct ProgramTexts {
     Text previous_match;
     Text next_match;
     Text close_find_bar;
+    // The menu's standard items, named as GTK programs name them: the first two about the product's name.
+    Text about_product;
+    Text quit_product;
+    Text close_window;
+    Text undo;
+    Text redo;
+    Text cut;
+    Text copy;
+    Text paste;
+    Text select_all;
+    Text toggle_full_screen;
+    Text minimize;
+    Text zoom_window;
 };
 
 inline constexpr ProgramTexts program_texts {
@@ -332,6 +345,22 @@ inline constexpr ProgramTexts program_texts {
     .next_match = N_("Next match"),
     /* Translators: the tooltip of the find bar's close button. */
     .close_find_bar = N_("Close the find bar"),
+    /* Translators: the menu item that opens the About dialog; %s is the program's name. */
+    .about_product = N_("About %s"),
+    /* Translators: the menu item that ends the program; %s is the program's name. */
+    .quit_product = N_("Quit %s"),
+    /* Translators: the File menu's item that closes the window it is chosen in. */
+    .close_window = N_("Close Window"),
+    .undo = N_("Undo"),
+    .redo = N_("Redo"),
+    .cut = N_("Cut"),
+    .copy = N_("Copy"),
+    .paste = N_("Paste"),
+    .select_all = N_("Select All"),
+    .toggle_full_screen = N_("Toggle Full Screen"),
+    .minimize = N_("Minimize"),
+    /* Translators: the Window menu's item that maximises the window, or gives it back its size. */
+    .zoom_window = N_("Zoom"),
 };
 
 } // namespace kavetta::policy

@@ -7,6 +7,8 @@
 #include "platform/gtk/display_loss.h"
 #include "platform/gtk/menu_bar.h"
 #include "platform/gtk/page_messages.h"
+#include "platform/gtk/pointer_bindings.h"
+#include "platform/gtk/shortcuts_window.h"
 #include "platform/gtk/web_settings.h"
 
 #include <gdk/gdk.h>

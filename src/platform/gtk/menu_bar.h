@@ -30,7 +30,7 @@ struct MenuActions {
 //
 // GTK has no application-wide menu, so each window gets a bar of its own, and the standard roles that only
 // such a menu offers (Services, Hide, Hide Others, Show All) are left out together with the separators they
-// would leave leading, trailing or doubled. About and Quit are labelled with g_get_application_name().
+// would leave leading, trailing or doubled. Every item is labelled as the menu model says.
 //
 // Shortcuts are added to `accel_group`, which the caller has added to `window`, except those of the editing
 // commands (Undo, Redo, Cut, Copy, Paste, Select All): the window's accelerators are looked at before the
@@ -48,17 +48,5 @@ GtkWidget* build_gtk_menu_bar(const platform::Menu& menu, GtkWindow* window, Gtk
 // Makes each application item of the bar sensitive when its command can act, and insensitive when it
 // cannot; an insensitive item's shortcut does nothing either.
 void show_command_sensitivity(GtkWidget* bar, const std::function<bool(platform::Command)>& can_act);
-
-// A window over `parent` that lists every keyboard shortcut of the menu, read from the menu model as the bar
-// is: one group per menu in its order, each item with its shortcut and the further keys of its command, the
-// commands that only keys reach beside the item they go with, and the standard items with the shortcuts
-// their roles bring here. Unshown until presented.
-GtkWidget* build_shortcuts_window(const platform::Menu& menu, GtkWindow* parent,
-                                  decltype(&platform::shown_entries) shown_entries);
-
-// The menu's pointer bindings over a window's web view: the mouse's back and forward buttons and the
-// wheel with Control raise their commands for that window instead of reaching the page.
-void connect_pointer_bindings(const platform::Menu& menu, GtkWidget* view,
-                              std::function<void(std::string_view id)> on_command);
 
 } // namespace kavetta::platform::gtk
