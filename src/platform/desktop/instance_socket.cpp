@@ -1,18 +1,16 @@
 #include "platform/desktop/instance_socket.h"
 
-#include <sys/eventfd.h>
+#include "platform/desktop/instance_listener.h"
+#include "platform/desktop/unix_socket.h"
+
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <climits>
 #include <cstddef>
-#include <cstdint>
-#include <cstring>
 #include <fcntl.h>
 #include <glib.h>
 #include <poll.h>
@@ -26,91 +24,9 @@ namespace kavetta::platform::desktop {
 
 namespace {
 
-// The socket address must fit a 104-byte path field with its terminating zero, the smallest among the
-// systems the program runs on, so that every build agrees on which paths can be used.
-constexpr std::size_t max_socket_path_bytes = 103;
-constexpr std::size_t io_buffer_bytes = 8192;
-// A peer that never closes its end is dropped so that it cannot hold up the messages queued behind it.
-constexpr auto message_read_deadline = std::chrono::seconds(2);
 // How long a launch waits for a listener to take its connection, and for its turn to take the path.
 constexpr auto connect_deadline = std::chrono::seconds(1);
 constexpr auto retry_interval = std::chrono::milliseconds(5);
-
-class UniqueFd {
-public:
-    explicit UniqueFd(int fd = -1) : m_fd(fd) { }
-    UniqueFd(UniqueFd&& other) noexcept : m_fd(std::exchange(other.m_fd, -1)) { }
-    UniqueFd& operator=(UniqueFd&& other) noexcept
-    {
-        reset(std::exchange(other.m_fd, -1));
-        return *this;
-    }
-    ~UniqueFd() { reset(); }
-
-    int get() const { return m_fd; }
-    explicit operator bool() const { return m_fd >= 0; }
-    void reset(int fd = -1)
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-        m_fd = fd;
-    }
-
-private:
-    int m_fd;
-};
-
-// The file name of the executable a process's link in /proc names; the kernel marks a file replaced since
-// the process started with " (deleted)".
-std::string program_file_name(const std::string& exe_link)
-{
-    std::vector<char> target(PATH_MAX);
-    const ssize_t length = readlink(exe_link.c_str(), target.data(), target.size());
-    if (length <= 0 || static_cast<std::size_t>(length) >= target.size())
-        return {};
-    std::string path(target.data(), static_cast<std::size_t>(length));
-    constexpr std::string_view deleted = " (deleted)";
-    if (path.ends_with(deleted))
-        path.erase(path.size() - deleted.size());
-    return path.substr(path.rfind('/') + 1);
-}
-
-bool usable_socket_path(const std::string& path)
-{
-    return path.size() <= max_socket_path_bytes && path.find('\0') == std::string::npos;
-}
-
-sockaddr_un socket_address(const std::string& path)
-{
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.data(), path.size());
-    return address;
-}
-
-// Whether the process at the other end of a connected Unix socket runs as this process's user. The
-// rendezvous lies in a world-writable directory, so either end may be somebody else.
-bool peer_is_this_user(int fd)
-{
-    ucred credentials {};
-    socklen_t length = sizeof credentials;
-    if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
-        return false;
-    return credentials.uid == geteuid();
-}
-
-// Whether the process at the other end of a connected Unix socket is a copy of this program: its
-// executable has this program's file name. The running copy of another build, or of the same build
-// replaced by an update, counts; a socket of this user that something else listens on does not.
-bool peer_runs_program(int fd, std::string_view program_name)
-{
-    ucred credentials {};
-    socklen_t length = sizeof credentials;
-    if (program_name.empty() || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
-        || length != sizeof credentials || credentials.pid <= 0)
-        return false;
-    return program_file_name("/proc/" + std::to_string(credentials.pid) + "/exe") == program_name;
-}
 
 NotifyOutcome outcome_of_error(int error)
 {
@@ -211,129 +127,6 @@ NotifyOutcome notify_running_instance(const std::string& socket_path, std::strin
 }
 
 namespace {
-
-class SocketListener final : public InstanceListener {
-public:
-    SocketListener(std::string socket_path, UniqueFd listening, UniqueFd wake)
-        : m_socket_path(std::move(socket_path))
-        , m_listening(std::move(listening))
-        , m_wake(std::move(wake))
-    {
-    }
-
-    ~SocketListener() override
-    {
-        if (m_thread.joinable()) {
-            const std::uint64_t one = 1;
-            // The thread wakes from any wait on the event; only a callback still running delays the join.
-            [[maybe_unused]] auto written = write(m_wake.get(), &one, sizeof one);
-            m_thread.join();
-        }
-        // Still this process's own file: nobody else removes the file of a socket that listens.
-        unlink(m_socket_path.c_str());
-    }
-
-    SocketListener(const SocketListener&) = delete;
-    SocketListener& operator=(const SocketListener&) = delete;
-
-    void serve(std::size_t max_message_bytes, MessageReceiver receive) override
-    {
-        m_max_message_bytes = max_message_bytes;
-        m_receive = std::move(receive);
-        m_thread = std::thread([this] { run(); });
-    }
-
-    bool serving() const override { return m_thread.joinable(); }
-
-private:
-    enum class Read { Complete, Dropped, Stopping };
-
-    void run()
-    {
-        while (true) {
-            pollfd waits[2] = { { m_listening.get(), POLLIN, 0 }, { m_wake.get(), POLLIN, 0 } };
-            if (poll(waits, 2, -1) < 0) {
-                if (errno == EINTR)
-                    continue;
-                return;
-            }
-            if (waits[1].revents != 0 || (waits[0].revents & (POLLERR | POLLNVAL)) != 0)
-                return;
-            if ((waits[0].revents & POLLIN) == 0)
-                continue;
-
-            UniqueFd connection(accept4(m_listening.get(), nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK));
-            if (!connection)
-                continue;
-            // Another user's connection is closed unread.
-            if (!peer_is_this_user(connection.get()))
-                continue;
-            std::string message;
-            const Read outcome = read_to_end(connection.get(), message);
-            if (outcome == Read::Stopping)
-                return;
-            connection.reset();
-            if (outcome == Read::Complete)
-                m_receive(std::move(message));
-        }
-    }
-
-    Read read_to_end(int connection, std::string& message)
-    {
-        const auto deadline = std::chrono::steady_clock::now() + message_read_deadline;
-        char buffer[io_buffer_bytes];
-        while (true) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-            if (left.count() <= 0)
-                return Read::Dropped;
-            pollfd waits[2] = { { connection, POLLIN, 0 }, { m_wake.get(), POLLIN, 0 } };
-            const int ready = poll(waits, 2, static_cast<int>(left.count()));
-            if (ready < 0 && errno != EINTR)
-                return Read::Dropped;
-            if (ready <= 0)
-                continue;
-            if (waits[1].revents != 0)
-                return Read::Stopping;
-            const ssize_t count = read(connection, buffer, sizeof buffer);
-            if (count == 0)
-                return Read::Complete;
-            if (count < 0) {
-                if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
-                    continue;
-                return Read::Dropped;
-            }
-            message.append(buffer, static_cast<std::size_t>(count));
-            if (message.size() > m_max_message_bytes)
-                return Read::Dropped;
-        }
-    }
-
-    std::string m_socket_path;
-    UniqueFd m_listening;
-    UniqueFd m_wake;
-    std::size_t m_max_message_bytes = 0;
-    MessageReceiver m_receive;
-    std::thread m_thread;
-};
-
-// Binds the path and listens on it at once, so that a launch never finds the file of a copy that is
-// about to listen and mistakes it for a stale one. Null when the path cannot be bound.
-std::unique_ptr<InstanceListener> bind_instance_socket(const std::string& socket_path)
-{
-    UniqueFd listening(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!listening)
-        return nullptr;
-    const sockaddr_un address = socket_address(socket_path);
-    if (bind(listening.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-        return nullptr;
-    UniqueFd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
-    if (listen(listening.get(), SOMAXCONN) != 0 || !wake) {
-        // The file is this process's own, just made by bind.
-        unlink(socket_path.c_str());
-        return nullptr;
-    }
-    return std::make_unique<SocketListener>(socket_path, std::move(listening), std::move(wake));
-}
 
 // Serialises the launches of this user from their first look at the sockets until one of them listens:
 // without it, two launches that both saw nothing listening (or the same stale file) could each take a

@@ -2,13 +2,9 @@
 
 #include "base/translation.h"
 
-#include "platform/gtk/about_dialog.h"
 #include "platform/gtk/colour_scheme.h"
 #include "platform/gtk/display_loss.h"
-#include "platform/gtk/menu_bar.h"
 #include "platform/gtk/page_messages.h"
-#include "platform/gtk/pointer_bindings.h"
-#include "platform/gtk/shortcuts_window.h"
 #include "platform/gtk/web_settings.h"
 
 #include <gdk/gdk.h>
@@ -251,41 +247,6 @@ void Shell::on_exit(std::function<void()> handler)
     m_exit.push_back(std::move(handler));
 }
 
-void Shell::set_menu(platform::Menu menu, std::function<void(std::string_view id)> on_menu_event,
-                     std::function<void(Window& target, std::string_view id)> on_pointer_command)
-{
-    m_menu = std::move(menu);
-    m_on_menu_event = std::move(on_menu_event);
-    m_on_pointer_command = std::move(on_pointer_command);
-}
-
-GtkWidget* Shell::attach_menu_bar(WebWindow& window, GtkWidget* box)
-{
-    if (m_menu.submenus.empty())
-        return nullptr;
-    GRefPtr<GtkAccelGroup> accelerators(gtk_accel_group_new());
-    gtk_window_add_accel_group(window.gtk_window(), accelerators.get());
-    MenuActions actions;
-    actions.on_application_item = [this](std::string_view id) {
-        if (m_on_menu_event)
-            m_on_menu_event(id);
-    };
-    actions.about = [this, &window] { show_about_dialog(window.gtk_window(), m_settings); };
-    actions.quit = [this, &window] { quit_by_user(window.gtk_window()); };
-    actions.shown_entries = m_services.shown_entries;
-    actions.page_takes_keys_first = [&window] { return window.page_takes_keys_first(); };
-    GtkWidget* bar = build_gtk_menu_bar(m_menu, window.gtk_window(), accelerators.get(), actions);
-    // The view may outlive its window for a moment, so the window is looked up when the pointer acts.
-    connect_pointer_bindings(m_menu, GTK_WIDGET(window.web_view()),
-                             [this, view = window.web_view()](std::string_view id) {
-                                 WebWindow* target = window_for_view(view);
-                                 if (target && m_on_pointer_command)
-                                     m_on_pointer_command(*target, id);
-                             });
-    gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
-    return bar;
-}
-
 base::Result<void> Shell::run(std::function<base::Result<void>()> setup)
 {
     struct SetUp {
@@ -318,100 +279,6 @@ base::Result<void> Shell::run(std::function<base::Result<void>()> setup)
     for (auto& handler : m_exit)
         handler();
     return {};
-}
-
-void Shell::show_keyboard_shortcuts(GtkWindow* parent)
-{
-    if (!m_shortcuts_window && m_services.shown_entries) {
-        m_shortcuts_window = build_shortcuts_window(m_menu, parent, m_services.shown_entries);
-        g_object_add_weak_pointer(G_OBJECT(m_shortcuts_window), reinterpret_cast<gpointer*>(&m_shortcuts_window));
-    }
-    if (m_shortcuts_window)
-        gtk_window_present(GTK_WINDOW(m_shortcuts_window));
-}
-
-void Shell::show_command_state(WebWindow& window)
-{
-    if (!window.menu_bar() || !m_services.can_act)
-        return;
-    WebKitWebView* view = window.web_view();
-    const platform::WindowCommandState state {
-        .can_go_back = webkit_web_view_can_go_back(view) != FALSE,
-        .can_go_forward = webkit_web_view_can_go_forward(view) != FALSE,
-        .zoom = webkit_web_view_get_zoom_level(view),
-    };
-    show_command_sensitivity(window.menu_bar(),
-                             [this, &state](platform::Command command) { return m_services.can_act(command, state); });
-}
-
-void Shell::set_quit_question(std::function<std::optional<QuitQuestion>(unsigned running_downloads)> question)
-{
-    m_quit_question = std::move(question);
-}
-
-void Shell::quit_by_user(GtkWindow* parent)
-{
-    auto question = m_quit_question ? m_quit_question(m_running_downloads->count) : std::nullopt;
-    if (question)
-        show_quit_question(parent, *question);
-    else
-        quit();
-}
-
-bool Shell::asks_before_closing(WebWindow& window)
-{
-    if (m_windows.size() != 1 || m_windows.front().get() != &window || !m_quit_question)
-        return false;
-    auto question = m_quit_question(m_running_downloads->count);
-    if (question)
-        show_quit_question(window.gtk_window(), *question);
-    return question.has_value();
-}
-
-void Shell::ask_again_about_quitting()
-{
-    if (!m_quit_dialog || !m_quit_question)
-        return;
-    // The question follows the downloads while it is open: its number stays true, and once none runs
-    // there is nothing left to lose, so the quit the user asked for goes ahead.
-    auto question = m_quit_question(m_running_downloads->count);
-    if (!question) {
-        gtk_widget_destroy(m_quit_dialog);
-        quit();
-        return;
-    }
-    g_object_set(m_quit_dialog, "text", question->message.c_str(), "secondary-text", question->detail.c_str(), nullptr);
-}
-
-void Shell::show_quit_question(GtkWindow* parent, const QuitQuestion& question)
-{
-    if (m_quit_dialog) {
-        gtk_window_present(GTK_WINDOW(m_quit_dialog));
-        return;
-    }
-    // Modal, as a browser's question before it closes with downloads running; the system's quit cancels
-    // it as any modal dialog (see quit), and Escape or closing it is the same as staying.
-    m_quit_dialog = gtk_message_dialog_new(
-        parent, static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), GTK_MESSAGE_QUESTION,
-        GTK_BUTTONS_NONE, "%s", question.message.c_str());
-    g_object_add_weak_pointer(G_OBJECT(m_quit_dialog), reinterpret_cast<gpointer*>(&m_quit_dialog));
-    gtk_message_dialog_format_secondary_text(GTK_MESSAGE_DIALOG(m_quit_dialog), "%s", question.detail.c_str());
-    GtkWidget* stay = gtk_dialog_add_button(GTK_DIALOG(m_quit_dialog), question.stay_label.c_str(),
-                                            GTK_RESPONSE_CANCEL);
-    GtkWidget* quit_button = gtk_dialog_add_button(GTK_DIALOG(m_quit_dialog), question.quit_label.c_str(),
-                                                   GTK_RESPONSE_ACCEPT);
-    gtk_style_context_add_class(gtk_widget_get_style_context(quit_button), GTK_STYLE_CLASS_DESTRUCTIVE_ACTION);
-    gtk_dialog_set_default_response(GTK_DIALOG(m_quit_dialog), GTK_RESPONSE_CANCEL);
-    g_signal_connect(m_quit_dialog, "response", G_CALLBACK(+[](GtkDialog* dialog, int response, Shell* shell) {
-                         gtk_widget_destroy(GTK_WIDGET(dialog));
-                         if (response == GTK_RESPONSE_ACCEPT)
-                             shell->quit();
-                     }),
-                     this);
-    gtk_widget_show_all(m_quit_dialog);
-    // The message's labels take the focus otherwise, and show their text selected.
-    gtk_widget_grab_focus(stay);
-    gtk_window_present(GTK_WINDOW(m_quit_dialog));
 }
 
 void Shell::quit()
