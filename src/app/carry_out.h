@@ -6,6 +6,7 @@
 
 #include "app/app.h"
 #include "base/url.h"
+#include "platform/page_loads.h"
 #include "platform/shell.h"
 #include "policy/navigation.h"
 

@@ -1,6 +1,6 @@
 #include "app/download_files.h"
 
-#include "platform/shell.h"
+#include "platform/downloads.h"
 
 #include <cerrno>
 #include <cstdlib>

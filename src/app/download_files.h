@@ -3,6 +3,7 @@
 // The files of a window's downloads: the step that reserves each download's name on disk and shows a
 // finished one in the file viewer, around the download book's pure records (policy/downloads.h).
 
+#include "platform/downloads.h"
 #include "platform/launcher.h"
 #include "platform/shell.h"
 #include "platform/window.h"

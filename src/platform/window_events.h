@@ -1,7 +1,9 @@
 #pragma once
 
 #include "base/result.h"
+#include "platform/page_loads.h"
 #include "platform/shell.h"
+#include "platform/sign_in.h"
 #include "platform/window.h"
 
 #include <memory>

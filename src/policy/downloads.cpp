@@ -1,6 +1,7 @@
 #include "policy/downloads.h"
 
 #include "base/ascii.h"
+#include "platform/downloads.h"
 #include "platform/shell.h"
 
 #include <algorithm>

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/shell.h"
+#include "platform/downloads.h"
+#include "platform/page_loads.h"
 
 #include <chrono>
 #include <optional>

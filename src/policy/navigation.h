@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/url.h"
+#include "platform/page_loads.h"
 #include "platform/shell.h"
 #include "policy/sites.h"
 #include "policy/user_actions.h"

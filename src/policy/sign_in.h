@@ -1,6 +1,7 @@
 #pragma once
 
-#include "platform/shell.h"
+#include "platform/page_loads.h"
+#include "platform/sign_in.h"
 #include "policy/sites.h"
 
 #include <map>

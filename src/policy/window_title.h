@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shell.h"
+#include "platform/page_loads.h"
 
 #include <optional>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shell.h"
+#include "platform/downloads.h"
 
 #include <functional>
 #include <webkit2/webkit2.h>

@@ -13,7 +13,9 @@
 #include "platform/gtk/passing_notice.h"
 #include "platform/gtk/unresponsive_bar.h"
 #include "platform/gtk/window_geometry.h"
+#include "platform/page_loads.h"
 #include "platform/shell.h"
+#include "platform/sign_in.h"
 #include "platform/window_events.h"
 
 #include <chrono>
