@@ -10,8 +10,7 @@
 #include <gtest/gtest.h>
 #include <string>
 
-using namespace kavetta::platform::gtk;
-
+namespace kavetta::platform::gtk {
 namespace {
 
 // What a page's script tries to reach, and the answer it gets once the window's settings are applied.
@@ -27,8 +26,7 @@ struct PageAccessCase {
     friend void PrintTo(const PageAccessCase& c, std::ostream* os) { *os << c.script; }
 };
 
-class GtkWebSettingsPageAccess : public kavetta::platform::gtk::test::BackendTest,
-                                 public testing::WithParamInterface<PageAccessCase> {
+class GtkWebSettingsPageAccess : public test::BackendTest, public testing::WithParamInterface<PageAccessCase> {
 protected:
     void SetUp() override { open_window(); }
 };
@@ -60,9 +58,9 @@ INSTANTIATE_TEST_SUITE_P(
             "refused" },
         PageAccessCase { "the_clipboard_from_a_script", "http://127.0.0.1/",
                          "answer = document.execCommand('copy') ? 'copied' : 'refused';", "refused" }),
-    kavetta::fake::CaseName {});
+    fake::CaseName {});
 
-class GtkWebSettingsDeveloperTools : public kavetta::platform::gtk::test::BackendTest { };
+class GtkWebSettingsDeveloperTools : public test::BackendTest { };
 
 TEST_F(GtkWebSettingsDeveloperTools, AWindowsViewHasNone)
 {
@@ -114,3 +112,5 @@ TEST(WebSettings, SoftwareRenderingIsDetectedFromTheRenderNodes)
     g_unlink(card);
     g_rmdir(root);
 }
+
+} // namespace kavetta::platform::gtk
