@@ -341,7 +341,8 @@ def test_framed_sign_ins_are_asked_one_at_a_time_and_another_sites_are_cancelled
         h.site.route(f"/desk/{n}", _signed_in_page("Desk", f"Staff desk {n}", "rota", "pay-secret"),
                      host=h.primary_host)
     h.site.page("/", title="Staff home", on_click="window.open(sessionStorage.opened ? '/desks' : '/board'); "
-                "sessionStorage.opened = 1;")
+                "sessionStorage.opened = 1;",
+                script="addEventListener('keydown', function (e) { e2eReport('key', e.key); });")
 
     h.step("opening the pop-up whose page frames four sign-ins of another site: one question is shown")
     app, window = h.start_on_page("Staff home", env=_through(OPEN_PROXY_PORT))
@@ -351,6 +352,11 @@ def test_framed_sign_ins_are_asked_one_at_a_time_and_another_sites_are_cancelled
     time.sleep(2)
     questions = h.windows(app.pid, name="^Sign In$", visible=True)
     h.expect(questions == [dialog], f"{len(questions)} sign-in questions are on screen")
+
+    h.step("typing in the main window meanwhile: the pop-up's question holds its own window alone")
+    mark = h.report_mark()
+    h.key(window, "k")
+    h.wait_for_report_after(mark, "key", match=lambda r: r["data"] == "k", timeout=5)
 
     h.step("cancelling the question: no other comes after it")
     h.key(dialog, "Escape")

@@ -1,5 +1,6 @@
 #include "platform/gtk/gtk_web_window.h"
 
+#include "platform/gtk/gref_ptr.h"
 #include "platform/gtk/gtk_shell.h"
 #include "platform/gtk/page_messages.h"
 #include "platform/gtk/web_settings.h"
@@ -31,6 +32,11 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view)
     , m_view(view)
 {
     m_window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
+    // A window group of its own, which its dialogs join as they are made transient for it: a modal
+    // question of this window (a sign-in, the print dialog) holds this window alone, and the user goes
+    // on in the others. The window keeps the group.
+    GRefPtr<GtkWindowGroup> group(gtk_window_group_new());
+    gtk_window_group_add_window(group.get(), m_window);
     gtk_window_set_title(m_window, m_options.title.c_str());
 
     if (m_options.min_inner_size) {

@@ -121,8 +121,8 @@ gboolean KeyReturns::on_key_in_grab(GtkWidget*, GdkEventKey* event, GObject* vie
 void KeyReturns::on_view_grab_notify(GtkWidget* view, gboolean was_grabbed, KeyReturns* self)
 {
     // A modal dialog (the print dialog, opened by Ctrl+P before the page answered the Control key) holds
-    // the keyboard as a menu does. It holds it for every window, and it may outlive this one, so it finds
-    // the tracker through the view.
+    // the keyboard as a menu does. It holds it for the window it belongs to, whose group it joined, and
+    // it may outlive that window, so it finds the tracker through the view.
     GtkWidget* grab = gtk_window_group_get_current_grab(gtk_window_get_group(self->m_window));
     const auto match = static_cast<GSignalMatchType>(G_SIGNAL_MATCH_FUNC | G_SIGNAL_MATCH_DATA);
     if (was_grabbed || !grab
