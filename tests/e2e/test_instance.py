@@ -272,6 +272,27 @@ def _other_users_link_to_the_session_bus(h):
         os.remove(h.socket_path)
 
 
+@contextlib.contextmanager
+def _other_users_paths_in_tmp_and_a_long_home(h):
+    """Another user holds both of this user's paths in /tmp, the socket path and the own folder's name,
+    and the runtime folder is open to others: the socket goes to the state folder under the home folder,
+    whose name here makes the socket's path longer than a socket address holds."""
+    usual_home = h.home
+    name = os.path.basename(h.socket_path)
+    # The state folder's socket is 120 bytes long.
+    padding = 120 - len(os.path.join(usual_home, "h", ".local", "state", h.app_id, name))
+    h.home = os.path.join(usual_home, "h" + "o" * max(padding, 0))
+    os.makedirs(h.home)
+    try:
+        with _other_users_copy(h), _other_users_folder_at_the_own_folders_name(h):
+            yield
+            own_socket = os.path.join(_own_state_folder(h), name)
+            h.expect(len(own_socket) > 103, f"the socket path {own_socket} fits a socket address")
+            h.expect(not os.path.lexists(own_socket), f"the socket file {own_socket} was left behind")
+    finally:
+        h.home = usual_home
+
+
 # What another local user may hold of the rendezvous before this user's first launch, and this user's
 # runtime folder: its own, or one that others may enter.
 OTHER_USERS_HOLDINGS = [
@@ -285,6 +306,8 @@ OTHER_USERS_HOLDINGS = [
      _other_users_folder_at_the_own_folders_name, contextlib.nullcontext),
     ("another user's link at the socket path to the session bus", _other_users_link_to_the_session_bus,
      contextlib.nullcontext),
+    ("another user holding both paths in /tmp, a runtime folder open to others and a long home folder's name",
+     _other_users_paths_in_tmp_and_a_long_home, contextlib.nullcontext),
 ]
 
 

@@ -214,6 +214,24 @@ TEST_F(SingleInstanceGuardTest, PathTooLongRunsUnguarded)
               SingleInstanceGuard::Role::Unguarded);
 }
 
+TEST_F(SingleInstanceGuardTest, AnOwnFolderWhosePathIsLongerThanASocketAddressServes)
+{
+    // A state folder deep in a long home folder: its socket's path is longer than the address field.
+    const std::string deep = directory / std::string(120, 'o');
+    std::filesystem::create_directory(deep);
+    chmod(deep.c_str(), 0700);
+    std::ofstream(path()) << "not a socket";
+    const platform::desktop::InstanceRendezvous deep_rendezvous { path(), deep, platform::desktop::own_program_name() };
+    auto first = SingleInstanceGuard::probe_at(deep_rendezvous, "/first", { "a" });
+    ASSERT_EQ(first.role(), SingleInstanceGuard::Role::RunningCopy);
+    first.listen(deliveries.callback());
+    EXPECT_TRUE(std::filesystem::is_socket(deep + "/si.sock"));
+    EXPECT_TRUE(SingleInstanceGuard::probe_at(deep_rendezvous, "/b", { "b" }).handed_over());
+    EXPECT_EQ(deliveries.wait_for(1), (std::vector<InstanceMessage> { { { "b" }, "/b" } }));
+    first.release();
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(deep + "/si.sock")));
+}
+
 TEST_F(SingleInstanceGuardTest, PeerThatNeverClosesDoesNotBlockTheNextHandOver)
 {
     auto first = running_copy();

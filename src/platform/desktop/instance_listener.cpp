@@ -127,11 +127,9 @@ private:
 
 std::unique_ptr<InstanceListener> bind_instance_socket(const std::string& socket_path)
 {
+    const auto address = SocketAddress::of(socket_path);
     UniqueFd listening(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
-    if (!listening)
-        return nullptr;
-    const sockaddr_un address = socket_address(socket_path);
-    if (bind(listening.get(), reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    if (!address || !listening || bind(listening.get(), address->get(), address->size()) != 0)
         return nullptr;
     UniqueFd wake(eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK));
     if (listen(listening.get(), SOMAXCONN) != 0 || !wake) {

@@ -48,10 +48,10 @@ bool take_over_path(const std::string& path)
 
 // Connects within the deadline. A Unix socket whose listener's backlog is full refuses a non-blocking
 // connect with EAGAIN rather than queueing it, so the attempt is repeated until the deadline.
-bool connect_within_deadline(int fd, const sockaddr_un& address)
+bool connect_within_deadline(int fd, const SocketAddress& address)
 {
     const auto deadline = std::chrono::steady_clock::now() + connect_deadline;
-    while (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    while (connect(fd, address.get(), address.size()) != 0) {
         if (errno == EINPROGRESS) {
             // Where the system completes the connection later, wait for it and read its outcome.
             const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
@@ -88,7 +88,8 @@ std::string own_program_name()
 NotifyOutcome notify_running_instance(const std::string& socket_path, std::string_view message,
                                       std::string_view program_name)
 {
-    if (!usable_socket_path(socket_path))
+    const auto address = SocketAddress::of(socket_path);
+    if (!address)
         return NotifyOutcome::Unreachable;
     // Connecting follows a link, which another user may have put at a path in a shared folder, to any
     // socket of this user (the session bus, say); only the path's own socket counts. Nobody else can
@@ -101,8 +102,7 @@ NotifyOutcome notify_running_instance(const std::string& socket_path, std::strin
     UniqueFd socket_fd(socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0));
     if (!socket_fd)
         return outcome_of_error(errno);
-    const sockaddr_un address = socket_address(socket_path);
-    if (!connect_within_deadline(socket_fd.get(), address))
+    if (!connect_within_deadline(socket_fd.get(), *address))
         return outcome_of_error(errno);
     // The message itself is written as before, waiting for the running copy to read it.
     if (fcntl(socket_fd.get(), F_SETFL, fcntl(socket_fd.get(), F_GETFL) & ~O_NONBLOCK) != 0)

@@ -4,6 +4,7 @@
 
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <vector>
 
 namespace kavetta::platform::desktop {
@@ -21,17 +22,28 @@ std::string program_file_name(const std::string& exe_link)
     return path.substr(path.rfind('/') + 1);
 }
 
-bool usable_socket_path(const std::string& path)
+std::optional<SocketAddress> SocketAddress::of(const std::string& path)
 {
-    return path.size() <= max_socket_path_bytes && path.find('\0') == std::string::npos;
+    if (path.find('\0') != std::string::npos)
+        return std::nullopt;
+    if (path.size() <= max_socket_path_bytes)
+        return SocketAddress(path, UniqueFd());
+    const std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return std::nullopt;
+    UniqueFd folder(open(slash == 0 ? "/" : path.substr(0, slash).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+    if (!folder)
+        return std::nullopt;
+    std::string short_path = "/proc/self/fd/" + std::to_string(folder.get()) + path.substr(slash);
+    if (short_path.size() > max_socket_path_bytes)
+        return std::nullopt;
+    return SocketAddress(short_path, std::move(folder));
 }
 
-sockaddr_un socket_address(const std::string& path)
+SocketAddress::SocketAddress(const std::string& path, UniqueFd folder) : m_folder(std::move(folder))
 {
-    sockaddr_un address {};
-    address.sun_family = AF_UNIX;
-    std::memcpy(address.sun_path, path.data(), path.size());
-    return address;
+    m_address.sun_family = AF_UNIX;
+    std::memcpy(m_address.sun_path, path.data(), path.size());
 }
 
 bool peer_is_this_user(int fd)
