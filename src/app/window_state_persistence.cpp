@@ -98,6 +98,7 @@ void WindowStatePersistence::restore_window_state(App& app, Window& window)
         return;
 
     m_pending_restores.erase(label);
+    m_at_unmaximized_place.erase(label);
     m_restoring = true;
     auto saved = m_window_state_cache.find(label);
     if (saved != m_window_state_cache.end() && saved->second != persistence::SavedWindowRecord {}) {
@@ -113,6 +114,12 @@ void WindowStatePersistence::restore_window_state(App& app, Window& window)
         m_window_state_cache.try_emplace(label);
     }
     m_restoring = false;
+    // Where the window system keeps positions to itself, the positions on record stay as they are.
+    if (auto record = m_window_state_cache.find(label);
+        window.reports_position() && record != m_window_state_cache.end()) {
+        if (!record->second.maximized)
+            m_at_unmaximized_place.insert(label);
+    }
 
     // The subscription belongs to the window and ends with it, so capturing it here is safe.
     window.subscribe([this, &window](const platform::WindowEvent& event) { on_window_state_event(window, event); });
@@ -123,7 +130,7 @@ void WindowStatePersistence::on_window_state_event(Window& window, const platfor
     if (std::holds_alternative<platform::WindowCloseRequested>(event)) {
         auto record = m_window_state_cache.find(window.label());
         if (record != m_window_state_cache.end())
-            (void)persistence::refresh_window_state(window, record->second);
+            (void)refresh(window, record->second);
         return;
     }
 
@@ -148,6 +155,10 @@ void WindowStatePersistence::on_window_state_event(Window& window, const platfor
         record->second.prev_y = record->second.y;
         record->second.x = moved->position.x;
         record->second.y = moved->position.y;
+        if (answers_yes(window.is_maximized()))
+            m_at_unmaximized_place.erase(window.label());
+        else
+            m_at_unmaximized_place.insert(window.label());
         return;
     }
 
@@ -169,6 +180,17 @@ void WindowStatePersistence::on_window_state_event(Window& window, const platfor
     }
 }
 
+base::Result<void> WindowStatePersistence::refresh(const Window& window, persistence::SavedWindowRecord& record) const
+{
+    const bool at_unmaximized_place = m_at_unmaximized_place.contains(window.label());
+    auto refreshed = persistence::refresh_window_state(window, record);
+    if (refreshed && record.maximized && at_unmaximized_place) {
+        record.prev_x = record.x;
+        record.prev_y = record.y;
+    }
+    return refreshed;
+}
+
 void WindowStatePersistence::save_window_states(App& app)
 {
     auto path = platform::window_state_path(app.dirs);
@@ -181,7 +203,7 @@ void WindowStatePersistence::save_window_states(App& app)
             if (window->label() != label)
                 continue;
             // One failed refresh abandons the save, leaving the previous file as it is.
-            if (!persistence::refresh_window_state(*window, record))
+            if (!refresh(*window, record))
                 return;
             break;
         }

@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -47,6 +48,14 @@ private:
     persistence::WindowStateMap m_window_state_cache;
     // The restores whose outcome the window system has not yet reported, by label.
     std::map<std::string, persistence::RestoreRequest> m_pending_restores;
+    // The labels of the windows whose recorded position is still the place they stood in last neither
+    // maximised nor full screen. A maximised window goes back to its record's previous position, the
+    // place before its last move, which is that place only when maximising reported a move; a window
+    // maximised in full screen reports none (its full screen's moves are not recorded), and its position
+    // on record is that place.
+    std::set<std::string> m_at_unmaximized_place;
+    // Refreshes the record from the live window, and gives a maximised one the place it goes back to.
+    base::Result<void> refresh(const platform::Window& window, persistence::SavedWindowRecord& record) const;
 };
 
 } // namespace kavetta::app

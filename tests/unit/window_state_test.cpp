@@ -732,6 +732,76 @@ TEST_F(WindowStatePersistenceTest, QuittingInFullScreenKeepsTheSizeAndPlaceFromB
               (WindowStateMap { { "main", { 1000, 700, 300, 200, 280, 180, false, true, true, false } } }));
 }
 
+// A maximised window goes back to where the user last had it outside full screen and maximised, also when
+// its maximising reported no move of its own (it was maximised in full screen).
+struct MaximizedPlaceCase {
+    std::string_view name;
+    // After the window opens at (100, 50), the moves it reports, each with whether the window was then
+    // full screen and maximised; at exit it is maximised, and full screen or not.
+    struct Report {
+        PhysicalPosition position;
+        bool full_screen;
+        bool maximized;
+    };
+    std::vector<Report> reports;
+    bool full_screen_at_exit;
+    PhysicalPosition goes_back_to;
+
+    friend void PrintTo(const MaximizedPlaceCase& c, std::ostream* os)
+    {
+        for (const Report& report : c.reports)
+            *os << "(" << report.position.x << ", " << report.position.y << ")" << (report.full_screen ? " full" : "")
+                << (report.maximized ? " maximised" : "") << "; ";
+    }
+};
+
+class WindowStateMaximizedPlace : public WindowStatePersistenceTest,
+                                  public testing::WithParamInterface<MaximizedPlaceCase> { };
+
+TEST_P(WindowStateMaximizedPlace, IsThePlaceTheUserLastHadOutsideFullScreenAndMaximised)
+{
+    persistence.install(platform.app);
+    FakeWindow& window = open_window();
+    for (const MaximizedPlaceCase::Report& report : GetParam().reports) {
+        window.position = report.position;
+        window.full_screen = report.full_screen;
+        window.maximized = report.maximized;
+        window.emit(WindowMoved { report.position });
+    }
+    window.full_screen = GetParam().full_screen_at_exit;
+    window.maximized = true;
+    platform.shell.exit();
+    const SavedWindowRecord saved = parse_window_states(read_file(state_file()))->at("main");
+    EXPECT_TRUE(saved.maximized);
+    EXPECT_EQ((PhysicalPosition { saved.prev_x, saved.prev_y }), GetParam().goes_back_to);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WindowStateMaximizedPlace,
+    testing::Values(MaximizedPlaceCase { "maximised_with_a_move",
+                                         { { { 400, 300 }, false, false }, { { 0, 0 }, false, true } },
+                                         false,
+                                         { 400, 300 } },
+                    // The window manager's shortcut that moves and maximises at once: the move is reported late.
+                    MaximizedPlaceCase { "moved_and_maximised_at_once",
+                                         { { { 400, 300 }, false, true }, { { 0, 0 }, false, true } },
+                                         false,
+                                         { 400, 300 } },
+                    MaximizedPlaceCase { "maximised_in_full_screen_and_quit_there",
+                                         { { { 400, 300 }, false, false }, { { 0, 0 }, true, false } },
+                                         true,
+                                         { 400, 300 } },
+                    MaximizedPlaceCase { "maximised_in_full_screen_and_left_it_with_no_move",
+                                         { { { 400, 300 }, false, false }, { { 0, 0 }, true, false } },
+                                         false,
+                                         { 400, 300 } },
+                    MaximizedPlaceCase {
+                        "maximised_in_full_screen_and_left_it_with_a_move",
+                        { { { 400, 300 }, false, false }, { { 0, 0 }, true, false }, { { 0, 27 }, false, true } },
+                        false,
+                        { 400, 300 } }),
+    fake::CaseName {});
+
 TEST_F(WindowStatePersistenceTest, RefreshKeepsTheSizeWhenAMeasureIsZeroButTakesThePosition)
 {
     SavedWindowRecord record = example_record;
