@@ -22,6 +22,7 @@
 #include "platform/desktop/process_launcher.h"
 #include "platform/desktop/user_dirs.h"
 #include "policy/quitting.h"
+#include "policy/texts.h"
 #include "policy/window_labels.h"
 
 #include <cerrno>
@@ -90,7 +91,11 @@ int main(int argc, char** argv)
               },
           .shown_entries = platform::shown_entries,
           .can_act = platform::can_act,
-          .set_own_environment_variable = platform::set_own_environment_variable });
+          .set_own_environment_variable = platform::set_own_environment_variable,
+          .texts = { .cannot_open_display = std::string(policy::english_texts.cannot_open_display),
+                     .no_display = std::string(policy::english_texts.no_display),
+                     .window_not_on_screen = std::string(policy::english_texts.window_not_on_screen),
+                     .application_did_not_answer = std::string(policy::english_texts.application_did_not_answer) } });
     if (!shell)
         base::fail_fatally("Kavetta could not start: " + shell.error().description);
     quit_requests.deliver_to([&shell] { (*shell)->quit(); });

@@ -27,8 +27,6 @@ public:
     // activation does: a choice whose window never came must not lend the user's action to a page's
     // later window.open().
     static constexpr Clock::duration new_window_choice_lifetime = std::chrono::seconds(1);
-    // What a page's print fails with while the window's print dialog is open; for the page's developer.
-    static constexpr std::string_view print_dialog_open = "a print dialog is already open in this window";
 
     // `start_address` is the first address the window loads; `opener_address` that of the page that
     // opened a pop-up, which owns the empty document the pop-up starts with; `now` tells the time.

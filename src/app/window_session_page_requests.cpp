@@ -5,6 +5,7 @@
 
 #include "policy/full_screen.h"
 #include "policy/permissions.h"
+#include "policy/texts.h"
 
 #include <memory>
 #include <utility>
@@ -37,7 +38,7 @@ base::Result<void> WindowSession::print_requested()
     // The dialog runs the main loop until it closes, in which more requests to print can come; a second
     // dialog over the first would pile up behind it.
     if (m_print_dialog_open)
-        return base::Error { std::string(print_dialog_open) };
+        return base::Error { std::string(policy::english_texts.print_dialog_open) };
     m_print_dialog_open = true;
     // The window may be closed while its dialog is open, this session with it.
     std::weak_ptr<WindowSession> alive = weak_from_this();

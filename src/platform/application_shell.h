@@ -48,14 +48,25 @@ public:
     virtual void set_quit_question(std::function<std::optional<QuitQuestion>(unsigned running_downloads)> question) = 0;
 };
 
-// What the program lends the backend it loads: the answer to requests for the program's own pages, and
-// the two functions the interfaces declare that the layers above the backend define. The backend links
-// no copy of those layers and the program exports no symbol to it, so it calls them through here.
+// The backend's words for what goes wrong in it, which it has none of its own for: the descriptions of its
+// failures, and what a page's command fails with when the program gave it no answer.
+struct BackendTexts {
+    std::string cannot_open_display;
+    std::string no_display;
+    std::string window_not_on_screen;
+    std::string application_did_not_answer;
+};
+
+// What the program lends the backend it loads: the answer to requests for the program's own pages, the
+// functions the interfaces declare that the layers above the backend define, and the backend's words.
+// The backend links no copy of those layers and the program exports no symbol to it, so it calls them
+// through here.
 struct BackendServices {
     LocalRequestHandler local_requests;
     decltype(&platform::shown_entries) shown_entries;
     decltype(&platform::can_act) can_act;
     decltype(&platform::set_own_environment_variable) set_own_environment_variable;
+    BackendTexts texts;
 };
 
 // Loads the desktop backend, which sits beside the program, and initialises the toolkit with the

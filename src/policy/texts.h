@@ -363,4 +363,28 @@ inline constexpr ProgramTexts program_texts {
     .zoom_window = N_("Zoom"),
 };
 
+// The program's words that stay English, as po/untranslated.txt says why: the descriptions of failures
+// that reach standard error or nobody, and the answers a page's script gets from the program, part of
+// the pages' interface.
+struct EnglishTexts {
+    // The toolkit could not open the display at start-up; the display was gone when asked for its
+    // monitors.
+    std::string_view cannot_open_display;
+    std::string_view no_display;
+    // A window was asked where it is before it was on screen.
+    std::string_view window_not_on_screen;
+    // What a page's print fails with while the window's print dialog is open.
+    std::string_view print_dialog_open;
+    // What a page's command fails with when the program gave it no answer (its window went first).
+    std::string_view application_did_not_answer;
+};
+
+inline constexpr EnglishTexts english_texts {
+    .cannot_open_display = "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)",
+    .no_display = "no display",
+    .window_not_on_screen = "the window is not on screen",
+    .print_dialog_open = "a print dialog is already open in this window",
+    .application_did_not_answer = "the application did not answer",
+};
+
 } // namespace kavetta::policy

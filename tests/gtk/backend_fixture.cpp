@@ -36,13 +36,14 @@ std::unique_ptr<Shell>& BackendTest::shell()
 
 base::Result<std::unique_ptr<Shell>> create_test_shell()
 {
-    return Shell::create(settings(), platform::UserDirs {},
-                         { .local_requests = {},
-                           .shown_entries = nullptr,
-                           .can_act = nullptr,
-                           .set_own_environment_variable = [](const std::string& name, const std::string& value) {
-                               g_setenv(name.c_str(), value.c_str(), FALSE);
-                           } });
+    return Shell::create(
+        settings(), platform::UserDirs {},
+        { .local_requests = {},
+          .shown_entries = nullptr,
+          .can_act = nullptr,
+          .set_own_environment_variable =
+              [](const std::string& name, const std::string& value) { g_setenv(name.c_str(), value.c_str(), FALSE); },
+          .texts = {} });
 }
 
 void BackendTest::SetUpTestSuite()

@@ -433,7 +433,7 @@ INSTANTIATE_TEST_SUITE_P(
                           s.window->while_print_dialog_open = [&] { inner = s.session->print_requested(); };
                           EXPECT_TRUE(s.session->print_requested());
                           ASSERT_FALSE(inner);
-                          EXPECT_EQ(inner.error().description, WindowSession::print_dialog_open);
+                          EXPECT_EQ(inner.error().description, policy::english_texts.print_dialog_open);
                           s.window->while_print_dialog_open = nullptr;
                           EXPECT_TRUE(s.session->print_requested());
                       },

@@ -90,7 +90,7 @@ base::Result<std::unique_ptr<Shell>> Shell::create(const AppSettings& settings, 
             services.set_own_environment_variable("WEBKIT_DISABLE_DMABUF_RENDERER", "1");
     }
     if (!gtk_init_check(nullptr, nullptr))
-        return base::Error { "cannot open a display (is DISPLAY or WAYLAND_DISPLAY set?)" };
+        return base::Error { services.texts.cannot_open_display };
     take_activation_token();
     follow_desktop_colour_scheme();
 
@@ -188,7 +188,7 @@ base::Result<std::vector<base::Monitor>> Shell::monitors()
 {
     GdkDisplay* display = gdk_display_get_default();
     if (!display)
-        return base::Error { "no display" };
+        return base::Error { m_services.texts.no_display };
     std::vector<base::Monitor> list;
     for (int i = 0; i < gdk_display_get_n_monitors(display); ++i) {
         GdkMonitor* monitor = gdk_display_get_monitor(display, i);

@@ -67,6 +67,8 @@ public:
     void forget_window(WebWindow* window);
     // Packs the menu bar into the window's box and returns it (none without a menu).
     GtkWidget* attach_menu_bar(WebWindow& window, GtkWidget* box);
+    // The program's words for what goes wrong here.
+    const BackendTexts& texts() const { return m_services.texts; }
     // Numbers the user's presses across every window, so that a press spent in one window is never
     // mistaken for another's; returns the new press's number.
     UserAction note_user_action() { return ++m_user_actions; }

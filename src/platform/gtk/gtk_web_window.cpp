@@ -83,7 +83,7 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view)
     m_notice = std::make_unique<NoticeBar>(box, overlay, events());
     m_unresponsive = std::make_unique<UnresponsiveBar>(m_shell, box, overlay, m_view, events());
     m_downloads = std::make_unique<DownloadRows>(*this, box, m_options.downloads.area);
-    m_geometry = std::make_unique<GeometrySettler>(m_window);
+    m_geometry = std::make_unique<GeometrySettler>(m_window, m_shell.texts().window_not_on_screen);
     m_full_screen = std::make_unique<FullScreen>(m_window, m_view, menu_bar, overlay, m_options.leave_full_screen_label,
                                                  *m_find_bar, events());
     m_focus_regions = std::make_unique<FocusRegions>(m_window, m_view, *m_notice, *m_find_bar, *m_downloads, events());

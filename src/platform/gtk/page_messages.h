@@ -5,11 +5,11 @@
 // apart by the page they belong to.
 namespace kavetta::platform::gtk::page_messages {
 
-// Initialisation data of each web process: (a{ts}s), each page's id and its top-frame script, and the
-// top-frame script of the pop-ups that pages open. A web process cannot tell which page opened a page, so
-// it keeps one pop-up script; every window's is the same, since every pop-up's bridge object carries the
-// same site.
-inline constexpr char scripts_type[] = "(a{ts}s)";
+// Initialisation data of each web process: (a{ts}ss), each page's id and its top-frame script, the
+// top-frame script of the pop-ups that pages open, and what a page's command fails with when the
+// application gave it no answer. A web process cannot tell which page opened a page, so it keeps one
+// pop-up script; every window's is the same, since every pop-up's bridge object carries the same site.
+inline constexpr char scripts_type[] = "(a{ts}ss)";
 // To a page: its top-frame script and that of the pop-ups it opens, (ss).
 inline constexpr char script_message[] = "kavetta.script";
 // From a page: a command the page asks for, (ayds) — its name, as UTF-8 bytes with no terminator (a name

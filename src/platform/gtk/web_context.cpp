@@ -96,7 +96,9 @@ void Shell::on_initialize_web_extensions(WebKitWebContext* context, Shell* shell
     const char* pop_up_script = shell->m_windows.empty() ? ""
                                                          : shell->m_windows.front()->options().pop_up_script.c_str();
     webkit_web_context_set_web_extensions_initialization_user_data(
-        context, g_variant_new(page_messages::scripts_type, &scripts, pop_up_script));
+        context,
+        g_variant_new(page_messages::scripts_type, &scripts, pop_up_script,
+                      shell->texts().application_did_not_answer.c_str()));
 }
 
 } // namespace kavetta::platform::gtk

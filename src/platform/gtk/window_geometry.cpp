@@ -14,11 +14,6 @@ namespace {
 // How long the window's geometry must stay unchanged before a move or resize is reported.
 constexpr guint settle_milliseconds = 100;
 
-base::Error not_realized()
-{
-    return base::Error { "the window is not on screen" };
-}
-
 std::uint32_t to_physical(int logical, int scale)
 {
     return static_cast<std::uint32_t>(std::max(0, logical) * scale);
@@ -31,7 +26,9 @@ int to_logical(double physical, int scale)
 
 } // namespace
 
-GeometrySettler::GeometrySettler(GtkWindow* window) : m_window(window)
+GeometrySettler::GeometrySettler(GtkWindow* window, std::string not_on_screen)
+    : m_window(window)
+    , m_not_on_screen(std::move(not_on_screen))
 {
     g_signal_connect(m_window, "configure-event", G_CALLBACK(on_configure), this);
 }
@@ -133,7 +130,7 @@ base::Result<GdkRectangle> GeometrySettler::frame() const
 {
     GdkWindow* window = gtk_widget_get_window(GTK_WIDGET(m_window));
     if (!window)
-        return not_realized();
+        return base::Error { m_not_on_screen };
     GdkRectangle frame;
     gdk_window_get_frame_extents(window, &frame);
     return frame;

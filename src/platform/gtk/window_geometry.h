@@ -5,6 +5,7 @@
 #include <functional>
 #include <gtk/gtk.h>
 #include <optional>
+#include <string>
 #include <utility>
 
 namespace kavetta::platform::gtk {
@@ -14,7 +15,8 @@ namespace kavetta::platform::gtk {
 // configure events with passing positions, so a move or resize is reported once the burst has settled.
 class GeometrySettler {
 public:
-    explicit GeometrySettler(GtkWindow* window);
+    // `not_on_screen` describes the failure of a question about the window's place before it is on screen.
+    GeometrySettler(GtkWindow* window, std::string not_on_screen);
     ~GeometrySettler();
     GeometrySettler(const GeometrySettler&) = delete;
     GeometrySettler& operator=(const GeometrySettler&) = delete;
@@ -38,6 +40,7 @@ private:
     base::Result<GdkRectangle> frame() const;
 
     GtkWindow* m_window;
+    const std::string m_not_on_screen;
     std::function<void(const WindowEvent&)> m_subscriber;
     std::optional<base::PhysicalPosition> m_last_position;
     std::optional<base::PhysicalSize> m_last_size;

@@ -6,12 +6,17 @@
 
 #include <cmath>
 #include <memory>
+#include <string>
+#include <utility>
 
 namespace kavetta::platform::gtk::extension {
 
 namespace messages = page_messages;
 
 namespace {
+
+// Written once at the start, and read on the web process's main thread only.
+std::string unanswered_command_text;
 
 // Defines the channel with what the page cannot have touched yet: this runs before the page's scripts.
 constexpr char channel_script[] = R"js((function (send) {
@@ -59,7 +64,7 @@ void on_command_answered(GObject* page, GAsyncResult* result, gpointer data)
         webkit_web_page_send_message_to_view_finish(WEBKIT_WEB_PAGE(page), result, nullptr));
     gboolean done = FALSE;
     JSCContext* context = jsc_value_get_context(call->resolve.get());
-    GRefPtr<JSCValue> refusal(jsc_value_new_string(context, "the application did not answer"));
+    GRefPtr<JSCValue> refusal(jsc_value_new_string(context, unanswered_command_text.c_str()));
     GVariant* answer = reply ? webkit_user_message_get_parameters(reply.get()) : nullptr;
     if (answer && g_variant_is_of_type(answer, G_VARIANT_TYPE(messages::command_reply_type))) {
         g_autoptr(GVariant) text = nullptr;
@@ -93,6 +98,11 @@ void send_command(JSCValue* message, JSCValue* resolve, JSCValue* reject, gpoint
 }
 
 } // namespace
+
+void set_unanswered_command_text(std::string text)
+{
+    unanswered_command_text = std::move(text);
+}
 
 void install_page_channel(JSCContext* context, WebKitWebPage* page, WebKitFrame* frame)
 {

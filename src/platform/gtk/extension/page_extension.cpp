@@ -113,7 +113,9 @@ extern "C" G_MODULE_EXPORT void webkit_web_extension_initialize_with_user_data(W
     if (data && g_variant_is_of_type(data, G_VARIANT_TYPE(messages::scripts_type))) {
         g_autoptr(GVariantIter) iter = nullptr;
         const char* opened = nullptr;
-        g_variant_get(data, "(a{ts}&s)", &iter, &opened);
+        const char* unanswered = nullptr;
+        g_variant_get(data, "(a{ts}&s&s)", &iter, &opened, &unanswered);
+        extension::set_unanswered_command_text(unanswered);
         guint64 id = 0;
         const char* script = nullptr;
         while (g_variant_iter_next(iter, "{t&s}", &id, &script))
