@@ -4,7 +4,7 @@
 # gettext extracts and compiles the translations; appstream holds the rules by which its tools read the
 # AppStream metadata's texts.
 BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev
-                nlohmann-json3-dev gettext appstream libgnutls28-dev)
+                nlohmann-json3-dev gettext appstream libgnutls28-dev libsecret-1-dev)
 # What the program needs at run time beyond the libraries it links: GLib's launcher for handing
 # addresses to the desktop, and what WebKit's web-process sandbox runs.
 RUN_PACKAGES=(libglib2.0-bin bubblewrap xdg-dbus-proxy)
@@ -13,7 +13,7 @@ TEST_PACKAGES=(googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb openbo
                xauth desktop-file-utils appstream lintian devscripts file dpkg-dev fakeroot wmctrl python3-xlib
                imagemagick clang clang-format clang-tidy libclang-rt-14-dev weston xwayland at-spi2-core gir1.2-atspi-2.0
                hunspell-en-us tinyproxy-bin locales softhsm2 gnutls-bin glib-networking-services
-               libproxy1-plugin-webkit)
+               libproxy1-plugin-webkit gnome-keyring libsecret-tools)
 
 ensure_packages() {
     local missing=() package

@@ -20,6 +20,7 @@
 #include "platform/application_shell.h"
 #include "platform/desktop/freedesktop_file_viewer.h"
 #include "platform/desktop/process_launcher.h"
+#include "platform/desktop/secret_keyring.h"
 #include "platform/desktop/user_dirs.h"
 #include "policy/quitting.h"
 #include "policy/texts.h"
@@ -103,6 +104,8 @@ int main(int argc, char** argv)
     platform::desktop::FreedesktopFileViewer file_viewer(launcher);
     app::GatheredReveals reveals(**shell, file_viewer);
     app::App app { settings, app::site_addresses(), **shell, launcher, reveals, dirs };
+    platform::desktop::SecretKeyring keyring { std::string(settings.app_id) };
+    app.keyring = &keyring;
 
     window_state.install(app);
     // The instance lock goes at the exit event, after the window state is saved and while the

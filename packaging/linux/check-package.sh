@@ -13,7 +13,8 @@ deb=$(ls "$build"/kavetta-desktop_*_amd64.deb)
 
 dpkg-deb -I "$deb"
 depends=$(dpkg-deb -f "$deb" Depends)
-for needed in libwebkit2gtk-4.1-0 libgtk-3-0 libglib2.0-0 libbrotli1 libglib2.0-bin bubblewrap xdg-dbus-proxy; do
+for needed in libwebkit2gtk-4.1-0 libgtk-3-0 libglib2.0-0 libbrotli1 libsecret-1-0 libglib2.0-bin bubblewrap \
+    xdg-dbus-proxy; do
     grep -q "\b$needed\b" <<<"$depends" || { echo "Depends lacks $needed: $depends"; exit 1; }
 done
 recommends=$(dpkg-deb -f "$deb" Recommends)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "platform/app_settings.h"
+#include "platform/keyring.h"
 #include "platform/launcher.h"
 #include "platform/shell.h"
 #include "platform/user_dirs.h"
+#include "policy/password_offers.h"
 #include "policy/sign_in.h"
 #include "policy/sites.h"
 #include "policy/user_actions.h"
@@ -28,6 +30,10 @@ struct App {
     std::uint64_t next_page_number = 1;
     // The certificates the user chose in this run, shared by every window.
     policy::CertificateChoices certificate_choices {};
+    // The desktop's keyring, where the sign-ins the user keeps go; none where the program has none.
+    platform::Keyring* keyring = nullptr;
+    // The sign-ins offered to keep in this run, by every window.
+    policy::PasswordOffersMade password_offers_made {};
 };
 
 } // namespace kavetta::app

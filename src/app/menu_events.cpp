@@ -1,6 +1,7 @@
 #include "app/menu_events.h"
 
 #include "menu/menu_commands.h"
+#include "platform/menu.h"
 
 namespace kavetta::app {
 
@@ -46,6 +47,14 @@ struct CarryOut {
 
 void handle_menu_event(App& app, std::string_view id)
 {
+    // The kept sign-ins are the application's, whichever window has the focus, or none.
+    if (id == platform::command_id(platform::Command::ForgetPasswords)) {
+        if (app.keyring)
+            app.keyring->forget_all([](bool) {
+                // A keyring that is gone or locked keeps nothing the program could forget now.
+            });
+        return;
+    }
     if (platform::Window* target = focused_window(app.shell))
         handle_window_command(*target, id);
 }

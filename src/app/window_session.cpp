@@ -23,12 +23,14 @@ WindowSession::WindowSession(App& app, policy::WindowKind kind, std::string labe
     , m_start_address(std::move(start_address))
     , m_opener_address(std::move(opener_address))
     , m_now(std::move(now))
+    , m_passwords(app)
 {
 }
 
 void WindowSession::attach(platform::Window& window)
 {
     m_window = &window;
+    m_passwords.attach(window);
     // The application's own pages are drawn over the window's background, the first one included.
     m_window->set_own_background(is_local_address(m_start_address));
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/app.h"
+#include "app/window_passwords.h"
 #include "platform/window_events.h"
 #include "policy/full_screen.h"
 #include "policy/navigation.h"
@@ -50,6 +51,8 @@ public:
     void load_failed(const std::string& address, platform::LoadFailureCause cause, bool through_proxy) override;
     void certificate_refused(const std::string& address, platform::CertificateProblem problem) override;
     void title_changed(const std::string& title) override;
+    void sign_in_form_sent(const platform::SentSignInForm& sent) override;
+    void sign_in_form_shown(const std::string& document_address) override;
     platform::SignInQuestion sign_in_requested(platform::SignInRequest& request) override;
     void sign_in_answered(const platform::SignInRequest& request, const platform::SignInOutcome& outcome) override;
     void notice_retry_pressed() override;
@@ -145,6 +148,8 @@ private:
     bool m_user_full_screen = false;
     policy::FullScreenNotices m_full_screen_notices;
     policy::WebProcessEnds m_web_process_ends;
+    // The offers to keep and to fill the site's sign-ins.
+    WindowPasswords m_passwords;
 };
 
 } // namespace kavetta::app

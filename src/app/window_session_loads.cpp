@@ -38,6 +38,7 @@ bool WindowSession::page_committed(const std::string& address)
     m_on_local_page = is_local_address(address);
     m_window->set_own_background(m_on_local_page);
     m_window->hide_notice();
+    m_passwords.page_committed();
     // The count is of the document searched: a new one is counted at the next step, from its start.
     m_find_count.reset();
     show_find_status(platform::FindStep::Start, std::nullopt);
@@ -53,11 +54,22 @@ void WindowSession::load_finished(const std::string& title)
     set_title({ .title = title,
                 .moment = platform::PageTitle::Moment::LoadEnded,
                 .page_pending = std::exchange(m_page_pending, false) });
+    m_passwords.load_finished();
 }
 
 void WindowSession::title_changed(const std::string& title)
 {
     set_title({ .title = title, .moment = platform::PageTitle::Moment::Changed, .page_pending = m_page_pending });
+}
+
+void WindowSession::sign_in_form_sent(const platform::SentSignInForm& sent)
+{
+    m_passwords.sign_in_form_sent(sent);
+}
+
+void WindowSession::sign_in_form_shown(const std::string& document_address)
+{
+    m_passwords.sign_in_form_shown(document_address);
 }
 
 void WindowSession::set_title(const platform::PageTitle& page)
@@ -110,6 +122,7 @@ void WindowSession::carry_out(const platform::LoadFailureAnswer& answer)
     if (answer.notice) {
         m_notice_retry_address = answer.notice->retry_address;
         m_notice_resend = answer.notice->resend;
+        m_passwords.notice_replaced();
         m_window->show_notice(*answer.notice);
     }
     m_second_try_address.clear();
@@ -123,6 +136,8 @@ void WindowSession::notice_retry_pressed()
 {
     // A form is sent again by the page, which still holds what was typed, and only once the user has
     // said so; the notice stays while the question is asked, so that a no leaves everything as it was.
+    if (m_passwords.notice_pressed())
+        return;
     if (m_notice_resend) {
         m_window->ask_to_resend_form(*m_notice_resend);
         return;
@@ -141,6 +156,7 @@ void WindowSession::form_resent(bool resent)
 {
     if (resent || !m_notice_resend)
         return;
+    m_passwords.notice_replaced();
     m_window->show_notice({ .message = m_notice_resend->cannot_resend,
                             .retry_label = {},
                             .retry_address = {},

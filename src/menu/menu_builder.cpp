@@ -38,7 +38,8 @@ KeyPriority key_priority(Command command)
     case Command::Reload:
     case Command::ReloadBypassingCache:
     case Command::CopyPageAddress:
-    case Command::KeyboardShortcuts: return KeyPriority::Program;
+    case Command::KeyboardShortcuts:
+    case Command::ForgetPasswords: return KeyPriority::Program;
     }
     return KeyPriority::Program;
 }
@@ -149,6 +150,9 @@ base::Result<platform::Menu> build_app_menu(std::string_view product_name)
         {
             standard(StandardRole::About),
             application_item(Command::KeyboardShortcuts, _("Keyboard Shortcuts"), "CmdOrCtrl+?", 'K'),
+            Separator {},
+            /* Translators: removes every password the program kept in the desktop's keyring. */
+            application_item(Command::ForgetPasswords, _("Forget Saved Passwords"), std::nullopt, 'F'),
             Separator {},
             standard(StandardRole::Services),
             Separator {},

@@ -48,6 +48,8 @@ std::optional<WindowAction> window_action_for(std::string_view id, std::string_v
     case platform::Command::ZoomReset: return SetZoom { policy::actual_size_zoom };
     case platform::Command::CopyPageAddress: return copy_page_address(shown_address);
     case platform::Command::KeyboardShortcuts: return ShowKeyboardShortcuts {};
+    // The keyring is the application's, not a window's (app/menu_events).
+    case platform::Command::ForgetPasswords: return std::nullopt;
     }
     return std::nullopt;
 }

@@ -42,7 +42,8 @@ bool can_act(Command command, const WindowCommandState& state)
     case Command::FindNext:
     case Command::FindPrevious:
     case Command::CopyPageAddress:
-    case Command::KeyboardShortcuts: return true;
+    case Command::KeyboardShortcuts:
+    case Command::ForgetPasswords: return true;
     }
     return true;
 }

@@ -45,6 +45,7 @@ enum class Command {
     ZoomReset,
     CopyPageAddress,
     KeyboardShortcuts,
+    ForgetPasswords,
 };
 
 constexpr std::array all_commands { Command::Print,
@@ -59,7 +60,8 @@ constexpr std::array all_commands { Command::Print,
                                     Command::ZoomOut,
                                     Command::ZoomReset,
                                     Command::CopyPageAddress,
-                                    Command::KeyboardShortcuts };
+                                    Command::KeyboardShortcuts,
+                                    Command::ForgetPasswords };
 
 // The identifier an item or a key carries for its command in the menu model, and the one it reports back
 // when chosen or pressed: "print", "reload", "back", "forward", and the identifiers of the commands a
@@ -80,6 +82,7 @@ constexpr std::string_view command_id(Command command)
     case Command::ZoomReset: return "zoom_reset";
     case Command::CopyPageAddress: return "copy_page_address";
     case Command::KeyboardShortcuts: return "keyboard_shortcuts";
+    case Command::ForgetPasswords: return "forget_passwords";
     }
     return {};
 }

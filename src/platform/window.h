@@ -2,6 +2,7 @@
 
 #include "base/geometry.h"
 #include "base/result.h"
+#include "platform/keyring.h"
 
 #include <chrono>
 #include <functional>
@@ -53,6 +54,9 @@ struct Notice {
     std::string retry_label;
     std::string retry_address;
     std::string close_label;
+    // A second button, which closes the notice as the close button does, with a word ("Not Now"); none
+    // when empty.
+    std::string dismiss_label {};
     // Set for a form whose sending failed: the button asks first and has the page send the form again,
     // rather than load the address, which would lose what was typed.
     std::optional<FormResend> resend;
@@ -133,6 +137,9 @@ public:
     // sent, with what its fields hold now (WindowEvents::form_resent says whether the page still held it).
     virtual void ask_to_resend_form(const FormResend& question) = 0;
     virtual void resend_form(const std::string& address) = 0;
+    // Fills the kept sign-in into the sign-in form of the top frame's document, as if the user had typed it,
+    // when that document is still the one at the address; nothing reaches any other page.
+    virtual void fill_sign_in(const std::string& document_address, const SavedSignIn& sign_in) = 0;
     virtual void show_passing_notice(const PassingNotice& notice) = 0;
     virtual void hide_passing_notice() = 0;
     // The overlay at the bottom of the page that names the link under the pointer; an empty text hides it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "base/result.h"
+#include "platform/keyring.h"
 #include "platform/page_loads.h"
 #include "platform/shell.h"
 #include "platform/sign_in.h"
@@ -38,6 +39,14 @@ struct NewWindowAsk {
     std::shared_ptr<WebViewConfiguration> configuration {};
 };
 
+// A form with one password field that the window's top frame sent: the address of the document that sent
+// it, as its web process has it (no page can change it), and the user name and the password it held.
+struct SentSignInForm {
+    std::string document_address;
+    std::string user;
+    std::string password;
+};
+
 // What a window's backend tells the window's session: the raw events of its web view, its keys and its
 // parts. The session remembers what the window must and decides what it does, and answers through the
 // commands of the Window; a second backend forwards the same events and carries out the same commands.
@@ -73,6 +82,10 @@ public:
     virtual void load_failed(const std::string& address, LoadFailureCause cause, bool through_proxy) = 0;
     // A load of the top frame ended at a server whose certificate failed the check, before any answer.
     virtual void certificate_refused(const std::string& address, CertificateProblem problem) = 0;
+    // The top frame sent a sign-in form; the top frame's document, once read, shows a form with a password
+    // field.
+    virtual void sign_in_form_sent(const SentSignInForm& sent) = 0;
+    virtual void sign_in_form_shown(const std::string& document_address) = 0;
     // The page's title changed, the web view's clearing of it when a load starts included.
     virtual void title_changed(const std::string& title) = 0;
     // A server or a proxy server asks for a sign-in: the question the window asks, or its answer of its

@@ -165,6 +165,14 @@ struct ProgramTexts {
     Text toggle_full_screen;
     Text minimize;
     Text zoom_window;
+    // The notice after a sign-in of a site page succeeded, about the user name and the site's host, and its
+    // two answers; and the notice on a site's sign-in form when the keyring keeps a sign-in for it, about
+    // the kept user name and the host, and its button.
+    Text keep_password_of;
+    Text keep_password_button;
+    Text not_now;
+    Text password_kept_for;
+    Text fill_in;
 };
 
 inline constexpr ProgramTexts program_texts {
@@ -361,6 +369,18 @@ inline constexpr ProgramTexts program_texts {
     .minimize = N_("Minimize"),
     /* Translators: the Window menu's item that maximises the window, or gives it back its size. */
     .zoom_window = N_("Zoom"),
+    /* Translators: a notice above the page after the user signed in to the site; the first %s is the user
+       name, the second the name of the site's computer. */
+    .keep_password_of = N_("Keep the password of %s for %s in this computer's keyring?"),
+    /* Translators: a button of the notice that offers to keep a password. */
+    .keep_password_button = N_("Keep Password"),
+    /* Translators: a button of the notice that offers to keep a password; the offer is not made again. */
+    .not_now = N_("Not Now"),
+    /* Translators: a notice above the site's sign-in page; the first %s is the user name, the second the name
+       of the site's computer. */
+    .password_kept_for = N_("The password of %s for %s is kept in this computer's keyring."),
+    /* Translators: a button of the notice that fills the kept user name and password into the sign-in form. */
+    .fill_in = N_("Fill In"),
 };
 
 // The program's words that stay English, as po/untranslated.txt says why: the descriptions of failures

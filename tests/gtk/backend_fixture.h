@@ -37,6 +37,8 @@ public:
     void load_failed(const std::string& address, LoadFailureCause cause, bool through_proxy) override;
     void certificate_refused(const std::string& address, CertificateProblem problem) override;
     void title_changed(const std::string&) override { }
+    void sign_in_form_sent(const SentSignInForm&) override { }
+    void sign_in_form_shown(const std::string&) override { }
     SignInQuestion sign_in_requested(SignInRequest&) override { return {}; }
     void sign_in_answered(const SignInRequest&, const SignInOutcome&) override { }
     void notice_retry_pressed() override { }

@@ -84,6 +84,7 @@ struct ExpectedSubmenu {
 const std::vector<ExpectedSubmenu> expected_menu {
     { "Kavetta",
       { "standard: About", "item keyboard_shortcuts | Keyboard Shortcuts | CmdOrCtrl+? | enabled | K", "separator",
+        "item forget_passwords | Forget Saved Passwords | (no shortcut) | enabled | F", "separator",
         "standard: Services", "separator", "standard: Hide", "standard: Hide Others", "standard: Show All", "separator",
         "standard: Quit" },
       'K' },
@@ -142,10 +143,10 @@ TEST(AppMenu, EachApplicationItemNamesOneCommandAndEachCommandHasOneItem)
         }
     }
     EXPECT_EQ(commands,
-              (std::vector { platform::Command::KeyboardShortcuts, platform::Command::Print, platform::Command::Find,
-                             platform::Command::CopyPageAddress, platform::Command::Reload, platform::Command::Back,
-                             platform::Command::Forward, platform::Command::ZoomIn, platform::Command::ZoomOut,
-                             platform::Command::ZoomReset }));
+              (std::vector { platform::Command::KeyboardShortcuts, platform::Command::ForgetPasswords,
+                             platform::Command::Print, platform::Command::Find, platform::Command::CopyPageAddress,
+                             platform::Command::Reload, platform::Command::Back, platform::Command::Forward,
+                             platform::Command::ZoomIn, platform::Command::ZoomOut, platform::Command::ZoomReset }));
 }
 
 // The list of the keyboard shortcuts names every key: each further key's command has an item, or a title of
@@ -634,9 +635,10 @@ TEST(ShownEntries, ApplicationMenuWithoutTheMissingRolesKeepsOneSeparator)
     auto built = build_app_menu(platform.app.settings.product_name);
     ASSERT_TRUE(built);
     EXPECT_EQ(describe(platform::shown_entries(built->submenus.at(0).entries, available_on_gtk)),
-              (std::vector<std::string> { "standard: About",
-                                          "item keyboard_shortcuts | Keyboard Shortcuts | CmdOrCtrl+? | enabled | K",
-                                          "separator", "standard: Quit" }));
+              (std::vector<std::string> {
+                  "standard: About", "item keyboard_shortcuts | Keyboard Shortcuts | CmdOrCtrl+? | enabled | K",
+                  "separator", "item forget_passwords | Forget Saved Passwords | (no shortcut) | enabled | F",
+                  "separator", "standard: Quit" }));
     for (std::size_t i = 1; i < built->submenus.size(); ++i)
         EXPECT_EQ(describe(platform::shown_entries(built->submenus[i].entries, available_on_gtk)),
                   describe(built->submenus[i].entries))

@@ -219,6 +219,16 @@ void WebWindow::resend_form(const std::string& address)
         nullptr);
 }
 
+void WebWindow::fill_sign_in(const std::string& document_address, const SavedSignIn& sign_in)
+{
+    webkit_web_view_send_message_to_page(
+        m_view,
+        webkit_user_message_new(page_messages::fill_message,
+                                g_variant_new(page_messages::fill_type, document_address.c_str(), sign_in.user.c_str(),
+                                              sign_in.password.c_str())),
+        nullptr, nullptr, nullptr);
+}
+
 void WebWindow::show_passing_notice(const PassingNotice& notice)
 {
     m_passing_notice->show(notice);

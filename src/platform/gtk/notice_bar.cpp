@@ -19,9 +19,13 @@ void NoticeBar::build()
     gtk_label_set_selectable(GTK_LABEL(m_message), TRUE);
     gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(m_bar))), m_message);
     m_retry = gtk_info_bar_add_button(GTK_INFO_BAR(m_bar), "", GTK_RESPONSE_ACCEPT);
+    m_dismiss = gtk_info_bar_add_button(GTK_INFO_BAR(m_bar), "", GTK_RESPONSE_REJECT);
     m_close = gtk_button_new_from_icon_name("window-close-symbolic", GTK_ICON_SIZE_BUTTON);
     gtk_button_set_relief(GTK_BUTTON(m_close), GTK_RELIEF_NONE);
     gtk_info_bar_add_action_widget(GTK_INFO_BAR(m_bar), m_close, GTK_RESPONSE_CLOSE);
+    // The bar's buttons share one width; the close button, only an icon, keeps its own beside two words.
+    gtk_button_box_set_child_non_homogeneous(GTK_BUTTON_BOX(gtk_info_bar_get_action_area(GTK_INFO_BAR(m_bar))), m_close,
+                                             TRUE);
     gtk_widget_show(m_message);
     gtk_widget_show(m_retry);
     gtk_widget_show(m_close);
@@ -40,6 +44,8 @@ void NoticeBar::show(const Notice& notice)
     gtk_label_set_text(GTK_LABEL(m_message), notice.message.c_str());
     gtk_button_set_label(GTK_BUTTON(m_retry), notice.retry_label.c_str());
     gtk_widget_set_visible(m_retry, !notice.retry_label.empty());
+    gtk_button_set_label(GTK_BUTTON(m_dismiss), notice.dismiss_label.c_str());
+    gtk_widget_set_visible(m_dismiss, !notice.dismiss_label.empty());
     // The close button shows only its icon; its name is for the tooltip and for assistive technology.
     gtk_widget_set_tooltip_text(m_close, notice.close_label.c_str());
     atk_object_set_name(gtk_widget_get_accessible(m_close), notice.close_label.c_str());

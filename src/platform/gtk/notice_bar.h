@@ -7,7 +7,8 @@
 namespace kavetta::platform::gtk {
 
 // The notice above the page, made when first needed: the session's message, a button that repeats a
-// load (none when the notice has no retry label) and a close button.
+// load (none when the notice has no retry label), a labelled button that closes it (none without its label)
+// and a close button.
 class NoticeBar {
 public:
     // The notice goes into `box` just above `page`.
@@ -30,6 +31,7 @@ private:
     GtkWidget* m_bar = nullptr;
     GtkWidget* m_message = nullptr;
     GtkWidget* m_retry = nullptr;
+    GtkWidget* m_dismiss = nullptr;
     GtkWidget* m_close = nullptr;
 };
 

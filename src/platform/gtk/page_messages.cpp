@@ -46,6 +46,20 @@ gboolean WebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, 
         self->m_keys->set_page_editing(editing);
         return TRUE;
     }
+    if (g_strcmp0(name, page_messages::sign_in_form_message) == 0) {
+        self->events().sign_in_form_shown(text_parameter(parameters));
+        return TRUE;
+    }
+    if (g_strcmp0(name, page_messages::sign_in_sent_message) == 0) {
+        if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(page_messages::sign_in_sent_type))) {
+            const char* document = "";
+            const char* user = "";
+            const char* password = "";
+            g_variant_get(parameters, "(&s&s&s)", &document, &user, &password);
+            self->events().sign_in_form_sent({ document, user, password });
+        }
+        return TRUE;
+    }
     if (g_strcmp0(name, page_messages::print_message) == 0) {
         // The session decides a frame's print by the address of the frame that called it; an empty one (the
         // print of a document the frame has left) is a print with no caller.

@@ -73,6 +73,7 @@ class Desktop:
         self.file_manager_record = os.path.join(directory, "file-manager.jsonl")
         self.notifications_record = os.path.join(directory, "notifications.jsonl")
         self.titles = None
+        self.keyring = None
         try:
             self._start_display()
             self._start_bus()
@@ -163,6 +164,44 @@ class Desktop:
         until the desktop is shut down or the returned process is stopped."""
         return self._start_bus_service("fake_settings_portal.py", ["--scheme", str(scheme)], "settings portal",
                                        "portal.log")
+
+    def start_keyring(self):
+        """Starts GNOME Keyring's Secret Service on the session bus, its login keyring unlocked, with a home
+        and a runtime folder of its own in the desktop's folder (so that what it keeps is in none of the
+        program's), and waits until it owns its name; once, while it runs. It runs until stop_keyring or the
+        desktop's end."""
+        if self.keyring:
+            return
+        home = os.path.join(self.directory, "keyring-home")
+        runtime = os.path.join(self.directory, "keyring-runtime")
+        os.makedirs(home, exist_ok=True)
+        os.makedirs(runtime, mode=0o700, exist_ok=True)
+        log = open(os.path.join(self.directory, "keyring.log"), "a")
+        # The daemon reads the login keyring's password from its standard input, up to its end.
+        keyring = _start(["gnome-keyring-daemon", "--unlock", "--components=secrets", "--foreground"],
+                         env={**self.env, "HOME": home, "XDG_RUNTIME_DIR": runtime}, stdin=subprocess.PIPE,
+                         stdout=log, stderr=log)
+        keyring.stdin.write(b"the keyring's password")
+        keyring.stdin.close()
+        self.processes.append(keyring)
+        self.keyring = keyring
+        wait_until("the keyring to own its name on the bus", lambda: self.owns_name("org.freedesktop.secrets"))
+
+    def stop_keyring(self):
+        """Ends the Secret Service started by start_keyring; the bus then has none."""
+        stop_process(self.keyring)
+        self.processes.remove(self.keyring)
+        self.keyring = None
+        wait_until("the keyring's name to be free", lambda: not self.owns_name("org.freedesktop.secrets"))
+
+    def start_silent_keyring(self):
+        """Starts a Secret Service that owns its name and never answers a call; it runs until the returned
+        process is stopped or the desktop ends."""
+        return self._start_bus_service("fake_silent_keyring.py", [], "silent keyring", "silent-keyring.log")
+
+    def owns_name(self, name):
+        return "true" in self._x("gdbus", "call", "--session", "--dest", "org.freedesktop.DBus", "--object-path",
+                                 "/org/freedesktop/DBus", "--method", "org.freedesktop.DBus.NameHasOwner", name)
 
     def click_notification(self, notification_id):
         """Clicks a notification the fake server was sent, as a user would on the desktop."""

@@ -470,4 +470,47 @@ std::shared_ptr<platform::WebViewConfiguration> fake_web_view_configuration(cons
         owner, reinterpret_cast<platform::WebViewConfiguration*>(owner.get()));
 }
 
+void FakeKeyring::find(const std::string& origin,
+                       std::function<void(std::optional<std::vector<platform::SavedSignIn>>)> done)
+{
+    lookups.push_back(origin);
+    m_answers.push_back([this, origin, done = std::move(done)] {
+        if (absent) {
+            done(std::nullopt);
+            return;
+        }
+        auto found = kept.find(origin);
+        done(found == kept.end() ? std::vector<platform::SavedSignIn> {} : found->second);
+    });
+}
+
+void FakeKeyring::keep(const std::string& origin, const platform::SavedSignIn& sign_in, std::function<void(bool)> done)
+{
+    m_answers.push_back([this, origin, sign_in, done = std::move(done)] {
+        if (absent) {
+            done(false);
+            return;
+        }
+        auto& sign_ins = kept[origin];
+        std::erase_if(sign_ins, [&sign_in](const platform::SavedSignIn& kept) { return kept.user == sign_in.user; });
+        sign_ins.insert(sign_ins.begin(), sign_in);
+        done(true);
+    });
+}
+
+void FakeKeyring::forget_all(std::function<void(bool)> done)
+{
+    m_answers.push_back([this, done = std::move(done)] {
+        if (!absent)
+            kept.clear();
+        done(!absent);
+    });
+}
+
+void FakeKeyring::answer()
+{
+    for (auto& answer : std::exchange(m_answers, {}))
+        answer();
+}
+
 } // namespace kavetta::fake

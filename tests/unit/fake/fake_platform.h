@@ -15,6 +15,7 @@
 #include <chrono>
 #include <deque>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <set>
@@ -72,6 +73,11 @@ public:
     void hide_notice() override;
     void ask_to_resend_form(const platform::FormResend&) override { command("ask_to_resend_form"); }
     void resend_form(const std::string&) override { command("resend_form"); }
+    void fill_sign_in(const std::string& document_address, const platform::SavedSignIn& sign_in) override
+    {
+        command("fill_sign_in");
+        filled.emplace_back(document_address, sign_in);
+    }
     void show_passing_notice(const platform::PassingNotice& notice) override;
     void hide_passing_notice() override;
     void show_link_hint(std::string_view text) override;
@@ -128,6 +134,8 @@ public:
 
     // The state the session's commands change.
     std::optional<platform::Notice> notice;
+    // The sign-ins fill_sign_in was given, with the document each was for.
+    std::vector<std::pair<std::string, platform::SavedSignIn>> filled;
     std::optional<platform::PassingNotice> passing_notice;
     std::string link_hint;
     std::string find_status_text;
@@ -241,6 +249,27 @@ public:
     // Every path asked for, and the paths of each call.
     std::vector<std::string> revealed;
     std::vector<std::vector<std::string>> calls;
+};
+
+// A keyring that holds its sign-ins in memory and answers when the test says (answer()), as the desktop's
+// answers after the call has returned; or, made `absent`, answers that there is none.
+class FakeKeyring final : public platform::Keyring {
+public:
+    void find(const std::string& origin,
+              std::function<void(std::optional<std::vector<platform::SavedSignIn>>)> done) override;
+    void keep(const std::string& origin, const platform::SavedSignIn& sign_in, std::function<void(bool)> done) override;
+    void forget_all(std::function<void(bool)> done) override;
+    // Gives every answer asked for so far; the calls made while answering wait for the next.
+    void answer();
+
+    bool absent = false;
+    // The sign-ins kept, by origin, the latest first.
+    std::map<std::string, std::vector<platform::SavedSignIn>> kept;
+    // The origins looked up so far.
+    std::vector<std::string> lookups;
+
+private:
+    std::vector<std::function<void()>> m_answers;
 };
 
 // A stand-in for the web view configuration of a new-window request, which only a backend defines. It

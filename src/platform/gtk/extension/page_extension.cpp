@@ -75,6 +75,10 @@ gboolean on_page_message(WebKitWebPage* page, WebKitUserMessage* message, gpoint
                                        webkit_user_message_new(messages::resend_message, g_variant_new("(b)", resent)));
         return TRUE;
     }
+    if (g_strcmp0(webkit_user_message_get_name(message), messages::fill_message) == 0) {
+        extension::fill_sign_in(page, webkit_user_message_get_parameters(message));
+        return TRUE;
+    }
     if (g_strcmp0(webkit_user_message_get_name(message), messages::script_message) != 0)
         return FALSE;
     GVariant* parameters = webkit_user_message_get_parameters(message);
@@ -99,6 +103,7 @@ void forget_page(gpointer id)
 void on_page_created(WebKitWebExtension*, WebKitWebPage* page, gpointer)
 {
     g_signal_connect(page, "user-message-received", G_CALLBACK(on_page_message), nullptr);
+    extension::watch_sign_ins(page);
     const guint64 id = webkit_web_page_get_id(page);
     g_object_set_data_full(G_OBJECT(page), "kavetta-page-id", g_memdup2(&id, sizeof id), forget_page);
 }

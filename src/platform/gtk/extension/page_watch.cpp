@@ -1,6 +1,7 @@
 #include "platform/gtk/extension/page_watch.h"
 
 #include "platform/gtk/extension/frame_scripts.h"
+#include "platform/gtk/extension/sign_in_forms.h"
 #include "platform/gtk/gref_ptr.h"
 #include "platform/gtk/page_messages.h"
 
@@ -157,10 +158,20 @@ void install_page_watch(WebKitWebPage* page, WebKitFrame* frame)
     tell_editing(FALSE, GSIZE_TO_POINTER(page_id));
 }
 
-bool resend_form(WebKitWebPage* page, const char* address)
+namespace {
+
+// The page's top frame, as its first document's watch noted it; none before.
+GRefPtr<WebKitFrame> top_frame(WebKitWebPage* page)
 {
     auto* kept = static_cast<GWeakRef*>(g_object_get_data(G_OBJECT(page), main_frame_key));
-    GRefPtr<WebKitFrame> frame(kept ? static_cast<WebKitFrame*>(g_weak_ref_get(kept)) : nullptr);
+    return GRefPtr<WebKitFrame>(kept ? static_cast<WebKitFrame*>(g_weak_ref_get(kept)) : nullptr);
+}
+
+} // namespace
+
+bool resend_form(WebKitWebPage* page, const char* address)
+{
+    GRefPtr<WebKitFrame> frame = top_frame(page);
     if (!frame)
         return false;
     GRefPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame.get(), editing_world()));
@@ -170,6 +181,16 @@ bool resend_form(WebKitWebPage* page, const char* address)
                                : nullptr);
     jsc_context_clear_exception(context.get());
     return sent && jsc_value_is_boolean(sent.get()) && jsc_value_to_boolean(sent.get());
+}
+
+void watch_sign_ins(WebKitWebPage* page)
+{
+    watch_sign_in_forms(page, editing_world(), top_frame);
+}
+
+void fill_sign_in(WebKitWebPage* page, GVariant* parameters)
+{
+    fill_sign_in_form(top_frame(page).get(), editing_world(), parameters);
 }
 
 } // namespace kavetta::platform::gtk::extension

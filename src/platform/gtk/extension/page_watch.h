@@ -14,4 +14,9 @@ void install_page_watch(WebKitWebPage* page, WebKitFrame* frame);
 // sent; false when the frame no longer holds that form.
 bool resend_form(WebKitWebPage* page, const char* address);
 
+// The watch of the page's sign-in forms (extension/sign_in_forms.h), in the same script world, from the
+// page's creation; and the fill of its top frame's sign-in form at the user's press.
+void watch_sign_ins(WebKitWebPage* page);
+void fill_sign_in(WebKitWebPage* page, GVariant* parameters);
+
 } // namespace kavetta::platform::gtk::extension

@@ -1,0 +1,72 @@
+#include "policy/password_offers.h"
+
+#include <algorithm>
+
+namespace kavetta::policy {
+
+bool PasswordOffersMade::made(const PasswordOffer& offer) const
+{
+    return m_made.contains({ offer.origin, offer.sign_in.user });
+}
+
+void PasswordOffersMade::note(const PasswordOffer& offer)
+{
+    m_made.emplace(offer.origin, offer.sign_in.user);
+}
+
+void SignInWatch::sign_in_sent(const Sites& sites, const SentSignIn& sent)
+{
+    auto origin = fill_origin(sites, sent.document);
+    if (!origin || sent.user.empty() || sent.password.empty()) {
+        m_stage = Stage::None;
+        m_sent.reset();
+        return;
+    }
+    m_stage = Stage::Sent;
+    m_sent = PasswordOffer { .origin = *origin,
+                             .host = std::string(sent.document.host().value_or("")),
+                             .sign_in = { .user = sent.user, .password = sent.password } };
+}
+
+void SignInWatch::page_committed()
+{
+    // Only the first page after the sending is its answer; a later one was the user's own way on.
+    if (m_stage == Stage::Sent)
+        m_stage = Stage::Answered;
+    else if (m_stage != Stage::None)
+        m_stage = Stage::None;
+}
+
+void SignInWatch::sign_in_form_shown()
+{
+    if (m_stage == Stage::Answered)
+        m_stage = Stage::AskedAgain;
+}
+
+std::optional<PasswordOffer> SignInWatch::load_finished()
+{
+    // A load that ends before its answer committed (it failed, or became a download) leaves the sending
+    // unanswered: nothing says the sign-in was taken.
+    const Stage stage = std::exchange(m_stage, Stage::None);
+    auto sent = std::exchange(m_sent, std::nullopt);
+    return stage == Stage::Answered ? sent : std::nullopt;
+}
+
+bool offer_stands(const PasswordOffer& offer, const std::optional<std::vector<platform::SavedSignIn>>& kept,
+                  const PasswordOffersMade& made)
+{
+    if (!kept || made.made(offer))
+        return false;
+    return std::none_of(kept->begin(), kept->end(), [&offer](const platform::SavedSignIn& sign_in) {
+        return sign_in.user == offer.sign_in.user && sign_in.password == offer.sign_in.password;
+    });
+}
+
+std::optional<std::string> fill_origin(const Sites& sites, const base::Url& document)
+{
+    if (!is_site_page(sites.primary_origin, document) && !is_site_page(sites.alternate_origin, document))
+        return std::nullopt;
+    return document.origin().serialize();
+}
+
+} // namespace kavetta::policy

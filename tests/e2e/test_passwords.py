@@ -1,0 +1,305 @@
+"""The sign-ins of the site kept in the desktop's keyring: offered once after a sign-in that succeeded, in the
+window and not in a dialog; filled in on the site's sign-in form at the user's press alone; never for a page
+of another origin; never in a file of the program's; forgotten by the menu's item; and nothing at all without
+an open keyring."""
+
+import os
+import subprocess
+import time
+import urllib.parse
+
+from harness import wait_until
+from harness.desktop import stop_process
+from harness.accessibility import accessible_tree, press, start_accessibility_bus
+from harness.site import Response, page_html
+from harness.util import run
+
+USER = "staff.member"
+PASSWORD = "Corr3ct-horse-7781"
+WRONG = "wrong-password-5512"
+# How long a window is watched for an offer that must not come: the keyring answers in milliseconds.
+SETTLE = 2.5
+
+
+def configure(h):
+    start_accessibility_bus(h.desktop)
+    h.desktop.start_keyring()
+
+
+# The page reports what its fields hold whenever it changes, so that a fill before the user's press shows.
+SIGN_IN_FORM = """
+<form method="post" action="/login" style="font: 20px sans-serif; padding: 80px 20px">
+  <p>{error}</p>
+  <input id="user" name="username" autocomplete="username" autofocus>
+  <input id="password" name="password" type="password" autocomplete="current-password">
+  <button type="submit">Sign in</button>
+</form>
+"""
+FIELD_WATCH = """
+var e2eSeen = '';
+setInterval(function () {
+  var now = document.getElementById('user').value + '\\n' + document.getElementById('password').value;
+  if (now !== e2eSeen && now !== '\\n') { e2eSeen = now; e2eReport('seen', now.split('\\n')); }
+}, 50);
+"""
+
+
+def _sign_in_page(error=""):
+    return page_html("Sign in", SIGN_IN_FORM.format(error=error), FIELD_WATCH)
+
+
+def _serve_sign_in(h, host=None, path="/"):
+    """The sign-in of a web application: the form at `path`, sent to "/login", which answers a right password
+    with a redirect to "/home" and a wrong one with the form again, as a refused sign-in does."""
+    h.site.route(path, Response(body=_sign_in_page()), host)
+
+    def login(request):
+        if request.method != "POST":
+            return Response(body=_sign_in_page())
+        form = urllib.parse.parse_qs(request.body.decode())
+        if form.get("username") == [USER] and form.get("password") == [PASSWORD]:
+            return Response(status=302, headers=[("Location", "/home")])
+        return Response(body=_sign_in_page("The user name or the password was not accepted."))
+
+    h.site.route("/login", login, host)
+    h.site.page("/home", title="Home", body="<p>Signed in</p>", on_click=f"location.href = '{path}';", host=host)
+
+
+def _sign_in(h, window, password, title):
+    """Types the user name and the password into the focused form and sends it, as the user does."""
+    mark = h.report_mark()
+    h.type_text(window, USER)
+    h.key(window, "Tab")
+    h.type_text(window, password)
+    h.key(window, "Return")
+    h.wait_for_report_after(mark, "load", match=lambda r: r["data"]["title"] == title)
+    h.desktop.wait_for_title(window, title)
+
+
+def _to_sign_in_page(h, window):
+    """From the page after a sign-in, whose click goes back to the sign-in page."""
+    mark = h.report_mark()
+    h.click_page(window)
+    h.wait_for_report_after(mark, "load", match=lambda r: r["data"]["title"] == "Sign in")
+
+
+def _buttons(h, app, name):
+    return [node for node in accessible_tree(h.desktop, app.pid, own_only=True)
+            if node["role"] == "push button" and node.get("showing") and node["name"] == name]
+
+
+def _wait_for_button(h, app, name):
+    wait_until(f"the window to offer {name!r}", lambda: _buttons(h, app, name))
+
+
+def _expect_no_button(h, app, name, why):
+    deadline = time.monotonic() + SETTLE
+    while time.monotonic() < deadline:
+        h.expect(not _buttons(h, app, name), f"the window offered {name!r} {why}")
+        time.sleep(0.25)
+
+
+def _kept(h):
+    """The program's items in the keyring, as (origin, user, password), and nothing of another program.
+    secret-tool writes each item's label and secret to its standard output and the item's attributes, in
+    the same order of items, to its standard error."""
+    completed = subprocess.run(["secret-tool", "search", "--all", "xdg:schema", h.app_id], env=h.desktop.env,
+                               capture_output=True, text=True, timeout=10)
+    secrets = [line.partition(" = ")[2] for line in completed.stdout.splitlines() if line.startswith("secret = ")]
+    attributes = [{}]
+    for line in completed.stderr.splitlines():
+        key, _, value = line.partition(" = ")
+        if not key.startswith("attribute."):
+            continue
+        if key in attributes[-1]:
+            attributes.append({})
+        attributes[-1][key] = value
+    attributes = [item for item in attributes if item]
+    return sorted((item.get("attribute.origin"), item.get("attribute.user"), secret)
+                  for item, secret in zip(attributes, secrets))
+
+
+def _keep(h, origin, user, password, schema=None):
+    run(["secret-tool", "store", "--label", "test", "xdg:schema", schema or h.app_id, "origin", origin, "user", user],
+        env=h.desktop.env, input_text=password)
+
+
+def _forget_all(h):
+    run(["secret-tool", "clear", "xdg:schema", h.app_id], env=h.desktop.env, check=False)
+
+
+def _files_holding(root, text):
+    found = []
+    for folder, _, names in os.walk(root):
+        for name in names:
+            path = os.path.join(folder, name)
+            try:
+                with open(path, "rb") as handle:
+                    if text.encode() in handle.read():
+                        found.append(path)
+            except OSError:
+                pass
+    return found
+
+
+def test_a_sign_in_that_succeeded_is_offered_once_kept_in_the_keyring_and_filled_at_the_users_press(h):
+    _forget_all(h)
+    _serve_sign_in(h)
+    app, window = h.start_on_page("Sign in")
+    origin = h.url("/").rstrip("/")
+
+    h.step("signing in with a wrong password: the form comes back, and nothing is offered")
+    _sign_in(h, window, WRONG, "Sign in")
+    _expect_no_button(h, app, "Keep Password", "after a refused sign-in")
+
+    h.step("signing in with the right password: the window offers to keep it")
+    _sign_in(h, window, PASSWORD, "Home")
+    _wait_for_button(h, app, "Keep Password")
+    h.expect(_buttons(h, app, "Not Now"), "the offer has no Not Now")
+    h.screenshot("keep-offer")
+    h.expect(_kept(h) == [], f"the keyring kept the sign-in before the user said so: {_kept(h)}")
+
+    h.step("pressing Keep Password: the keyring keeps it, and no file of the program's holds it")
+    press(h.desktop, app.pid, "push button", "Keep Password", own_only=True)
+    wait_until("the keyring to keep the sign-in", lambda: _kept(h) == [(origin, USER, PASSWORD)])
+    h.expect(not _buttons(h, app, "Keep Password"), "the offer stayed after the press")
+
+    h.step("going back to the sign-in page: the window offers to fill, and the page sees nothing before the press")
+    mark = h.report_mark()
+    _to_sign_in_page(h, window)
+    _wait_for_button(h, app, "Fill In")
+    h.screenshot("fill-offer")
+    time.sleep(1)
+    seen = h.site.reports("seen")[mark:]
+    h.expect(not seen, f"the page saw the fields filled before the user's press: {seen}")
+
+    h.step("pressing Fill In: the form holds the kept name and password, and signing in offers nothing again")
+    press(h.desktop, app.pid, "push button", "Fill In", own_only=True)
+    h.wait_for_report_after(mark, "seen", match=lambda r: r["data"] == [USER, PASSWORD])
+    mark = h.report_mark()
+    h.key(window, "Return")
+    h.wait_for_report_after(mark, "load", match=lambda r: r["data"]["title"] == "Home")
+    _expect_no_button(h, app, "Keep Password", "for a sign-in the keyring already keeps")
+    h.quit(app, window)
+    holding = _files_holding(h.home, PASSWORD)
+    h.expect(not holding, f"the password is in the program's files: {holding}")
+
+
+def test_a_page_of_another_origin_in_a_pop_up_is_neither_filled_nor_offered_and_a_site_pop_up_is_filled(h):
+    _forget_all(h)
+    origin = h.url("/").rstrip("/")
+    _keep(h, origin, USER, PASSWORD)
+    _serve_sign_in(h, host=h.other_host, path="/signin")
+    _serve_sign_in(h, path="/signin")
+    # A site pop-up that goes on to another site, as pop-ups may: the site's window.open of another site's
+    # address would go to the desktop's browser.
+    h.site.redirect("/to-other", h.url("/signin", host=h.other_host))
+    targets = [h.url("/to-other"), h.url("/signin")]
+    h.site.page("/", title="Start", script=f"var e2eTargets = {targets!r}; var e2eClicks = 0;",
+                on_click="window.open(e2eTargets[e2eClicks++], 'w' + e2eClicks);")
+    app, window = h.start_on_page("Start")
+
+    h.step("opening another site's sign-in page in a pop-up: nothing is offered to fill")
+    mark = h.report_mark()
+    h.click_page(window)
+    other = h.wait_for_new_window(app, [window])
+    h.wait_for_report_after(mark, "load", match=lambda r: r["host"] == h.other_host)
+    h.desktop.wait_for_title(other, "Sign in")
+    _expect_no_button(h, app, "Fill In", "on another site's page")
+    seen = [r for r in h.site.reports("seen")[mark:] if r["host"] == h.other_host]
+    h.expect(not seen, f"the other site's page was given the site's sign-in: {seen}")
+
+    h.step("signing in on the other site's page: nothing is offered to keep, and the keyring is as it was")
+    h.desktop.activate(other)
+    _sign_in(h, other, PASSWORD, "Home")
+    _expect_no_button(h, app, "Keep Password", "for another site's sign-in")
+    h.expect(_kept(h) == [(origin, USER, PASSWORD)], f"the keyring changed: {_kept(h)}")
+    h.close(other)
+    wait_until("the pop-up to close", lambda: other not in h.desktop.windows(app.pid, visible=True))
+
+    h.step("opening the site's own sign-in page in a second window: it offers to fill, and fills at the press")
+    mark = h.report_mark()
+    h.click_page(window)
+    second = h.wait_for_new_window(app, [window])
+    h.desktop.wait_for_title(second, "Sign in")
+    _wait_for_button(h, app, "Fill In")
+    h.expect(not h.site.reports("seen")[mark:], "the page saw the fields filled before the press")
+    press(h.desktop, app.pid, "push button", "Fill In", own_only=True)
+    h.wait_for_report_after(mark, "seen", match=lambda r: r["host"] == h.primary_host and r["data"] == [USER, PASSWORD])
+
+
+def test_forget_saved_passwords_clears_the_programs_sign_ins_and_no_other_programs(h):
+    _forget_all(h)
+    _keep(h, h.url("/").rstrip("/"), USER, PASSWORD)
+    _keep(h, "https://elsewhere.example", "someone", "another program's secret", schema="org.example.Other")
+    h.site.page("/", title="Plain")
+    app, window = h.start_on_page("Plain")
+    h.expect(len(_kept(h)) == 1, f"the keyring holds {_kept(h)}")
+    h.step("choosing Forget Saved Passwords in the application's menu")
+    h.key(window, "alt+k")
+    h.key(window, "f")
+    wait_until("the program's sign-ins to be forgotten", lambda: _kept(h) == [])
+    other = run(["secret-tool", "lookup", "xdg:schema", "org.example.Other", "user", "someone"], env=h.desktop.env,
+                check=False)
+    h.expect(other.strip() == "another program's secret", f"another program's item went too: {other!r}")
+    run(["secret-tool", "clear", "xdg:schema", "org.example.Other"], env=h.desktop.env, check=False)
+
+
+# The light desktop, a dark theme and a scale of two, in which the offer is looked at.
+LOOKS = [
+    ("light", {}),
+    ("dark", {"GTK_THEME": "Adwaita:dark"}),
+    ("scale-2", {"GDK_SCALE": "2"}),
+]
+
+
+def test_the_offer_reads_in_light_dark_and_at_scale_two(h):
+    _serve_sign_in(h)
+    for name, env in LOOKS:
+        h.step(f"signing in on a {name} desktop")
+        _forget_all(h)
+        app, window = h.start_on_page("Sign in", env=env)
+        _sign_in(h, window, PASSWORD, "Home")
+        _wait_for_button(h, app, "Keep Password")
+        h.screenshot(f"keep-offer-{name}")
+        app.stop()
+
+
+def test_a_locked_or_absent_keyring_offers_nothing_and_the_sign_in_goes_on(h):
+    _forget_all(h)
+    _keep(h, h.url("/").rstrip("/"), USER, PASSWORD + "-old")
+    _serve_sign_in(h)
+    h.step("locking the keyring")
+    run(["gdbus", "call", "--session", "--dest", "org.freedesktop.secrets", "--object-path", "/org/freedesktop/secrets",
+         "--method", "org.freedesktop.Secret.Service.Lock", "['/org/freedesktop/secrets/collection/login']"],
+        env=h.desktop.env)
+    try:
+        app, window = h.start_on_page("Sign in")
+        _expect_no_button(h, app, "Fill In", "from a locked keyring")
+        _sign_in(h, window, PASSWORD, "Home")
+        _expect_no_button(h, app, "Keep Password", "with a locked keyring")
+        h.step("ending the keyring: the next sign-in offers nothing, and the window goes on")
+        h.desktop.stop_keyring()
+        _to_sign_in_page(h, window)
+        _sign_in(h, window, PASSWORD, "Home")
+        _expect_no_button(h, app, "Keep Password", "without a keyring")
+
+        h.step("a keyring that never answers: the window goes on from page to page and offers nothing")
+        silent = h.desktop.start_silent_keyring()
+        try:
+            _to_sign_in_page(h, window)
+            _sign_in(h, window, PASSWORD, "Home")
+            _to_sign_in_page(h, window)
+            # The program gives a call up after a few seconds; nothing is offered then either.
+            _expect_no_button(h, app, "Keep Password", "from a keyring that never answered")
+            time.sleep(3)
+            _expect_no_button(h, app, "Fill In", "from a keyring that never answered")
+            with open(os.path.join(h.desktop.directory, "silent-keyring.log")) as log:
+                calls = log.read().split()
+            h.expect(calls, "the program never asked the keyring that does not answer")
+        finally:
+            stop_process(silent)
+        h.quit(app, window)
+    finally:
+        if not h.desktop.keyring:
+            h.desktop.start_keyring()
