@@ -10,6 +10,7 @@ import shutil
 import signal
 import subprocess
 import threading
+import time
 import urllib.parse
 
 from harness import E2EFailure, Response, page_html, wait_until
@@ -1020,3 +1021,57 @@ def test_try_again_never_sends_another_form_of_the_page_than_the_one_that_failed
              f"the quick form was sent again instead: {h.site.requests(path='/quick')}")
     if sent == "saved":
         h.desktop.wait_for_title(window, "Saved name=Ada")
+
+
+# A dark theme, and a screen of twice the density.
+LOOKS = [("dark", {"GTK_THEME": "Adwaita:dark"}), ("scale-2", {"GDK_SCALE": "2"})]
+SCREEN_SIZE = (1920, 1080)
+
+
+def test_the_questions_and_the_shortcuts_window_under_a_dark_theme_and_at_twice_the_scale(h):
+    hold = threading.Event()
+    h.site.route("/files/big", _attachment(b"x" * 8 * 1024 * 1024, "big.zip", cut_after=1024 * 1024, cut_hold=hold))
+    # F8 in the field downloads, as a link would.
+    h.site.page("/", title="Add record", body=FORM,
+                script="addEventListener('keydown', function (e) { if (e.key === 'F8') location.href = '/files/big'; });")
+    for look, env in LOOKS:
+        h.step(f"{look}: the question before sending a form again")
+        app, window = h.start_on_page("Add record", env=env)
+        wait_until("the app's accessible tree", lambda: _showing(h, app, "frame"))
+        h.type_text(window, "Ada")
+        h.site.stop()
+        h.key(window, "Return")
+        wait_until("the notice", lambda: _showing(h, app, "label",
+                                                  f"{h.primary_host} cannot be reached. The form was not sent."))
+        h.site.start()
+        press(h.desktop, app.pid, "push button", "Try again")
+        question = h.wait_for_new_window(app, [window])
+        wait_until("the question", lambda: _showing(h, app, "label", "Send the form again?"))
+        _keep_screen(h, f"resend-question-{look}")
+        h.key(question, "Escape")
+        wait_until("the question to go", lambda: question not in h.windows(pid=app.pid, visible=True))
+
+        h.step(f"{look}: the keyboard shortcuts")
+        h.key(window, "ctrl+question")
+        shortcuts = h.wait_for_new_window(app, [window])
+        time.sleep(0.5)
+        _keep_screen(h, f"shortcuts-{look}")
+        # Its two columns and its top are on the screen; a list too long for the screen's height goes on a
+        # second page.
+        box = h.geometry(shortcuts)
+        h.expect(box.x >= 0 and box.y >= 0 and box.x + box.width <= SCREEN_SIZE[0],
+                 f"{look}: the shortcuts window runs beyond the screen: {box}")
+        h.key(shortcuts, "Escape")
+        wait_until("the shortcuts window to close", lambda: shortcuts not in h.windows(pid=app.pid, visible=True))
+
+        h.step(f"{look}: the question before quitting with a download running")
+        h.key(window, "F8")
+        wait_until("the download's indication",
+                   lambda: [n for n in _showing(h, app, "label") if n["name"].startswith("big.zip — ")])
+        h.key(window, "ctrl+q")
+        _quit_question(h, app, window, "a download is")
+        _keep_screen(h, f"quit-question-{look}")
+        press(h.desktop, app.pid, "push button", "Quit")
+        status = app.wait()
+        h.expect(status == 0, f"the program ended with status {status}")
+    hold.set()

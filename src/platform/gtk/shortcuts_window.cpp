@@ -4,6 +4,7 @@
 #include "platform/gtk/menu_keys.h"
 #include "platform/gtk/standard_roles.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
@@ -27,9 +28,21 @@ void add_shortcut_row(GtkWidget* group, const std::string& title, const std::vec
 {
     if (accelerators.empty())
         return;
+    // A key of the keypad reads as its twin of the main keys ("Ctrl + +" for Ctrl+KP_Add): each text is
+    // shown once. Keys that type the same character are told apart by nothing else.
     std::string joined;
-    for (const std::string& accelerator : accelerators)
+    std::vector<std::pair<GdkModifierType, guint>> shown;
+    for (const std::string& accelerator : accelerators) {
+        guint key = 0;
+        GdkModifierType modifiers {};
+        gtk_accelerator_parse(accelerator.c_str(), &key, &modifiers);
+        const guint32 character = gdk_keyval_to_unicode(key);
+        const std::pair<GdkModifierType, guint> reads_as { modifiers, character ? character : key };
+        if (std::ranges::find(shown, reads_as) != shown.end())
+            continue;
+        shown.push_back(reads_as);
         joined += (joined.empty() ? "" : " ") + accelerator;
+    }
     gtk_container_add(GTK_CONTAINER(group),
                       GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_SHORTCUT, "title", title.c_str(), "accelerator",
                                               joined.c_str(), "visible", TRUE, nullptr)));
@@ -51,10 +64,26 @@ GtkWidget* build_shortcuts_window(const platform::Menu& menu, GtkWindow* parent,
                                   decltype(&platform::shown_entries) shown_entries)
 {
     GtkWidget* window = GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_WINDOW, "modal", TRUE, "transient-for", parent,
-                                                "destroy-with-parent", TRUE, nullptr));
+                                                "destroy-with-parent", TRUE, "window-position",
+                                                GTK_WIN_POS_CENTER_ON_PARENT, nullptr));
     // Tall enough columns that the whole list is on one page, two columns wide: a second page hides half
-    // of it behind a button.
-    constexpr int rows_a_column = 24;
+    // of it behind a button. On a screen too short for them (a small one at twice the scale), as many rows
+    // as the screen holds, so that no row is beyond its edge.
+    constexpr int most_rows_a_column = 24;
+    constexpr int fewest_rows_a_column = 6;
+    // Adwaita's row of keys, and the window's header and margins, in logical pixels.
+    constexpr int row_height = 42;
+    constexpr int window_frame_height = 160;
+    int rows_a_column = most_rows_a_column;
+    GdkWindow* parent_surface = gtk_widget_get_window(GTK_WIDGET(parent));
+    if (GdkMonitor* monitor = parent_surface
+            ? gdk_display_get_monitor_at_window(gdk_window_get_display(parent_surface), parent_surface)
+            : nullptr) {
+        GdkRectangle area;
+        gdk_monitor_get_workarea(monitor, &area);
+        rows_a_column = std::clamp((area.height - window_frame_height) / row_height, fewest_rows_a_column,
+                                   most_rows_a_column);
+    }
     GtkWidget* section = GTK_WIDGET(g_object_new(GTK_TYPE_SHORTCUTS_SECTION, "section-name", "shortcuts", "max-height",
                                                  rows_a_column, "visible", TRUE, nullptr));
     gtk_container_add(GTK_CONTAINER(window), section);
