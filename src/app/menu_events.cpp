@@ -49,10 +49,15 @@ void handle_menu_event(App& app, std::string_view id)
 {
     // The kept sign-ins are the application's, whichever window has the focus, or none.
     if (id == platform::command_id(platform::Command::ForgetPasswords)) {
+        // The window that has the focus once the keyring has answered says how it went; none without one.
+        auto tell = [&app](bool forgotten) {
+            if (platform::Window* window = focused_window(app.shell))
+                window->show_passing_notice(policy::passwords_forgotten_notice(forgotten));
+        };
         if (app.keyring)
-            app.keyring->forget_all([](bool) {
-                // A keyring that is gone or locked keeps nothing the program could forget now.
-            });
+            app.keyring->forget_all(tell);
+        else
+            tell(false);
         return;
     }
     if (platform::Window* target = focused_window(app.shell))

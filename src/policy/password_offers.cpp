@@ -1,5 +1,7 @@
 #include "policy/password_offers.h"
 
+#include "policy/texts.h"
+
 #include <algorithm>
 
 namespace kavetta::policy {
@@ -67,6 +69,13 @@ std::optional<std::string> fill_origin(const Sites& sites, const base::Url& docu
     if (!is_site_page(sites.primary_origin, document) && !is_site_page(sites.alternate_origin, document))
         return std::nullopt;
     return document.origin().serialize();
+}
+
+platform::PassingNotice passwords_forgotten_notice(bool forgotten)
+{
+    constexpr std::chrono::seconds shown_for(4);
+    return { .message = forgotten ? program_texts.passwords_forgotten : program_texts.passwords_not_forgotten,
+             .shown_for = shown_for };
 }
 
 } // namespace kavetta::policy

@@ -2,6 +2,7 @@
 
 #include "base/url.h"
 #include "platform/keyring.h"
+#include "platform/window.h"
 #include "policy/sites.h"
 
 #include <optional>
@@ -67,5 +68,10 @@ bool offer_stands(const PasswordOffer& offer, const std::optional<std::vector<pl
 // The origin whose kept sign-ins the window may offer to fill into the document's form: a site page's
 // alone, so that no other page, framed, in a pop-up or over plain HTTP, is ever given one.
 std::optional<std::string> fill_origin(const Sites& sites, const base::Url& document);
+
+// What the focused window says for a while once the menu's Forget Saved Passwords has been carried out:
+// that the kept sign-ins are gone, or that the keyring could not be reached (absent, locked or silent),
+// so that nothing was forgotten.
+platform::PassingNotice passwords_forgotten_notice(bool forgotten);
 
 } // namespace kavetta::policy

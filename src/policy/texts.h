@@ -173,6 +173,9 @@ struct ProgramTexts {
     Text not_now;
     Text password_kept_for;
     Text fill_in;
+    // Said for a while after the menu's Forget Saved Passwords: done, or the keyring could not be reached.
+    Text passwords_forgotten;
+    Text passwords_not_forgotten;
 };
 
 inline constexpr ProgramTexts program_texts {
@@ -381,6 +384,11 @@ inline constexpr ProgramTexts program_texts {
     .password_kept_for = N_("The password of %s for %s is kept in this computer's keyring."),
     /* Translators: a button of the notice that fills the kept user name and password into the sign-in form. */
     .fill_in = N_("Fill In"),
+    /* Translators: shown for a few seconds after the menu's Forget Saved Passwords. */
+    .passwords_forgotten = N_("The saved passwords are forgotten."),
+    /* Translators: shown for a few seconds after the menu's Forget Saved Passwords, when the desktop's
+       keyring is missing, locked or does not answer. */
+    .passwords_not_forgotten = N_("The keyring could not be reached: no saved password was forgotten."),
 };
 
 // The program's words that stay English, as po/untranslated.txt says why: the descriptions of failures

@@ -83,9 +83,13 @@ def _to_sign_in_page(h, window):
     h.wait_for_report_after(mark, "load", match=lambda r: r["data"]["title"] == "Sign in")
 
 
-def _buttons(h, app, name):
+def _showing(h, app, role, name):
     return [node for node in accessible_tree(h.desktop, app.pid, own_only=True)
-            if node["role"] == "push button" and node.get("showing") and node["name"] == name]
+            if node["role"] == role and node.get("showing") and node["name"] == name]
+
+
+def _buttons(h, app, name):
+    return _showing(h, app, "push button", name)
 
 
 def _wait_for_button(h, app, name):
@@ -239,6 +243,7 @@ def test_forget_saved_passwords_clears_the_programs_sign_ins_and_no_other_progra
     h.key(window, "alt+k")
     h.key(window, "f")
     wait_until("the program's sign-ins to be forgotten", lambda: _kept(h) == [])
+    wait_until("the window to say so", lambda: _showing(h, app, "label", "The saved passwords are forgotten."))
     other = run(["secret-tool", "lookup", "xdg:schema", "org.example.Other", "user", "someone"], env=h.desktop.env,
                 check=False)
     h.expect(other.strip() == "another program's secret", f"another program's item went too: {other!r}")
@@ -283,6 +288,10 @@ def test_a_locked_or_absent_keyring_offers_nothing_and_the_sign_in_goes_on(h):
         _to_sign_in_page(h, window)
         _sign_in(h, window, PASSWORD, "Home")
         _expect_no_button(h, app, "Keep Password", "without a keyring")
+        h.key(window, "alt+k")
+        h.key(window, "f")
+        wait_until("the window to say that nothing was forgotten",
+                   lambda: _showing(h, app, "label", "The keyring could not be reached: no saved password was forgotten."))
 
         h.step("a keyring that never answers: the window goes on from page to page and offers nothing")
         silent = h.desktop.start_silent_keyring()

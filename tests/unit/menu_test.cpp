@@ -4,6 +4,7 @@
 
 #include "fake/case_name.h"
 #include "fake/fake_platform.h"
+#include "policy/texts.h"
 
 #include <glib.h>
 #include <gtest/gtest.h>
@@ -449,6 +450,34 @@ struct CopyPageAddressCase {
         *os << "showing " << testing::PrintToString(c.shown_address);
     }
 };
+
+TEST(MenuEventForgetPasswords, ForgetsTheKeptSignInsAndTheFocusedWindowSaysHowItWent)
+{
+    fake::FakePlatform platform;
+    fake::FakeKeyring keyring;
+    keyring.kept["https://at.kavetta.com"] = { { "ana", "secret" } };
+    auto& main = open_window(platform.shell, "main");
+    main.focused = true;
+
+    // Without a keyring nothing was forgotten, and the window says so.
+    app::handle_menu_event(platform.app, "forget_passwords");
+    ASSERT_TRUE(main.passing_notice);
+    EXPECT_EQ(main.passing_notice->message, std::string(policy::program_texts.passwords_not_forgotten));
+    main.passing_notice.reset();
+    platform.app.keyring = &keyring;
+    app::handle_menu_event(platform.app, "forget_passwords");
+    EXPECT_FALSE(main.passing_notice) << "told before the keyring answered";
+    keyring.answer();
+    EXPECT_TRUE(keyring.kept.empty());
+    ASSERT_TRUE(main.passing_notice);
+    EXPECT_EQ(main.passing_notice->message, std::string(policy::program_texts.passwords_forgotten));
+
+    keyring.absent = true;
+    app::handle_menu_event(platform.app, "forget_passwords");
+    keyring.answer();
+    ASSERT_TRUE(main.passing_notice);
+    EXPECT_EQ(main.passing_notice->message, std::string(policy::program_texts.passwords_not_forgotten));
+}
 
 class MenuEventCopyPageAddress : public testing::TestWithParam<CopyPageAddressCase> { };
 
