@@ -705,6 +705,44 @@ if (location.search !== '?design') {
     ctrl_bracket_goes_back()
 
 
+# Web components keep their fields in a shadow root, where the document's focused element is the component.
+SHADOW_FIELDS = [
+    ("an input in a shadow root", "<input id='field'>"),
+    ("an editable element in a shadow root", "<div id='field' contenteditable='true'>text</div>"),
+]
+
+
+def test_a_field_in_a_shadow_root_gets_the_keys_browsers_leave_to_pages_first(h):
+    for number, (name, field) in enumerate(SHADOW_FIELDS):
+        h.site.page(f"/component-{number}", title=f"Component {number}", script=f"""
+var host = document.createElement('e2e-field');
+document.body.appendChild(host);
+host.attachShadow({{mode: 'open'}}).innerHTML = "{field}";
+host.shadowRoot.getElementById('field').focus();
+addEventListener('keydown', function (e) {{
+  if (e.ctrlKey && e.code === 'BracketLeft') {{ e.preventDefault(); e2eReport('key', {{code: e.code}}); }}
+  if (e.key === 'F2') location.href = '/';
+}}, true);
+""")
+    h.site.page("/", title="Start", on_click="location.href = '/component-' + (sessionStorage.e2eSeen || 0);"
+                " sessionStorage.e2eSeen = 1;")
+    app, window = h.start_on_page("Start")
+    for number, (name, _) in enumerate(SHADOW_FIELDS):
+        h.step(f"Ctrl+[ in {name}")
+        h.click_page(window)
+        h.wait_for_title(window, f"Component {number}")
+        h.wait_for_report("load", match=lambda r, number=number: r["data"]["title"] == f"Component {number}")
+        time.sleep(0.5)
+        mark = h.report_mark()
+        h.key(window, "ctrl+bracketleft")
+        h.wait_for_report_after(mark, "key")
+        time.sleep(0.5)
+        h.expect(h.window_name(window) == f"Component {number}", f"the window went to {h.window_name(window)!r}")
+        if number + 1 < len(SHADOW_FIELDS):
+            h.key(window, "F2")
+            h.wait_for_title(window, "Start")
+
+
 def _luminance(rgb):
     def channel(value):
         value /= 255

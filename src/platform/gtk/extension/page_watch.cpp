@@ -18,7 +18,9 @@ namespace {
 // nothing: the frame that gains it speaks. What takes typing can also change with no focus event: a
 // focused field removed, made read-only or disabled, or the document's design mode turned on or off. The
 // engine tells no script of those, so the frame looks again after each of the user's presses and whenever
-// the document changes while it takes typing, and speaks only when the answer has changed.
+// the document changes while it takes typing, and speaks only when the answer has changed. A field of a
+// web component lies in its shadow root, where the document's focused element is the component: the
+// focused element is looked for down through the open shadow roots.
 constexpr char editing_script[] = R"js((function (tell) {
     'use strict';
     const typed = new Set(['text', 'search', 'url', 'tel', 'email', 'password', 'number', 'date', 'datetime-local',
@@ -36,6 +38,12 @@ constexpr char editing_script[] = R"js((function (tell) {
             return typed.has(element.type) && !element.readOnly && !element.disabled;
         return false;
     }
+    function focused_element() {
+        let element = document.activeElement;
+        while (element && element.shadowRoot && element.shadowRoot.activeElement)
+            element = element.shadowRoot.activeElement;
+        return element;
+    }
     let told = null;
     const changes = new MutationObserver(() => look_again());
     function say(editing) {
@@ -52,17 +60,17 @@ constexpr char editing_script[] = R"js((function (tell) {
     // frame says where its focus is, and this document, which hears later that its own element lost it,
     // must not say otherwise.
     function has_focus_itself() {
-        const element = document.activeElement;
+        const element = focused_element();
         return document.hasFocus() && !(element && (element.localName === 'iframe' || element.localName === 'frame'));
     }
     function check() {
         if (has_focus_itself())
-            say(takes_typing(document.activeElement));
+            say(takes_typing(focused_element()));
     }
     function look_again() {
         if (!has_focus_itself())
             return;
-        const editing = takes_typing(document.activeElement);
+        const editing = takes_typing(focused_element());
         if (editing !== told)
             say(editing);
     }
