@@ -13,7 +13,6 @@ from harness.util import run
 
 VERSION = "1.1.0"
 LOADER_TITLE = "كافيتا"
-STUCK_AFTER_SECONDS = 12.0
 
 # The loader page's colours, which a screen capture shows exactly where they fill an area.
 CANVAS = "#F3EFE7"
@@ -181,17 +180,18 @@ def test_going_back_from_the_site_never_returns_to_the_loader(h):
 # The site does not answer in time. WebKit holds the drawing of the page shown while a navigation of the
 # top frame is pending, so these are judged from the screen alone: the loader must be drawn 4 s after the
 # launch and its retry block at 14 s, whatever the site does meanwhile. Cases: (name, the site's answer to
-# the loader's first attempt, the environment, whether the site's page then comes by itself).
+# the loader's first attempt, the environment, whether the site's page then comes by itself, whether the
+# retry button's labels are measured on the stuck loader).
 LOOK_AT_OPENING = 4.0
 LOOK_AT_STUCK = 14.0
 UNREACHABLE = [
-    ("dropped_connection", lambda: Response(drop=True), {}, False),
-    ("no_answer", lambda: Response(delay=None), {}, False),
+    ("dropped_connection", lambda: Response(drop=True), {}, False, False),
+    ("no_answer", lambda: Response(delay=None), {}, False, True),
     # A GPU machine keeps WebKit's accelerated compositing; its drawing is held all the same.
-    ("no_answer_composited", lambda: Response(delay=None), {"WEBKIT_DISABLE_COMPOSITING_MODE": "0"}, False),
+    ("no_answer_composited", lambda: Response(delay=None), {"WEBKIT_DISABLE_COMPOSITING_MODE": "0"}, False, False),
     # On a screen of two device pixels a unit, the loader's picture must be drawn at the page's own size.
-    ("no_answer_scaled", lambda: Response(delay=None), {"GDK_SCALE": "2"}, False),
-    ("answer_after_13_s", lambda: Response(body=page_html("Staff home"), delay=13.0), {}, True),
+    ("no_answer_scaled", lambda: Response(delay=None), {"GDK_SCALE": "2"}, False, False),
+    ("answer_after_13_s", lambda: Response(body=page_html("Staff home"), delay=13.0), {}, True, False),
 ]
 
 
@@ -203,7 +203,7 @@ def _look_at(h, window, launched, at, name):
     return look
 
 
-def _unreachable_site_test(failing_answer, env, comes_by_itself):
+def _unreachable_site_test(failing_answer, env, comes_by_itself, measures_labels):
     def test(h):
         h.site.route("/", failing_answer(), host=h.primary_host)
 
@@ -230,6 +230,8 @@ def _unreachable_site_test(failing_answer, env, comes_by_itself):
                      f"the slow site was asked again: {h.site.requests()}")
             return
         h.expect(_shows_loader(look) and _shows_retry_block(look), f"the retry block is not drawn: {look}")
+        if measures_labels:
+            _expect_retry_labels_set_apart(h, window)
         titles = h.title_history(window)
         h.expect(set(titles) <= {"Kavetta", LOADER_TITLE} and titles[-1] == LOADER_TITLE,
                  f"another page replaced the loader: titles {titles}")
@@ -245,9 +247,9 @@ def _unreachable_site_test(failing_answer, env, comes_by_itself):
     return test
 
 
-for _name, _answer, _env, _by_itself in UNREACHABLE:
+for _name, _answer, _env, _by_itself, _labels in UNREACHABLE:
     globals()[f"test_unreachable_site_{_name}_keeps_the_loader_and_its_retry_block_on_screen"] = \
-        _unreachable_site_test(_answer, _env, _by_itself)
+        _unreachable_site_test(_answer, _env, _by_itself, _labels)
 
 
 # The policy of local pages, with the program built around the policy-check page.
@@ -344,14 +346,9 @@ def _longest_run(numbers):
     return max(runs, key=len, default=[])
 
 
-def test_the_retry_buttons_arabic_and_english_labels_are_set_apart(h):
-    # The site does not answer, so the loader stays and shows its retry block.
-    h.site.route("/", Response(delay=None), host=h.primary_host)
-    app = h.start_app()
-    window = h.wait_for_window(app)
-    h.wait_for_request(host=h.primary_host, path="/")
-    time.sleep(STUCK_AFTER_SECONDS + 2)
-    h.screenshot("button")
+def _expect_retry_labels_set_apart(h, window):
+    """On the loader showing its retry block: the Arabic and the English label of its button are set apart."""
+    h.step("measuring the gap between the retry button's English and Arabic labels")
     rows = _client_pixels(h, window)
     canvas, ink = _hex(CANVAS), _hex(INK)
 
