@@ -160,6 +160,9 @@ void WindowSession::open_in_browser(const std::string& link)
 
 void WindowSession::web_process_ended(platform::WebProcessEnd end)
 {
+    // The question about the process goes with it, and so does a wait for it to answer.
+    m_waiting_for_process = false;
+    m_window->hide_unresponsive_question();
     // A page's element full screen ends with its process, and the web view never says it has left it.
     if (std::exchange(m_page_full_screen, false)) {
         m_window->hide_passing_notice();
@@ -183,9 +186,34 @@ std::optional<std::string> WindowSession::page_host()
     return policy::shown_host({ .address = m_window->address(), .opener_address = m_opener_address });
 }
 
-platform::UnresponsiveQuestion WindowSession::unresponsive_question(const std::vector<std::string>& hosts)
+void WindowSession::pages_unresponsive(const std::vector<std::string>& hosts, bool answering)
 {
-    return kavetta::policy::unresponsive_question(hosts, m_app.settings.product_name);
+    if (answering) {
+        m_waiting_for_process = false;
+        m_window->hide_unresponsive_question();
+        return;
+    }
+    // A window whose user chose to wait asks again only when its time to wait is up.
+    if (m_waiting_for_process)
+        return;
+    auto question = policy::unresponsive_question(hosts, m_app.settings.product_name);
+    m_unresponsive_ask_again_after = question.ask_again_after;
+    m_window->show_unresponsive_question(question);
+}
+
+void WindowSession::unresponsive_wait_chosen()
+{
+    m_window->hide_unresponsive_question();
+    m_waiting_for_process = true;
+    // Every window's question is brought up to date once the time is up, with the hosts of all the pages
+    // that still do not answer; a wait that has ended since (the process answered, or ended) asks nothing.
+    m_app.shell.run_later(m_unresponsive_ask_again_after, [alive = weak_from_this(), wait = ++m_unresponsive_waits] {
+        auto session = alive.lock();
+        if (!session || !session->m_waiting_for_process || session->m_unresponsive_waits != wait)
+            return;
+        session->m_waiting_for_process = false;
+        session->m_window->tell_unresponsive_pages();
+    });
 }
 
 } // namespace kavetta::app

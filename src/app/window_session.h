@@ -83,7 +83,8 @@ public:
 
     void web_process_ended(platform::WebProcessEnd end) override;
     std::optional<std::string> page_host() override;
-    platform::UnresponsiveQuestion unresponsive_question(const std::vector<std::string>& hosts) override;
+    void pages_unresponsive(const std::vector<std::string>& hosts, bool answering) override;
+    void unresponsive_wait_chosen() override;
 
 private:
     base::Result<void> carry_out(const platform::PageCommandAnswer& answer);
@@ -150,6 +151,11 @@ private:
     policy::WebProcessEnds m_web_process_ends;
     // The offers to keep and to fill the site's sign-ins.
     WindowPasswords m_passwords;
+    // The question about a web process that does not answer: how long after a wait it comes again, and,
+    // while the user waits, the number of that wait, which a later wait or the process's answer ends.
+    std::chrono::milliseconds m_unresponsive_ask_again_after {};
+    unsigned m_unresponsive_waits = 0;
+    bool m_waiting_for_process = false;
 };
 
 } // namespace kavetta::app

@@ -96,16 +96,6 @@ struct LoadFailure {
     SentForm form = SentForm::None;
 };
 
-// What a window asks when the web process behind its view has stopped answering: a message and two
-// answers, the first to wait and the second to end the process. The question goes by itself once the
-// process answers again; after a wait it comes back if the process still does not answer then.
-struct UnresponsiveQuestion {
-    std::string message;
-    std::string wait_label;
-    std::string end_label;
-    std::chrono::milliseconds ask_again_after {};
-};
-
 // What a window does after a load of its top frame failed; the page shown stays in every case.
 struct LoadFailureAnswer {
     std::optional<Notice> notice;

@@ -62,6 +62,16 @@ struct Notice {
     std::optional<FormResend> resend;
 };
 
+// What a window asks when the web process behind its view has stopped answering: a message and two
+// answers, the first to wait and the second to end the process. The question goes by itself once the
+// process answers again; after a wait it comes back if the process still does not answer then.
+struct UnresponsiveQuestion {
+    std::string message;
+    std::string wait_label;
+    std::string end_label;
+    std::chrono::milliseconds ask_again_after {};
+};
+
 // A word shown over a window's page for a while, which neither moves the page nor takes its input.
 struct PassingNotice {
     std::string message;
@@ -157,6 +167,12 @@ public:
     virtual void show_page_picture_while_pending() = 0;
     // The view's background: the window's own colour (the application's own pages), or the pages' white.
     virtual void set_own_background(bool own) = 0;
+    // The question above the page while the web process behind the view does not answer (its Wait tells
+    // WindowEvents::unresponsive_wait_chosen, its End ends the process), and the asking again of every
+    // window's session which pages do not answer (WindowEvents::pages_unresponsive).
+    virtual void show_unresponsive_question(const UnresponsiveQuestion& question) = 0;
+    virtual void hide_unresponsive_question() = 0;
+    virtual void tell_unresponsive_pages() = 0;
     // Runs the print dialog for the page shown; returns once it has closed, which this window may not
     // outlive.
     virtual void run_print_dialog() = 0;

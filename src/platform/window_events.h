@@ -146,10 +146,12 @@ public:
     virtual void web_process_ended(WebProcessEnd end) = 0;
     // The host the program names the window's page by; none when it has none.
     virtual std::optional<std::string> page_host() = 0;
-    // The web process behind the view has stopped answering: the question the window asks, given the
-    // hosts (page_host) of the pages shown in every window whose process does not answer. The process is
-    // ended only at the user's answer.
-    virtual UnresponsiveQuestion unresponsive_question(const std::vector<std::string>& hosts) = 0;
+    // A web process has stopped or gone back to answering: whether the one behind this window's view
+    // answers, and the hosts (page_host) of the pages shown in every window whose process does not. The
+    // process is ended only at the user's answer to the question.
+    virtual void pages_unresponsive(const std::vector<std::string>& hosts, bool answering) = 0;
+    // The user chose to wait for the process that does not answer.
+    virtual void unresponsive_wait_chosen() = 0;
 };
 
 } // namespace kavetta::platform

@@ -67,7 +67,8 @@ public:
     void open_in_browser(const std::string&) override { }
     void web_process_ended(WebProcessEnd) override { }
     std::optional<std::string> page_host() override { return {}; }
-    UnresponsiveQuestion unresponsive_question(const std::vector<std::string>&) override { return {}; }
+    void pages_unresponsive(const std::vector<std::string>&, bool) override { }
+    void unresponsive_wait_chosen() override { }
 
     ResponseHandling response = ResponseHandling::Open;
     std::vector<std::string> loads_started;

@@ -514,6 +514,82 @@ INSTANTIATE_TEST_SUITE_P(
                       [](Session& s) { EXPECT_FALSE(s.commanded("leave_full_screen")); } }),
     fake::CaseName {});
 
+// The question about a web process that does not answer: the session says when it is shown, and after
+// the user's Wait has every window asked again once the wait is over.
+const std::vector<std::string> silent_hosts { "staff.example.org" };
+std::size_t count_commands(const Session& s, std::string_view name)
+{
+    return static_cast<std::size_t>(std::ranges::count(s.window->commands(), name));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Unresponsive, WindowSessionRule,
+    testing::Values(SessionCase { "a_process_that_does_not_answer_is_asked_about", policy::WindowKind::Main,
+                                  [](Session& s) { s.session->pages_unresponsive(silent_hosts, false); },
+                                  [](Session& s) {
+                                      ASSERT_TRUE(s.window->unresponsive_question);
+                                      EXPECT_EQ(s.window->unresponsive_question->message,
+                                                policy::unresponsive_question(silent_hosts, product_name).message);
+                                  } },
+                    SessionCase { "the_question_goes_once_the_process_answers", policy::WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->pages_unresponsive(silent_hosts, false);
+                                      s.session->pages_unresponsive({}, true);
+                                  },
+                                  [](Session& s) { EXPECT_FALSE(s.window->unresponsive_question); } },
+                    SessionCase { "after_a_wait_every_window_is_asked_again_when_the_time_is_up",
+                                  policy::WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->pages_unresponsive(silent_hosts, false);
+                                      s.session->unresponsive_wait_chosen();
+                                      // Still silent meanwhile: the question stays away until the wait is over.
+                                      s.session->pages_unresponsive(silent_hosts, false);
+                                      s.platform.shell.pass_time(policy::unresponsive_ask_again_after - 1ms);
+                                  },
+                                  [](Session& s) {
+                                      EXPECT_FALSE(s.window->unresponsive_question);
+                                      EXPECT_EQ(count_commands(s, "tell_unresponsive_pages"), 0U);
+                                      s.platform.shell.pass_time(1ms);
+                                      EXPECT_EQ(count_commands(s, "tell_unresponsive_pages"), 1U);
+                                      s.session->pages_unresponsive(silent_hosts, false);
+                                      EXPECT_TRUE(s.window->unresponsive_question);
+                                  } },
+                    SessionCase { "an_answer_during_the_wait_ends_it", policy::WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->pages_unresponsive(silent_hosts, false);
+                                      s.session->unresponsive_wait_chosen();
+                                      s.session->pages_unresponsive({}, true);
+                                      s.platform.shell.pass_time(policy::unresponsive_ask_again_after);
+                                  },
+                                  [](Session& s) { EXPECT_EQ(count_commands(s, "tell_unresponsive_pages"), 0U); } },
+                    SessionCase { "the_process_ending_takes_the_question_and_the_wait_away", policy::WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->pages_unresponsive(silent_hosts, false);
+                                      s.session->unresponsive_wait_chosen();
+                                      s.session->web_process_ended(platform::WebProcessEnd::ByProgram);
+                                      s.platform.shell.pass_time(policy::unresponsive_ask_again_after);
+                                  },
+                                  [](Session& s) {
+                                      EXPECT_FALSE(s.window->unresponsive_question);
+                                      EXPECT_EQ(count_commands(s, "tell_unresponsive_pages"), 0U);
+                                  } },
+                    SessionCase { "a_later_wait_counts_its_own_time", policy::WindowKind::Main,
+                                  [](Session& s) {
+                                      s.session->pages_unresponsive(silent_hosts, false);
+                                      s.session->unresponsive_wait_chosen();
+                                      s.platform.shell.pass_time(5s);
+                                      s.session->pages_unresponsive({}, true);
+                                      s.session->pages_unresponsive(silent_hosts, false);
+                                      s.session->unresponsive_wait_chosen();
+                                      s.platform.shell.pass_time(policy::unresponsive_ask_again_after - 5s);
+                                  },
+                                  [](Session& s) {
+                                      EXPECT_EQ(count_commands(s, "tell_unresponsive_pages"), 0U);
+                                      s.platform.shell.pass_time(5s);
+                                      EXPECT_EQ(count_commands(s, "tell_unresponsive_pages"), 1U);
+                                  } }),
+    fake::CaseName {});
+
 // Downloads in a pop-up whose page is another origin's: the press behind each, which the web view gives
 // only with the navigation that became the download, or with the context menu's choice.
 const std::string foreign_page = "https://other.example/files";

@@ -118,7 +118,7 @@ void Shell::ask_about_unresponsive_pages()
             if (auto host = window->events().page_host())
                 hosts.push_back(std::move(*host));
     for (const auto& window : m_windows)
-        window->ask_while_unresponsive(hosts);
+        window->tell_whether_answering(hosts);
 }
 
 base::Result<Window*> Shell::create_window(WindowOptions options)

@@ -81,7 +81,7 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view)
     m_passing_notice = std::make_unique<PassingNoticeLabel>(overlay);
     m_link_hint = std::make_unique<LinkHint>(overlay, m_view, events());
     m_notice = std::make_unique<NoticeBar>(box, overlay, events());
-    m_unresponsive = std::make_unique<UnresponsiveBar>(m_shell, box, overlay, m_view, events());
+    m_unresponsive = std::make_unique<UnresponsiveBar>(box, overlay, m_view, events());
     m_downloads = std::make_unique<DownloadRows>(*this, box, m_options.downloads.area);
     m_geometry = std::make_unique<GeometrySettler>(m_window, m_shell.texts().window_not_on_screen);
     m_full_screen = std::make_unique<FullScreen>(m_window, m_view, menu_bar, overlay, m_options.leave_full_screen_label,

@@ -108,6 +108,9 @@ public:
     void show_load_progress_after(std::chrono::milliseconds delay) override;
     void show_page_picture_while_pending() override;
     void set_own_background(bool own) override;
+    void show_unresponsive_question(const UnresponsiveQuestion& question) override;
+    void hide_unresponsive_question() override;
+    void tell_unresponsive_pages() override;
     void run_print_dialog() override;
 
     GtkWindow* gtk_window() const { return m_window; }
@@ -121,9 +124,11 @@ public:
     DownloadRows& download_rows() { return *m_downloads; }
     // Whether the web process behind the view answers the user's input.
     bool is_answering() const;
-    // Asks, while the view's process does not answer, whether to wait or end it, naming the hosts of the
-    // pages that do not answer; takes the question away once the process answers.
-    void ask_while_unresponsive(const std::vector<std::string>& hosts) { m_unresponsive->ask(hosts); }
+    // Tells the session whether the view's process answers, with the hosts of the pages that do not.
+    void tell_whether_answering(const std::vector<std::string>& hosts)
+    {
+        events().pages_unresponsive(hosts, is_answering());
+    }
     bool page_takes_keys_first() const { return m_keys->page_takes_keys_first(); }
     // None for a window without a menu.
     GtkWidget* menu_bar() const { return m_menu_bar; }

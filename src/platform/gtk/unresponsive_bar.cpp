@@ -1,22 +1,13 @@
 #include "platform/gtk/unresponsive_bar.h"
 
-#include "platform/gtk/gtk_shell.h"
-
 namespace kavetta::platform::gtk {
 
-UnresponsiveBar::UnresponsiveBar(Shell& shell, GtkWidget* box, GtkWidget* page, WebKitWebView* view,
-                                 WindowEvents& events)
-    : m_shell(shell)
-    , m_box(box)
+UnresponsiveBar::UnresponsiveBar(GtkWidget* box, GtkWidget* page, WebKitWebView* view, WindowEvents& events)
+    : m_box(box)
     , m_page(page)
     , m_view(view)
     , m_events(events)
 {
-}
-
-UnresponsiveBar::~UnresponsiveBar()
-{
-    hide();
 }
 
 void UnresponsiveBar::build()
@@ -41,31 +32,18 @@ void UnresponsiveBar::build()
     gtk_box_reorder_child(GTK_BOX(m_box), m_bar, page_position);
 }
 
-void UnresponsiveBar::ask(const std::vector<std::string>& hosts)
+void UnresponsiveBar::show(const UnresponsiveQuestion& question)
 {
-    if (webkit_web_view_get_is_web_process_responsive(m_view)) {
-        hide();
-        return;
-    }
-    // A window whose user chose to wait asks again only when its time to wait is up.
-    if (m_wait_source)
-        return;
-    const UnresponsiveQuestion question = m_events.unresponsive_question(hosts);
     if (!m_bar)
         build();
     gtk_label_set_text(GTK_LABEL(m_message), question.message.c_str());
     gtk_button_set_label(GTK_BUTTON(m_wait), question.wait_label.c_str());
     gtk_button_set_label(GTK_BUTTON(m_end), question.end_label.c_str());
-    m_ask_again_after = question.ask_again_after;
     gtk_widget_show(m_bar);
 }
 
 void UnresponsiveBar::hide()
 {
-    if (m_wait_source) {
-        g_source_remove(m_wait_source);
-        m_wait_source = 0;
-    }
     if (m_bar)
         gtk_widget_hide(m_bar);
 }
@@ -77,17 +55,7 @@ void UnresponsiveBar::on_answer(GtkInfoBar*, int response, UnresponsiveBar* self
         webkit_web_view_terminate_web_process(self->m_view);
         return;
     }
-    gtk_widget_hide(self->m_bar);
-    if (self->m_wait_source)
-        g_source_remove(self->m_wait_source);
-    self->m_wait_source = g_timeout_add(static_cast<guint>(self->m_ask_again_after.count()),
-                                        G_SOURCE_FUNC(+[](gpointer data) -> gboolean {
-                                            auto* bar = static_cast<UnresponsiveBar*>(data);
-                                            bar->m_wait_source = 0;
-                                            bar->m_shell.ask_about_unresponsive_pages();
-                                            return G_SOURCE_REMOVE;
-                                        }),
-                                        self);
+    self->m_events.unresponsive_wait_chosen();
 }
 
 } // namespace kavetta::platform::gtk

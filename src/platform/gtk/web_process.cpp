@@ -13,6 +13,21 @@ void WebWindow::on_responsiveness(WebKitWebView*, GParamSpec*, WebWindow* self)
     self->m_shell.ask_about_unresponsive_pages();
 }
 
+void WebWindow::show_unresponsive_question(const UnresponsiveQuestion& question)
+{
+    m_unresponsive->show(question);
+}
+
+void WebWindow::hide_unresponsive_question()
+{
+    m_unresponsive->hide();
+}
+
+void WebWindow::tell_unresponsive_pages()
+{
+    m_shell.ask_about_unresponsive_pages();
+}
+
 bool WebWindow::is_answering() const
 {
     return webkit_web_view_get_is_web_process_responsive(m_view);
@@ -22,7 +37,6 @@ void WebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTermin
 {
     self->m_picture->stop();
     self->m_progress->stop();
-    self->m_unresponsive->hide();
     // The program ends a web process only at the user's answer to the question.
     self->events().web_process_ended(reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? WebProcessEnd::ByProgram
                                                                                     : WebProcessEnd::Unexpected);

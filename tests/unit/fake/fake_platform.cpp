@@ -324,6 +324,18 @@ void FakeWindow::set_own_background(bool own)
     own_background = own;
 }
 
+void FakeWindow::show_unresponsive_question(const platform::UnresponsiveQuestion& question)
+{
+    command("show_unresponsive_question");
+    unresponsive_question = question;
+}
+
+void FakeWindow::hide_unresponsive_question()
+{
+    command("hide_unresponsive_question");
+    unresponsive_question.reset();
+}
+
 void FakeWindow::run_print_dialog()
 {
     command("run_print_dialog");

@@ -88,6 +88,9 @@ public:
     void show_load_progress_after(std::chrono::milliseconds delay) override;
     void show_page_picture_while_pending() override;
     void set_own_background(bool own) override;
+    void show_unresponsive_question(const platform::UnresponsiveQuestion& question) override;
+    void hide_unresponsive_question() override;
+    void tell_unresponsive_pages() override { command("tell_unresponsive_pages"); }
     void run_print_dialog() override;
 
     // The window's session, which the shell attached; none for a window made without one.
@@ -141,6 +144,8 @@ public:
     std::string find_status_text;
     std::vector<platform::PageSearch> searches;
     bool leave_bar_offered = false;
+    // The question about a web process that does not answer, while it is shown.
+    std::optional<platform::UnresponsiveQuestion> unresponsive_question;
     std::optional<std::chrono::milliseconds> load_progress_delay;
     bool own_background = false;
     // Called inside run_print_dialog, as while the dialog's own main loop runs.
