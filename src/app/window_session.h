@@ -53,8 +53,10 @@ public:
     void title_changed(const std::string& title) override;
     void sign_in_form_sent(const platform::SentSignInForm& sent) override;
     void sign_in_form_shown(const std::string& document_address) override;
-    platform::SignInQuestion sign_in_requested(platform::SignInRequest& request) override;
+    platform::SignInQuestion sign_in_requested(platform::SignInRequest& request,
+                                               platform::SignInTicket ticket) override;
     void sign_in_answered(const platform::SignInRequest& request, const platform::SignInOutcome& outcome) override;
+    void sign_in_withdrawn(platform::SignInTicket ticket) override;
     void notice_retry_pressed() override;
     void resend_form_confirmed() override;
     void form_resent(bool resent) override;
@@ -124,6 +126,10 @@ private:
     platform::SentForm sent_form(const std::string& address) const;
     // The certificates the user has not given for the sign-ins under way.
     policy::WithheldCertificates m_withheld_certificates;
+    // The window's sign-in question on screen and the requests that wait their turn; and the handing back
+    // of the next, once none is on screen.
+    policy::SignInTurns m_sign_in_turns;
+    void take_waiting_sign_ins();
 
     // The find bar: whether it is open, the match it shows (from 1), and the last count of matches of
     // the document searched.

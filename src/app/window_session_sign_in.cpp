@@ -6,8 +6,10 @@
 
 namespace kavetta::app {
 
-platform::SignInQuestion WindowSession::sign_in_requested(platform::SignInRequest& request)
+platform::SignInQuestion WindowSession::sign_in_requested(platform::SignInRequest& request,
+                                                          platform::SignInTicket ticket)
 {
+    request.another_asked = m_sign_in_turns.another_asked(ticket);
     request.shown_address = m_shown_address;
     request.page_pending = m_page_pending;
     // While a load of the top frame is pending, that is what waits for the answer. The view goes on naming
@@ -26,11 +28,13 @@ platform::SignInQuestion WindowSession::sign_in_requested(platform::SignInReques
         policy::note_certificate_answer(m_withheld_certificates, request, question.action == Action::AnswerRemembered);
         break;
     }
+    m_sign_in_turns.note(ticket, question.action);
     return question;
 }
 
 void WindowSession::sign_in_answered(const platform::SignInRequest& request, const platform::SignInOutcome& outcome)
 {
+    m_sign_in_turns.answered();
     policy::note_certificate_answer(m_withheld_certificates, request, outcome.answered);
     // The engine's network process may ask before its web process has told the window that the load
     // waiting on the question started; by the answer the window has heard of that load.
@@ -41,6 +45,20 @@ void WindowSession::sign_in_answered(const platform::SignInRequest& request, con
             answered.page_address = m_last_get_navigation;
     }
     carry_out(policy::answer_sign_in(m_app.certificate_choices, answered, outcome));
+    take_waiting_sign_ins();
+}
+
+void WindowSession::sign_in_withdrawn(platform::SignInTicket ticket)
+{
+    m_sign_in_turns.withdrawn(ticket);
+    take_waiting_sign_ins();
+}
+
+void WindowSession::take_waiting_sign_ins()
+{
+    // A request handed back may be answered without a question, and the next one is then taken.
+    while (auto next = m_sign_in_turns.take_next())
+        m_window->take_sign_in(*next);
 }
 
 } // namespace kavetta::app

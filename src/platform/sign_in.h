@@ -3,9 +3,13 @@
 // A server's or a proxy server's request for what proves the user, the question a window asks for it,
 // and the user's answer.
 
+#include <cstdint>
 #include <string>
 
 namespace kavetta::platform {
+
+// The backend's name for one of its window's sign-in requests, unique among those it holds.
+using SignInTicket = std::uint64_t;
 
 // A server, or a proxy server on the way to one, asks through the web view for what proves the user.
 struct SignInRequest {

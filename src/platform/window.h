@@ -3,6 +3,7 @@
 #include "base/geometry.h"
 #include "base/result.h"
 #include "platform/keyring.h"
+#include "platform/sign_in.h"
 
 #include <chrono>
 #include <functional>
@@ -173,6 +174,8 @@ public:
     virtual void show_unresponsive_question(const UnresponsiveQuestion& question) = 0;
     virtual void hide_unresponsive_question() = 0;
     virtual void tell_unresponsive_pages() = 0;
+    // Puts a sign-in request that waited its turn to the session again (WindowEvents::sign_in_requested).
+    virtual void take_sign_in(SignInTicket ticket) = 0;
     // Runs the print dialog for the page shown; returns once it has closed, which this window may not
     // outlive.
     virtual void run_print_dialog() = 0;

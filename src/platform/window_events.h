@@ -89,11 +89,14 @@ public:
     // The page's title changed, the web view's clearing of it when a load starts included.
     virtual void title_changed(const std::string& title) = 0;
     // A server or a proxy server asks for a sign-in: the question the window asks, or its answer of its
-    // own; the session completes the request with the page shown and whether a load is pending. Then the
-    // user's answer to the question asked, after which the page pending may wait on no answer but the
-    // user's.
-    virtual SignInQuestion sign_in_requested(SignInRequest& request) = 0;
+    // own; the session completes the request with the page shown, whether a load is pending and whether
+    // another question is asked. The ticket names the request while it waits its turn: the session hands
+    // it back (Window::take_sign_in) once the window has no question on screen. Then the user's answer to
+    // the question asked, after which the page pending may wait on no answer but the user's.
+    virtual SignInQuestion sign_in_requested(SignInRequest& request, SignInTicket ticket) = 0;
     virtual void sign_in_answered(const SignInRequest& request, const SignInOutcome& outcome) = 0;
+    // The engine withdrew a request, asked or waiting, whose load ended otherwise.
+    virtual void sign_in_withdrawn(SignInTicket ticket) = 0;
     // The notice's button that repeats a load was pressed.
     virtual void notice_retry_pressed() = 0;
     // The user said yes to sending the form again (Window::ask_to_resend_form); the page sent it again, or

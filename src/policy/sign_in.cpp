@@ -186,4 +186,40 @@ platform::LoadFailureAnswer answer_sign_in(CertificateChoices& choices, const Si
         {});
 }
 
+bool SignInTurns::another_asked(platform::SignInTicket ticket) const
+{
+    return m_asked || (!m_waiting.empty() && m_in_turn != ticket);
+}
+
+void SignInTurns::note(platform::SignInTicket ticket, platform::SignInQuestion::Action action)
+{
+    if (m_in_turn == ticket)
+        m_in_turn.reset();
+    if (action == platform::SignInQuestion::Action::Ask)
+        m_asked = ticket;
+    else if (action == platform::SignInQuestion::Action::Wait)
+        m_waiting.push_back(ticket);
+}
+
+void SignInTurns::answered()
+{
+    m_asked.reset();
+}
+
+void SignInTurns::withdrawn(platform::SignInTicket ticket)
+{
+    if (m_asked == ticket)
+        m_asked.reset();
+    std::erase(m_waiting, ticket);
+}
+
+std::optional<platform::SignInTicket> SignInTurns::take_next()
+{
+    if (m_asked || m_waiting.empty())
+        return std::nullopt;
+    m_in_turn = m_waiting.front();
+    m_waiting.pop_front();
+    return m_in_turn;
+}
+
 } // namespace kavetta::policy

@@ -4,7 +4,9 @@
 #include "platform/sign_in.h"
 #include "policy/sites.h"
 
+#include <deque>
 #include <map>
+#include <optional>
 #include <set>
 #include <string>
 
@@ -39,6 +41,28 @@ platform::LoadFailure with_certificate_withheld(const WithheldCertificates& with
 // cancelled without one, so that no page can pile up questions that each must be answered.
 platform::SignInQuestion ask_sign_in(const Sites& sites, const CertificateChoices& choices,
                                      const platform::SignInRequest& request);
+
+// A window's sign-in questions in turn: one on screen at a time, and the requests that wait for it in
+// the order they came, each known by the backend's ticket.
+class SignInTurns {
+public:
+    // Whether another question of the window is on screen or waits before the request; the request
+    // taken in its turn comes before those still waiting.
+    bool another_asked(platform::SignInTicket ticket) const;
+    // Notes what the window does with the request: it is asked, or waits its turn behind the others.
+    void note(platform::SignInTicket ticket, platform::SignInQuestion::Action action);
+    // The question on screen was answered, or the request was withdrawn (its load ended otherwise),
+    // whether it was asked or waited: it is not taken.
+    void answered();
+    void withdrawn(platform::SignInTicket ticket);
+    // The request to take next while no question is on screen, which leaves the line; none when none waits.
+    std::optional<platform::SignInTicket> take_next();
+
+private:
+    std::optional<platform::SignInTicket> m_asked;
+    std::deque<platform::SignInTicket> m_waiting;
+    std::optional<platform::SignInTicket> m_in_turn;
+};
 
 // What a window does after the user answered its sign-in question: a certificate chosen is remembered
 // for the server; a password question cancelled while the page waited on it is told, on the loader page

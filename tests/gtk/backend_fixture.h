@@ -39,8 +39,9 @@ public:
     void title_changed(const std::string&) override { }
     void sign_in_form_sent(const SentSignInForm&) override { }
     void sign_in_form_shown(const std::string&) override { }
-    SignInQuestion sign_in_requested(SignInRequest&) override { return {}; }
+    SignInQuestion sign_in_requested(SignInRequest&, SignInTicket) override { return {}; }
     void sign_in_answered(const SignInRequest&, const SignInOutcome&) override { }
+    void sign_in_withdrawn(SignInTicket) override { }
     void notice_retry_pressed() override { }
     void resend_form_confirmed() override { }
     void form_resent(bool) override { }

@@ -252,7 +252,7 @@ INSTANTIATE_TEST_SUITE_P(
                           s.ask_for(Session::primary("next"));
                           platform::SignInRequest request;
                           request.host = "staff.example";
-                          (void)s.session->sign_in_requested(request);
+                          (void)s.session->sign_in_requested(request, 1);
                           EXPECT_EQ(request.shown_address, Session::primary(""));
                           EXPECT_TRUE(request.page_pending);
                       },
@@ -264,7 +264,7 @@ INSTANTIATE_TEST_SUITE_P(
                           platform::SignInRequest request;
                           request.host = "staff.example";
                           request.page_address = Session::primary("");
-                          (void)s.session->sign_in_requested(request);
+                          (void)s.session->sign_in_requested(request, 1);
                           s.ask_for(Session::primary("payslips"));
                           s.session->sign_in_answered(request, { .answered = false, .certificate = {} });
                       },
@@ -279,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(
                           platform::SignInRequest request;
                           request.host = "staff.example";
                           request.page_address = Session::primary("");
-                          (void)s.session->sign_in_requested(request);
+                          (void)s.session->sign_in_requested(request, 1);
                           s.session->sign_in_answered(request, { .answered = false, .certificate = {} });
                       },
                       [](Session& s) { EXPECT_FALSE(s.window->notice); } },
@@ -512,6 +512,78 @@ INSTANTIATE_TEST_SUITE_P(
         SessionCase { "a_web_process_end_outside_a_pages_full_screen_leaves_nothing", policy::WindowKind::Main,
                       [](Session& s) { s.session->web_process_ended(platform::WebProcessEnd::Unexpected); },
                       [](Session& s) { EXPECT_FALSE(s.commanded("leave_full_screen")); } }),
+    fake::CaseName {});
+
+// A window's sign-in questions in turn: one on screen, the sites' others waiting and handed back one at
+// a time, another server's cancelled without a question.
+platform::SignInRequest sign_in_of(std::string host)
+{
+    platform::SignInRequest request;
+    request.host = std::move(host);
+    request.port = 443;
+    request.page_address = Session::primary("");
+    return request;
+}
+const std::string site_host = fake::with_site_hosts("{primary}");
+using SignInAction = platform::SignInQuestion::Action;
+SignInAction ask_sign_in(Session& s, platform::SignInTicket ticket, const std::string& host = site_host)
+{
+    auto request = sign_in_of(host);
+    return s.session->sign_in_requested(request, ticket).action;
+}
+void answer_sign_in(Session& s)
+{
+    s.session->sign_in_answered(sign_in_of(site_host), { .answered = true, .certificate = {} });
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SignInTurns, WindowSessionRule,
+    testing::Values(SessionCase { "while_a_question_is_open_the_sites_wait_and_others_are_cancelled",
+                                  policy::WindowKind::Main, [](Session& s) { s.go_to(Session::primary("")); },
+                                  [](Session& s) {
+                                      EXPECT_EQ(ask_sign_in(s, 1), SignInAction::Ask);
+                                      EXPECT_EQ(ask_sign_in(s, 2), SignInAction::Wait);
+                                      EXPECT_EQ(ask_sign_in(s, 3, "other.example"), SignInAction::Cancel);
+                                  } },
+                    SessionCase { "the_answer_hands_back_the_first_waiting_which_is_asked_before_the_others",
+                                  policy::WindowKind::Main,
+                                  [](Session& s) {
+                                      s.go_to(Session::primary(""));
+                                      (void)ask_sign_in(s, 1);
+                                      (void)ask_sign_in(s, 2);
+                                      (void)ask_sign_in(s, 3);
+                                      s.window->on_take_sign_in = [&s](platform::SignInTicket ticket) {
+                                          EXPECT_EQ(ask_sign_in(s, ticket), SignInAction::Ask);
+                                      };
+                                      answer_sign_in(s);
+                                  },
+                                  [](Session& s) {
+                                      EXPECT_EQ(s.window->sign_ins_taken, std::vector<platform::SignInTicket> { 2 });
+                                      // A new request still waits behind the one left.
+                                      EXPECT_EQ(ask_sign_in(s, 4), SignInAction::Wait);
+                                  } },
+                    SessionCase { "a_waiting_request_withdrawn_is_not_handed_back", policy::WindowKind::Main,
+                                  [](Session& s) {
+                                      s.go_to(Session::primary(""));
+                                      (void)ask_sign_in(s, 1);
+                                      (void)ask_sign_in(s, 2);
+                                      s.session->sign_in_withdrawn(2);
+                                      answer_sign_in(s);
+                                  },
+                                  [](Session& s) {
+                                      EXPECT_TRUE(s.window->sign_ins_taken.empty());
+                                      EXPECT_EQ(ask_sign_in(s, 3), SignInAction::Ask);
+                                  } },
+                    SessionCase { "the_question_withdrawn_hands_back_the_next", policy::WindowKind::Main,
+                                  [](Session& s) {
+                                      s.go_to(Session::primary(""));
+                                      (void)ask_sign_in(s, 1);
+                                      (void)ask_sign_in(s, 2);
+                                      s.session->sign_in_withdrawn(1);
+                                  },
+                                  [](Session& s) {
+                                      EXPECT_EQ(s.window->sign_ins_taken, std::vector<platform::SignInTicket> { 2 });
+                                  } }),
     fake::CaseName {});
 
 // The question about a web process that does not answer: the session says when it is shown, and after

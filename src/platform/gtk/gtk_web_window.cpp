@@ -86,6 +86,7 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view)
     m_geometry = std::make_unique<GeometrySettler>(m_window, m_shell.texts().window_not_on_screen);
     m_full_screen = std::make_unique<FullScreen>(m_window, m_view, menu_bar, overlay, m_options.leave_full_screen_label,
                                                  *m_find_bar, events());
+    m_sign_ins = std::make_unique<SignInQuestions>(m_shell, *this);
     m_focus_regions = std::make_unique<FocusRegions>(m_window, m_view, *m_notice, *m_find_bar, *m_downloads, events());
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
@@ -123,7 +124,7 @@ void WebWindow::connect_view_signals()
 
 WebWindow::~WebWindow()
 {
-    cancel_waiting_sign_ins();
+    m_sign_ins.reset();
     g_object_set_data(G_OBJECT(m_view), window_key, nullptr);
     g_signal_handlers_disconnect_by_data(webkit_web_view_get_back_forward_list(m_view), this);
     g_signal_handlers_disconnect_by_data(m_view, this);
@@ -152,7 +153,7 @@ gboolean WebWindow::on_delete(GtkWidget*, GdkEvent*, WebWindow* self)
 
 void WebWindow::on_destroy(GtkWidget*, WebWindow* self)
 {
-    self->cancel_waiting_sign_ins();
+    self->m_sign_ins.reset();
     self->m_shell.forget_window(self);
 }
 

@@ -11,6 +11,7 @@
 #include "platform/gtk/loader_picture.h"
 #include "platform/gtk/notice_bar.h"
 #include "platform/gtk/passing_notice.h"
+#include "platform/gtk/sign_in_dialog.h"
 #include "platform/gtk/unresponsive_bar.h"
 #include "platform/gtk/window_geometry.h"
 #include "platform/page_loads.h"
@@ -40,7 +41,6 @@ struct WebViewConfiguration {
 namespace kavetta::platform::gtk {
 
 class Shell;
-struct SignInPrompt;
 
 // A GtkWindow holding the application's menu bar and one WebKitWebView, composed of parts that each own
 // their widgets and state: the geometry settler, the key-return tracker, the notice, the question about a
@@ -111,6 +111,7 @@ public:
     void show_unresponsive_question(const UnresponsiveQuestion& question) override;
     void hide_unresponsive_question() override;
     void tell_unresponsive_pages() override;
+    void take_sign_in(SignInTicket ticket) override;
     void run_print_dialog() override;
 
     GtkWindow* gtk_window() const { return m_window; }
@@ -148,15 +149,6 @@ private:
     static gboolean on_load_failed_with_tls_errors(WebKitWebView*, const char*, GTlsCertificate*, GTlsCertificateFlags,
                                                    WebWindow*);
     static gboolean on_authenticate(WebKitWebView*, WebKitAuthenticationRequest*, WebWindow*);
-    static void on_sign_in_response(GtkDialog*, int response, SignInPrompt*);
-    // Puts the engine's request to the session and carries out its decision; `in_turn` for a request that
-    // waited, which only the question on screen keeps waiting.
-    void take_sign_in(WebKitAuthenticationRequest* request, bool in_turn);
-    void ask_sign_in(WebKitAuthenticationRequest* request, SignInRequest record, const SignInQuestion& question);
-    // Once the window's question has gone, the first request still waiting is taken.
-    void take_waiting_sign_in();
-    // When the window closes, the requests waiting are cancelled and its question takes no next one.
-    void cancel_waiting_sign_ins();
     static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason, WebWindow*);
     static void on_responsiveness(WebKitWebView*, GParamSpec*, WebWindow*);
     static gboolean on_print_requested(WebKitWebView*, WebKitPrintOperation*, WebWindow*);
@@ -176,9 +168,6 @@ private:
     WindowOptions m_options;
     GtkWindow* m_window = nullptr;
     WebKitWebView* m_view = nullptr;
-    // The window's sign-in question on screen, if one is, and the engine's requests that wait their turn.
-    GtkWidget* m_sign_in_dialog = nullptr;
-    std::deque<GRefPtr<WebKitAuthenticationRequest>> m_waiting_sign_ins;
     // The address the program last told the view to load, until the view asks about a navigation to it.
     std::string m_program_load;
     GtkWidget* m_menu_bar = nullptr;
@@ -194,6 +183,7 @@ private:
     std::unique_ptr<FindBar> m_find_bar;
     std::unique_ptr<FullScreen> m_full_screen;
     std::unique_ptr<FocusRegions> m_focus_regions;
+    std::unique_ptr<SignInQuestions> m_sign_ins;
 };
 
 } // namespace kavetta::platform::gtk

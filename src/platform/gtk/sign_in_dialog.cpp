@@ -1,7 +1,10 @@
+#include "platform/gtk/sign_in_dialog.h"
+
 #include "platform/gtk/desktop_certificates.h"
 #include "platform/gtk/gtk_shell.h"
 #include "platform/gtk/gtk_web_window.h"
 
+#include <cstdint>
 #include <memory>
 #include <sys/stat.h>
 #include <vector>
@@ -12,7 +15,7 @@ namespace kavetta::platform::gtk {
 struct SignInPrompt {
     GRefPtr<WebKitAuthenticationRequest> request;
     SignInRequest record;
-    WebWindow* window = nullptr;
+    SignInQuestions* questions = nullptr;
     GtkWidget* message = nullptr;
     GtkWidget* user = nullptr;
     GtkWidget* password = nullptr;
@@ -72,29 +75,46 @@ const char* entry_text(GtkWidget* entry)
 
 } // namespace
 
-namespace {
-
-// Set on a waiting request the engine has withdrawn (its load ended otherwise), which is then not taken.
-constexpr const char* withdrawn_key = "kavetta-sign-in-withdrawn";
-
-bool is_withdrawn(WebKitAuthenticationRequest* request)
-{
-    return g_object_get_data(G_OBJECT(request), withdrawn_key) != nullptr;
-}
-
-} // namespace
-
 gboolean WebWindow::on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, WebWindow* self)
 {
-    self->take_sign_in(request, false);
+    if (self->m_sign_ins)
+        self->m_sign_ins->take(request);
+    else
+        webkit_authentication_request_cancel(request);
     return TRUE;
 }
 
-void WebWindow::take_sign_in(WebKitAuthenticationRequest* request, bool in_turn)
+void WebWindow::take_sign_in(SignInTicket ticket)
+{
+    if (m_sign_ins)
+        m_sign_ins->take_in_turn(ticket);
+}
+
+SignInQuestions::SignInQuestions(Shell& shell, WebWindow& window) : m_shell(shell), m_window(window)
+{
+}
+
+SignInQuestions::~SignInQuestions()
+{
+    for (auto& [ticket, waiting] : m_waiting) {
+        g_signal_handlers_disconnect_by_data(waiting.get(), this);
+        webkit_authentication_request_cancel(waiting.get());
+    }
+    if (m_dialog)
+        g_signal_handlers_disconnect_by_data(m_dialog, this);
+}
+
+SignInTicket SignInQuestions::ticket_of(WebKitAuthenticationRequest* request)
+{
+    // The request is held for as long as the session knows its ticket.
+    return reinterpret_cast<std::uintptr_t>(request);
+}
+
+void SignInQuestions::take(WebKitAuthenticationRequest* request)
 {
     const char* host = webkit_authentication_request_get_host(request);
     // The page the view shows; the session names the one it is on its way to, when a load is pending.
-    const char* uri = webkit_web_view_get_uri(m_view);
+    const char* uri = webkit_web_view_get_uri(m_window.web_view());
     SignInRequest record { .kind = request_kind(webkit_authentication_request_get_scheme(request)),
                            .host = host ? host : "",
                            .port = webkit_authentication_request_get_port(request),
@@ -104,8 +124,9 @@ void WebWindow::take_sign_in(WebKitAuthenticationRequest* request, bool in_turn)
                            .page_address = uri ? uri : "",
                            .shown_address = {},
                            .page_pending = false,
-                           .another_asked = m_sign_in_dialog != nullptr || (!in_turn && !m_waiting_sign_ins.empty()) };
-    SignInQuestion question = events().sign_in_requested(record);
+                           .another_asked = false };
+    const SignInTicket ticket = ticket_of(request);
+    SignInQuestion question = m_window.events().sign_in_requested(record, ticket);
     switch (question.action) {
     case SignInQuestion::Action::GoWithout: webkit_authentication_request_authenticate(request, nullptr); break;
     case SignInQuestion::Action::AnswerRemembered:
@@ -118,48 +139,42 @@ void WebWindow::take_sign_in(WebKitAuthenticationRequest* request, bool in_turn)
             webkit_authentication_request_authenticate(request, nullptr);
         }
         break;
-    case SignInQuestion::Action::Ask: ask_sign_in(request, std::move(record), question); break;
+    case SignInQuestion::Action::Ask: ask(request, std::move(record), question); break;
     case SignInQuestion::Action::Wait:
-        if (!in_turn)
-            g_signal_connect(request, "cancelled", G_CALLBACK(+[](WebKitAuthenticationRequest* withdrawn) {
-                                 g_object_set_data(G_OBJECT(withdrawn), withdrawn_key, GINT_TO_POINTER(1));
-                             }),
-                             nullptr);
-        m_waiting_sign_ins.push_back(GRefPtr<WebKitAuthenticationRequest>::ref(request));
+        // The engine withdraws a request whose load ended otherwise; the session then does not hand it back.
+        g_signal_connect(request, "cancelled",
+                         G_CALLBACK(+[](WebKitAuthenticationRequest* withdrawn, SignInQuestions* self) {
+                             const SignInTicket ticket = ticket_of(withdrawn);
+                             g_signal_handlers_disconnect_by_data(withdrawn, self);
+                             self->m_waiting.erase(ticket);
+                             self->m_window.events().sign_in_withdrawn(ticket);
+                         }),
+                         this);
+        m_waiting.emplace(ticket, GRefPtr<WebKitAuthenticationRequest>::ref(request));
         break;
     case SignInQuestion::Action::Cancel: webkit_authentication_request_cancel(request); break;
     }
 }
 
-void WebWindow::take_waiting_sign_in()
+void SignInQuestions::take_in_turn(SignInTicket ticket)
 {
-    while (!m_sign_in_dialog && !m_waiting_sign_ins.empty()) {
-        GRefPtr<WebKitAuthenticationRequest> next = std::move(m_waiting_sign_ins.front());
-        m_waiting_sign_ins.pop_front();
-        if (!is_withdrawn(next.get()))
-            take_sign_in(next.get(), true);
-    }
+    auto waiting = m_waiting.find(ticket);
+    if (waiting == m_waiting.end())
+        return;
+    GRefPtr<WebKitAuthenticationRequest> request = std::move(waiting->second);
+    m_waiting.erase(waiting);
+    g_signal_handlers_disconnect_by_data(request.get(), this);
+    take(request.get());
 }
 
-void WebWindow::cancel_waiting_sign_ins()
-{
-    for (auto& waiting : m_waiting_sign_ins)
-        if (!is_withdrawn(waiting.get()))
-            webkit_authentication_request_cancel(waiting.get());
-    m_waiting_sign_ins.clear();
-    if (m_sign_in_dialog)
-        g_signal_handlers_disconnect_by_data(m_sign_in_dialog, this);
-    m_sign_in_dialog = nullptr;
-}
-
-void WebWindow::ask_sign_in(WebKitAuthenticationRequest* request, SignInRequest record, const SignInQuestion& question)
+void SignInQuestions::ask(WebKitAuthenticationRequest* request, SignInRequest record, const SignInQuestion& question)
 {
     if (!question.page_script.empty())
-        (void)evaluate_script(question.page_script);
+        (void)m_window.evaluate_script(question.page_script);
     // A dialog window of its own, above the window that asks: nothing the window draws over its page
     // (the loader's picture) can hide it, and it has the keyboard at once.
     GtkWidget* dialog = gtk_dialog_new_with_buttons(
-        question.title.c_str(), m_window,
+        question.title.c_str(), m_window.gtk_window(),
         static_cast<GtkDialogFlags>(GTK_DIALOG_MODAL | GTK_DIALOG_DESTROY_WITH_PARENT), question.cancel_label.c_str(),
         GTK_RESPONSE_CANCEL, question.accept_label.c_str(), GTK_RESPONSE_ACCEPT, nullptr);
     gtk_dialog_set_default_response(GTK_DIALOG(dialog), GTK_RESPONSE_ACCEPT);
@@ -167,7 +182,7 @@ void WebWindow::ask_sign_in(WebKitAuthenticationRequest* request, SignInRequest 
     auto prompt = std::make_unique<SignInPrompt>();
     prompt->request = GRefPtr<WebKitAuthenticationRequest>::ref(request);
     prompt->record = std::move(record);
-    prompt->window = this;
+    prompt->questions = this;
     prompt->certificate_not_a_file = question.certificate_not_a_file;
 
     GtkWidget* content = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
@@ -234,12 +249,13 @@ void WebWindow::ask_sign_in(WebKitAuthenticationRequest* request, SignInRequest 
     // The engine withdraws its request when the load it belongs to ends otherwise (another navigation,
     // the window closing); the question goes with it.
     g_signal_connect_object(request, "cancelled", G_CALLBACK(gtk_widget_destroy), dialog, G_CONNECT_SWAPPED);
-    g_signal_connect(dialog, "response", G_CALLBACK(on_sign_in_response), kept);
-    // When the engine withdraws the question, the next request waiting is taken.
-    m_sign_in_dialog = dialog;
-    g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, WebWindow* self) {
-                         self->m_sign_in_dialog = nullptr;
-                         self->take_waiting_sign_in();
+    g_signal_connect(dialog, "response", G_CALLBACK(on_response), kept);
+    // When the engine withdraws the question, the session is told, and hands back the next request.
+    m_dialog = dialog;
+    m_dialog_ticket = ticket_of(request);
+    g_signal_connect(dialog, "destroy", G_CALLBACK(+[](GtkWidget*, SignInQuestions* self) {
+                         self->m_dialog = nullptr;
+                         self->m_window.events().sign_in_withdrawn(self->m_dialog_ticket);
                      }),
                      this);
     gtk_widget_show_all(dialog);
@@ -249,7 +265,7 @@ void WebWindow::ask_sign_in(WebKitAuthenticationRequest* request, SignInRequest 
     gtk_window_present(GTK_WINDOW(dialog));
 }
 
-void WebWindow::on_sign_in_response(GtkDialog* dialog, int response, SignInPrompt* prompt)
+void SignInQuestions::on_response(GtkDialog* dialog, int response, SignInPrompt* prompt)
 {
     WebKitAuthenticationRequest* request = prompt->request.get();
     SignInOutcome outcome { .answered = response == GTK_RESPONSE_ACCEPT, .certificate = {} };
@@ -293,7 +309,7 @@ void WebWindow::on_sign_in_response(GtkDialog* dialog, int response, SignInPromp
             credential = webkit_credential_new_for_certificate(certificate.get(),
                                                                WEBKIT_CREDENTIAL_PERSISTENCE_FOR_SESSION);
             outcome.certificate = path;
-            prompt->window->m_shell.remember_certificate(path, std::move(certificate));
+            prompt->questions->m_shell.remember_certificate(path, std::move(certificate));
             break;
         }
         }
@@ -301,12 +317,13 @@ void WebWindow::on_sign_in_response(GtkDialog* dialog, int response, SignInPromp
     // The question goes before the engine hears the answer, which may end the load and withdraw the
     // request at once.
     auto held = GRefPtr<WebKitAuthenticationRequest>::ref(request);
-    WebWindow* window = prompt->window;
+    SignInQuestions* questions = prompt->questions;
     const SignInRequest record = prompt->record;
     g_signal_handlers_disconnect_by_data(request, dialog);
-    // The next request waiting is taken once the session has heard this answer, not as the question goes.
-    g_signal_handlers_disconnect_by_data(dialog, window);
-    window->m_sign_in_dialog = nullptr;
+    // The session hands back the next request waiting once it has heard this answer, not as the question
+    // goes.
+    g_signal_handlers_disconnect_by_data(dialog, questions);
+    questions->m_dialog = nullptr;
     gtk_widget_destroy(GTK_WIDGET(dialog));
     // A certificate or a PIN not given lets the connection go on without one, and the server's answer is
     // then told; a password question cancelled ends the load.
@@ -316,8 +333,7 @@ void WebWindow::on_sign_in_response(GtkDialog* dialog, int response, SignInPromp
         webkit_authentication_request_cancel(held.get());
     if (credential)
         webkit_credential_free(credential);
-    window->events().sign_in_answered(record, outcome);
-    window->take_waiting_sign_in();
+    questions->m_window.events().sign_in_answered(record, outcome);
 }
 
 } // namespace kavetta::platform::gtk

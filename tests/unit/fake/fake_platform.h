@@ -91,6 +91,13 @@ public:
     void show_unresponsive_question(const platform::UnresponsiveQuestion& question) override;
     void hide_unresponsive_question() override;
     void tell_unresponsive_pages() override { command("tell_unresponsive_pages"); }
+    void take_sign_in(platform::SignInTicket ticket) override
+    {
+        command("take_sign_in");
+        sign_ins_taken.push_back(ticket);
+        if (on_take_sign_in)
+            on_take_sign_in(ticket);
+    }
     void run_print_dialog() override;
 
     // The window's session, which the shell attached; none for a window made without one.
@@ -144,6 +151,10 @@ public:
     std::string find_status_text;
     std::vector<platform::PageSearch> searches;
     bool leave_bar_offered = false;
+    // The sign-in requests handed back in their turn, in order.
+    std::vector<platform::SignInTicket> sign_ins_taken;
+    // Puts a request handed back to the session again, as the backend does.
+    std::function<void(platform::SignInTicket)> on_take_sign_in;
     // The question about a web process that does not answer, while it is shown.
     std::optional<platform::UnresponsiveQuestion> unresponsive_question;
     std::optional<std::chrono::milliseconds> load_progress_delay;
