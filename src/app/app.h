@@ -34,6 +34,10 @@ struct App {
     platform::Keyring* keyring = nullptr;
     // The sign-ins offered to keep in this run, by every window.
     policy::PasswordOffersMade password_offers_made {};
+    // Whether a window's print dialog is open. The dialog runs the main loop until it closes, and another
+    // window's dialog opened meanwhile would run inside it and hold it open, answered, until that one
+    // closed: one is open at a time in the program.
+    bool print_dialog_open = false;
 };
 
 } // namespace kavetta::app

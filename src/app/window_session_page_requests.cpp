@@ -39,10 +39,15 @@ base::Result<void> WindowSession::print_requested()
     // dialog over the first would pile up behind it.
     if (m_print_dialog_open)
         return base::Error { std::string(policy::english_texts.print_dialog_open) };
+    if (m_app.print_dialog_open)
+        return base::Error { std::string(policy::english_texts.print_dialog_open_elsewhere) };
     m_print_dialog_open = true;
-    // The window may be closed while its dialog is open, this session with it.
+    m_app.print_dialog_open = true;
+    // The window may be closed while its dialog is open, this session with it; the program outlives it.
     std::weak_ptr<WindowSession> alive = weak_from_this();
+    App& app = m_app;
     m_window->run_print_dialog();
+    app.print_dialog_open = false;
     if (!alive.expired())
         m_print_dialog_open = false;
     return {};

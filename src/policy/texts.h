@@ -403,6 +403,8 @@ struct EnglishTexts {
     std::string_view window_not_on_screen;
     // What a page's print fails with while the window's print dialog is open.
     std::string_view print_dialog_open;
+    // A window's print request while another window's print dialog is open.
+    std::string_view print_dialog_open_elsewhere;
     // What a page's command fails with when the program gave it no answer (its window went first).
     std::string_view application_did_not_answer;
 };
@@ -412,6 +414,7 @@ inline constexpr EnglishTexts english_texts {
     .no_display = "no display",
     .window_not_on_screen = "the window is not on screen",
     .print_dialog_open = "a print dialog is already open in this window",
+    .print_dialog_open_elsewhere = "a print dialog is already open in another window",
     .application_did_not_answer = "the application did not answer",
 };
 

@@ -281,3 +281,30 @@ def _close_attempt_test(main_click, pages, popup_gone):
 
 for _name, *_case in CLOSE_ATTEMPTS:
     globals()[f"test_{_name}"] = _close_attempt_test(*_case)
+
+
+def test_a_print_dialog_closes_when_answered_while_a_pop_up_asks_to_print_too(h):
+    h.site.page("/", title="Opener",
+                on_click="window.open('/popup', 'printing', 'left=600,top=100,width=500,height=400');")
+    h.site.page("/popup", title="Popup")
+    app, window = h.start_on_page("Opener")
+    h.click_page(window)
+    popup = h.wait_for_new_window(app, [window])
+    h.wait_for_title(popup, "Popup")
+
+    h.step("Ctrl+P in the main window, then in the pop-up while the main window's print dialog is open")
+    h.key(window, "ctrl+p")
+    dialog = h.wait_for_new_window(app, [window, popup])
+    h.expect(h.window_name(dialog) == "Print", f"the new window is {h.window_name(dialog)!r}")
+    h.key(popup, "ctrl+p")
+    time.sleep(1)
+    dialogs = [w for w in h.windows(pid=app.pid, visible=True) if w not in (window, popup, dialog)]
+
+    h.step("cancelling the main window's print dialog")
+    h.key(dialog, "Escape")
+    try:
+        wait_until("the main window's print dialog to close",
+                   lambda: dialog not in h.windows(pid=app.pid, visible=True), timeout=10)
+    finally:
+        for other in dialogs:
+            h.key(other, "Escape")

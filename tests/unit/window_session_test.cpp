@@ -438,6 +438,26 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_TRUE(s.session->print_requested());
                       },
                       [](Session& s) { EXPECT_EQ(std::ranges::count(s.window->commands(), "run_print_dialog"), 2); } },
+        SessionCase { "a_print_in_another_window_while_a_dialog_is_open_is_refused_and_one_after_it_is_not",
+                      policy::WindowKind::Main,
+                      [](Session& s) {
+                          auto other = std::make_shared<WindowSession>(s.platform.app, policy::WindowKind::PopUp,
+                                                                       "page-1", Session::primary("popup"), "",
+                                                                       [&s] { return s.now; });
+                          platform::WindowOptions options;
+                          options.label = "page-1";
+                          options.events = other;
+                          auto* other_window = static_cast<fake::FakeWindow*>(
+                              *s.platform.shell.create_window(std::move(options)));
+                          base::Result<void> inner;
+                          s.window->while_print_dialog_open = [&] { inner = other->print_requested(); };
+                          EXPECT_TRUE(s.session->print_requested());
+                          ASSERT_FALSE(inner);
+                          EXPECT_EQ(inner.error().description, policy::english_texts.print_dialog_open_elsewhere);
+                          EXPECT_TRUE(other->print_requested());
+                          EXPECT_EQ(std::ranges::count(other_window->commands(), "run_print_dialog"), 1);
+                      },
+                      [](Session& s) { EXPECT_EQ(std::ranges::count(s.window->commands(), "run_print_dialog"), 1); } },
         SessionCase { "escape_leaves_the_windows_full_screen", policy::WindowKind::Main,
                       [](Session& s) { EXPECT_TRUE(s.session->escape_pressed(true, false)); },
                       [](Session& s) { EXPECT_TRUE(s.commanded("leave_full_screen")); } },
