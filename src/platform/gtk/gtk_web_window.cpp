@@ -54,9 +54,8 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view)
     gtk_container_add(GTK_CONTAINER(m_window), box);
     m_menu_bar = m_shell.attach_menu_bar(*this, box);
     GtkWidget* menu_bar = m_menu_bar;
-    GtkWidget* overlay = gtk_overlay_new();
-    gtk_container_add(GTK_CONTAINER(overlay), GTK_WIDGET(m_view));
-    m_picture = std::make_unique<LoaderPicture>(overlay, m_view);
+    m_overlays = std::make_unique<PageOverlays>(m_view, events());
+    GtkWidget* overlay = m_overlays->widget();
     gtk_box_pack_start(GTK_BOX(box), overlay, TRUE, TRUE, 0);
     m_find_bar = std::make_unique<FindBar>(m_view, events(), m_options.find_bar_names);
     gtk_box_pack_end(GTK_BOX(box), m_find_bar->widget(), FALSE, FALSE, 0);
@@ -75,19 +74,16 @@ WebWindow::WebWindow(Shell& shell, WindowOptions options, WebKitWebView* view)
     configure_web_view_settings(webkit_web_view_get_settings(m_view));
     g_object_set_data(G_OBJECT(m_view), window_key, this);
     connect_view_signals();
-    m_progress = std::make_unique<LoadProgress>(overlay, m_view);
     // The presses and returned keys are seen before the window's other key handlers.
     m_keys = std::make_unique<KeyReturns>(m_shell, m_window, m_view, menu_bar);
-    m_passing_notice = std::make_unique<PassingNoticeLabel>(overlay);
-    m_link_hint = std::make_unique<LinkHint>(overlay, m_view, events());
-    m_notice = std::make_unique<NoticeBar>(box, overlay, events());
-    m_unresponsive = std::make_unique<UnresponsiveBar>(box, overlay, m_view, events());
+    m_bars = std::make_unique<PageBars>(box, overlay, m_view, events());
     m_downloads = std::make_unique<DownloadRows>(*this, box, m_options.downloads.area);
     m_geometry = std::make_unique<GeometrySettler>(m_window, m_shell.texts().window_not_on_screen);
     m_full_screen = std::make_unique<FullScreen>(m_window, m_view, menu_bar, overlay, m_options.leave_full_screen_label,
                                                  *m_find_bar, events());
     m_sign_ins = std::make_unique<SignInQuestions>(m_shell, *this);
-    m_focus_regions = std::make_unique<FocusRegions>(m_window, m_view, *m_notice, *m_find_bar, *m_downloads, events());
+    m_focus_regions = std::make_unique<FocusRegions>(m_window, m_view, m_bars->notice(), *m_find_bar, *m_downloads,
+                                                     events());
     g_signal_connect(m_window, "delete-event", G_CALLBACK(on_delete), this);
     g_signal_connect(m_window, "destroy", G_CALLBACK(on_destroy), this);
     // Which of the window's commands can act follows the view's history and zoom.
@@ -170,12 +166,12 @@ void WebWindow::set_own_background(bool own)
 // The session's commands, each carried out by the part it concerns.
 void WebWindow::show_notice(const Notice& notice)
 {
-    m_notice->show(notice);
+    m_bars->notice().show(notice);
 }
 
 void WebWindow::hide_notice()
 {
-    m_notice->hide();
+    m_bars->notice().hide();
 }
 
 void WebWindow::ask_to_resend_form(const FormResend& question)
@@ -232,17 +228,17 @@ void WebWindow::fill_sign_in(const std::string& document_address, const SavedSig
 
 void WebWindow::show_passing_notice(const PassingNotice& notice)
 {
-    m_passing_notice->show(notice);
+    m_overlays->passing_notice().show(notice);
 }
 
 void WebWindow::hide_passing_notice()
 {
-    m_passing_notice->hide();
+    m_overlays->passing_notice().hide();
 }
 
 void WebWindow::show_link_hint(std::string_view text)
 {
-    m_link_hint->show(text);
+    m_overlays->link_hint().show(text);
 }
 
 void WebWindow::show_find_status(std::string_view text)
@@ -267,12 +263,12 @@ void WebWindow::offer_leave_bar(bool offered)
 
 void WebWindow::show_load_progress_after(std::chrono::milliseconds delay)
 {
-    m_progress->show_after(delay);
+    m_overlays->progress().show_after(delay);
 }
 
 void WebWindow::show_page_picture_while_pending()
 {
-    m_picture->start();
+    m_overlays->picture().start();
 }
 
 } // namespace kavetta::platform::gtk

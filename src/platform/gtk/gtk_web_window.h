@@ -6,13 +6,9 @@
 #include "platform/gtk/full_screen.h"
 #include "platform/gtk/gref_ptr.h"
 #include "platform/gtk/key_returns.h"
-#include "platform/gtk/link_hint.h"
-#include "platform/gtk/load_progress.h"
-#include "platform/gtk/loader_picture.h"
-#include "platform/gtk/notice_bar.h"
-#include "platform/gtk/passing_notice.h"
+#include "platform/gtk/page_bars.h"
+#include "platform/gtk/page_overlays.h"
 #include "platform/gtk/sign_in_dialog.h"
-#include "platform/gtk/unresponsive_bar.h"
 #include "platform/gtk/window_geometry.h"
 #include "platform/page_loads.h"
 #include "platform/shell.h"
@@ -43,10 +39,11 @@ namespace kavetta::platform::gtk {
 class Shell;
 
 // A GtkWindow holding the application's menu bar and one WebKitWebView, composed of parts that each own
-// their widgets and state: the geometry settler, the key-return tracker, the notice, the question about a
-// web process that does not answer, the page's overlays (the load progress, the loader picture, the
-// passing notice, the link hint), the download rows, the find bar, full screen and the focus regions. It
-// forwards its view's events to the window's session and carries out the session's commands on its parts.
+// their widgets and state: the geometry settler, the key-return tracker, the bars above the page (the
+// notice, the question about a web process that does not answer), the page's overlays (the load
+// progress, the loader picture, the passing notice, the link hint), the download rows, the find bar,
+// full screen, the focus regions and the sign-in questions. It forwards its view's events to the
+// window's session and carries out the session's commands on its parts.
 class WebWindow final : public Window {
 public:
     enum class OpenedBy {
@@ -173,12 +170,8 @@ private:
     GtkWidget* m_menu_bar = nullptr;
     std::unique_ptr<GeometrySettler> m_geometry;
     std::unique_ptr<KeyReturns> m_keys;
-    std::unique_ptr<NoticeBar> m_notice;
-    std::unique_ptr<UnresponsiveBar> m_unresponsive;
-    std::unique_ptr<LoadProgress> m_progress;
-    std::unique_ptr<LoaderPicture> m_picture;
-    std::unique_ptr<PassingNoticeLabel> m_passing_notice;
-    std::unique_ptr<LinkHint> m_link_hint;
+    std::unique_ptr<PageOverlays> m_overlays;
+    std::unique_ptr<PageBars> m_bars;
     std::unique_ptr<DownloadRows> m_downloads;
     std::unique_ptr<FindBar> m_find_bar;
     std::unique_ptr<FullScreen> m_full_screen;

@@ -16,21 +16,21 @@ void WebWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, WebW
 {
     switch (event) {
     case WEBKIT_LOAD_STARTED: {
-        self->m_progress->stop();
+        self->m_overlays->progress().stop();
         const char* uri = webkit_web_view_get_uri(view);
         self->events().load_started(uri ? uri : "");
         break;
     }
     case WEBKIT_LOAD_COMMITTED: {
-        self->m_picture->stop();
+        self->m_overlays->picture().stop();
         const char* uri = webkit_web_view_get_uri(view);
         if (!self->events().page_committed(uri ? uri : "") && webkit_web_view_can_go_back(view))
             webkit_web_view_go_back(view);
         break;
     }
     case WEBKIT_LOAD_FINISHED: {
-        self->m_picture->stop();
-        self->m_progress->stop();
+        self->m_overlays->picture().stop();
+        self->m_overlays->progress().stop();
         // A page without a title may never change the title WebKit cleared before it committed; a load
         // that failed or became a download ends here too, with the old page still shown.
         const char* title = webkit_web_view_get_title(view);

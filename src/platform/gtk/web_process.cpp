@@ -15,12 +15,12 @@ void WebWindow::on_responsiveness(WebKitWebView*, GParamSpec*, WebWindow* self)
 
 void WebWindow::show_unresponsive_question(const UnresponsiveQuestion& question)
 {
-    m_unresponsive->show(question);
+    m_bars->unresponsive().show(question);
 }
 
 void WebWindow::hide_unresponsive_question()
 {
-    m_unresponsive->hide();
+    m_bars->unresponsive().hide();
 }
 
 void WebWindow::tell_unresponsive_pages()
@@ -35,8 +35,8 @@ bool WebWindow::is_answering() const
 
 void WebWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, WebWindow* self)
 {
-    self->m_picture->stop();
-    self->m_progress->stop();
+    self->m_overlays->picture().stop();
+    self->m_overlays->progress().stop();
     // The program ends a web process only at the user's answer to the question.
     self->events().web_process_ended(reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API ? WebProcessEnd::ByProgram
                                                                                     : WebProcessEnd::Unexpected);
