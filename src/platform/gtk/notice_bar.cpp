@@ -15,6 +15,9 @@ void NoticeBar::build()
     gtk_widget_set_no_show_all(m_bar, TRUE);
     m_message = gtk_label_new(nullptr);
     gtk_label_set_line_wrap(GTK_LABEL(m_message), TRUE);
+    // A word longer than the line (a user name or an address the page chose) breaks where it must: unbroken,
+    // it would widen the window to its own width.
+    gtk_label_set_line_wrap_mode(GTK_LABEL(m_message), PANGO_WRAP_WORD_CHAR);
     gtk_label_set_xalign(GTK_LABEL(m_message), 0);
     gtk_label_set_selectable(GTK_LABEL(m_message), TRUE);
     gtk_container_add(GTK_CONTAINER(gtk_info_bar_get_content_area(GTK_INFO_BAR(m_bar))), m_message);
