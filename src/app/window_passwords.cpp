@@ -17,23 +17,27 @@ void WindowPasswords::attach(platform::Window& window)
 
 void WindowPasswords::sign_in_form_sent(const platform::SentSignInForm& sent)
 {
-    auto document = base::Url::parse(sent.document_address);
+    auto document = base::Url::parse(sent.form.document_address);
     if (!document)
         return;
     m_watch.sign_in_sent(m_app.sites,
-                         policy::SentSignIn { .document = *document, .user = sent.user, .password = sent.password });
+                         policy::SentSignIn { .document = *document,
+                                              .destinations = sent.form.destinations,
+                                              .user = sent.user,
+                                              .password = sent.password,
+                                              .typed = sent.typed });
 }
 
-void WindowPasswords::sign_in_form_shown(const std::string& document_address)
+void WindowPasswords::sign_in_form_shown(const platform::SignInForm& form)
 {
     m_watch.sign_in_form_shown();
-    auto document = base::Url::parse(document_address);
-    auto origin = document ? policy::fill_origin(m_app.sites, *document) : std::nullopt;
+    auto document = base::Url::parse(form.document_address);
+    auto origin = document ? policy::fill_origin(m_app.sites, *document, form.destinations) : std::nullopt;
     if (!origin || !m_app.keyring)
         return;
     std::weak_ptr<WindowPasswords*> alive = m_alive;
     m_app.keyring->find(*origin,
-                        [alive, moment = m_moment, document_address, host = std::string(document->host().value_or(""))](
+                        [alive, moment = m_moment, form, host = std::string(document->host().value_or(""))](
                             const std::optional<std::vector<platform::SavedSignIn>>& kept) {
                             auto self = alive.lock();
                             if (!self || (*self)->m_moment != moment || !kept || kept->empty())
@@ -41,7 +45,7 @@ void WindowPasswords::sign_in_form_shown(const std::string& document_address)
                             WindowPasswords& passwords = **self;
                             // The site's latest kept sign-in: the page's form names no user to choose by.
                             passwords.m_to_fill = kept->front();
-                            passwords.m_fill_document = document_address;
+                            passwords.m_fill_form = form;
                             passwords.show(
                                 Offer::Fill,
                                 { .message = base::format_text(policy::program_texts.password_kept_for.translated(),
@@ -54,14 +58,15 @@ void WindowPasswords::sign_in_form_shown(const std::string& document_address)
                         });
 }
 
-void WindowPasswords::page_committed()
+void WindowPasswords::page_committed(const std::string& address)
 {
     // The session hides its notice at each commit; an answer about the page before is of no use now.
     ++m_moment;
     m_offer = Offer::None;
     m_to_keep.reset();
     m_to_fill.reset();
-    m_watch.page_committed();
+    auto committed = base::Url::parse(address);
+    m_watch.page_committed(committed ? std::optional(*committed) : std::nullopt);
 }
 
 void WindowPasswords::load_finished()
@@ -120,7 +125,7 @@ bool WindowPasswords::notice_pressed()
     case Offer::Fill:
         m_window->hide_notice();
         if (m_to_fill)
-            m_window->fill_sign_in(m_fill_document, *m_to_fill);
+            m_window->fill_sign_in(m_fill_form, *m_to_fill);
         m_to_fill.reset();
         return true;
     }

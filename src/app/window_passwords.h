@@ -22,8 +22,8 @@ public:
     void attach(platform::Window& window);
 
     void sign_in_form_sent(const platform::SentSignInForm& sent);
-    void sign_in_form_shown(const std::string& document_address);
-    void page_committed();
+    void sign_in_form_shown(const platform::SignInForm& form);
+    void page_committed(const std::string& address);
     void load_finished();
     // The session shows a notice of its own, in place of this part's.
     void notice_replaced();
@@ -37,11 +37,11 @@ private:
     App& m_app;
     platform::Window* m_window = nullptr;
     policy::SignInWatch m_watch;
-    // The notice shown, and what it offers: the sign-in to keep, or the one to fill into the document.
+    // The notice shown, and what it offers: the sign-in to keep, or the one to fill into the form.
     Offer m_offer = Offer::None;
     std::optional<policy::PasswordOffer> m_to_keep;
     std::optional<platform::SavedSignIn> m_to_fill;
-    std::string m_fill_document;
+    platform::SignInForm m_fill_form;
     // Counts the pages committed and the notices replaced: a keyring's late answer about an earlier
     // page, or for a notice since replaced, shows nothing.
     unsigned m_moment = 0;

@@ -52,7 +52,7 @@ public:
     void certificate_refused(const std::string& address, platform::CertificateProblem problem) override;
     void title_changed(const std::string& title) override;
     void sign_in_form_sent(const platform::SentSignInForm& sent) override;
-    void sign_in_form_shown(const std::string& document_address) override;
+    void sign_in_form_shown(const platform::SignInForm& form) override;
     platform::SignInQuestion sign_in_requested(platform::SignInRequest& request,
                                                platform::SignInTicket ticket) override;
     void sign_in_answered(const platform::SignInRequest& request, const platform::SignInOutcome& outcome) override;

@@ -38,7 +38,7 @@ bool WindowSession::page_committed(const std::string& address)
     m_on_local_page = is_local_address(address);
     m_window->set_own_background(m_on_local_page);
     m_window->hide_notice();
-    m_passwords.page_committed();
+    m_passwords.page_committed(address);
     // The count is of the document searched: a new one is counted at the next step, from its start.
     m_find_count.reset();
     show_find_status(platform::FindStep::Start, std::nullopt);
@@ -67,9 +67,9 @@ void WindowSession::sign_in_form_sent(const platform::SentSignInForm& sent)
     m_passwords.sign_in_form_sent(sent);
 }
 
-void WindowSession::sign_in_form_shown(const std::string& document_address)
+void WindowSession::sign_in_form_shown(const platform::SignInForm& form)
 {
-    m_passwords.sign_in_form_shown(document_address);
+    m_passwords.sign_in_form_shown(form);
 }
 
 void WindowSession::set_title(const platform::PageTitle& page)

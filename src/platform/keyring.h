@@ -13,6 +13,14 @@ struct SavedSignIn {
     std::string password;
 };
 
+// A sign-in form of a window's top frame: the address of its document, as its web process has it (no page
+// can change it), and every address the form sends to: its action, and that of each of its buttons that
+// names one of its own.
+struct SignInForm {
+    std::string document_address;
+    std::vector<std::string> destinations;
+};
+
 // The desktop's keyring, where the program keeps the sign-ins the user chose to keep, each under the
 // serialized origin of the site it is for, and nothing in a file of its own. Every call returns at once
 // and answers later on the main thread, within a bounded time: a keyring that never answers must not hold

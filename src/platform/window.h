@@ -148,9 +148,10 @@ public:
     // sent, with what its fields hold now (WindowEvents::form_resent says whether the page still held it).
     virtual void ask_to_resend_form(const FormResend& question) = 0;
     virtual void resend_form(const std::string& address) = 0;
-    // Fills the kept sign-in into the sign-in form of the top frame's document, as if the user had typed it,
-    // when that document is still the one at the address; nothing reaches any other page.
-    virtual void fill_sign_in(const std::string& document_address, const SavedSignIn& sign_in) = 0;
+    // Fills the kept sign-in into the top frame's sign-in form, as if the user had typed it, when the top
+    // frame still shows that form's document and the form still sends where it did; nothing reaches any other
+    // page or form.
+    virtual void fill_sign_in(const SignInForm& form, const SavedSignIn& sign_in) = 0;
     virtual void show_passing_notice(const PassingNotice& notice) = 0;
     virtual void hide_passing_notice() = 0;
     // The overlay at the bottom of the page that names the link under the pointer; an empty text hides it.

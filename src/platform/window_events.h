@@ -39,12 +39,13 @@ struct NewWindowAsk {
     std::shared_ptr<WebViewConfiguration> configuration {};
 };
 
-// A form with one password field that the window's top frame sent: the address of the document that sent
-// it, as its web process has it (no page can change it), and the user name and the password it held.
+// A form with one password field that the window's top frame sent, the user name and the password it held,
+// and whether the user typed the password into it (rather than the page's script setting it).
 struct SentSignInForm {
-    std::string document_address;
+    SignInForm form;
     std::string user;
     std::string password;
+    bool typed = false;
 };
 
 // What a window's backend tells the window's session: the raw events of its web view, its keys and its
@@ -85,7 +86,7 @@ public:
     // The top frame sent a sign-in form; the top frame's document, once read, shows a form with a password
     // field.
     virtual void sign_in_form_sent(const SentSignInForm& sent) = 0;
-    virtual void sign_in_form_shown(const std::string& document_address) = 0;
+    virtual void sign_in_form_shown(const SignInForm& form) = 0;
     // The page's title changed, the web view's clearing of it when a load starts included.
     virtual void title_changed(const std::string& title) = 0;
     // A server or a proxy server asks for a sign-in: the question the window asks, or its answer of its

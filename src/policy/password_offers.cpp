@@ -18,8 +18,8 @@ void PasswordOffersMade::note(const PasswordOffer& offer)
 
 void SignInWatch::sign_in_sent(const Sites& sites, const SentSignIn& sent)
 {
-    auto origin = fill_origin(sites, sent.document);
-    if (!origin || sent.user.empty() || sent.password.empty()) {
+    auto origin = fill_origin(sites, sent.document, sent.destinations);
+    if (!origin || !sent.typed || sent.user.empty() || sent.password.empty()) {
         m_stage = Stage::None;
         m_sent.reset();
         return;
@@ -30,10 +30,11 @@ void SignInWatch::sign_in_sent(const Sites& sites, const SentSignIn& sent)
                              .sign_in = { .user = sent.user, .password = sent.password } };
 }
 
-void SignInWatch::page_committed()
+void SignInWatch::page_committed(const std::optional<base::Url>& address)
 {
-    // Only the first page after the sending is its answer; a later one was the user's own way on.
-    if (m_stage == Stage::Sent)
+    // Only the first page after the sending is its answer; a later one was the user's own way on. An
+    // answer of another origin says nothing of whether the site took the sign-in.
+    if (m_stage == Stage::Sent && m_sent && address && address->origin().serialize() == m_sent->origin)
         m_stage = Stage::Answered;
     else if (m_stage != Stage::None)
         m_stage = Stage::None;
@@ -64,9 +65,18 @@ bool offer_stands(const PasswordOffer& offer, const std::optional<std::vector<pl
     });
 }
 
-std::optional<std::string> fill_origin(const Sites& sites, const base::Url& document)
+std::optional<std::string> fill_origin(const Sites& sites, const base::Url& document,
+                                       const std::vector<std::string>& destinations)
 {
     if (!is_site_page(sites.primary_origin, document) && !is_site_page(sites.alternate_origin, document))
+        return std::nullopt;
+    const bool sends_home = !destinations.empty()
+        && std::all_of(destinations.begin(), destinations.end(), [&document](const auto& to) {
+               auto destination = base::Url::parse(to);
+               return destination && destination->scheme() == document.scheme()
+                   && destination->origin() == document.origin();
+           });
+    if (!sends_home)
         return std::nullopt;
     return document.origin().serialize();
 }

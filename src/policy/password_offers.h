@@ -14,11 +14,14 @@
 namespace kavetta::policy {
 
 // A form with one password field that a window's top frame sent: the document that sent it, as its web
-// process has it, and what the form held.
+// process has it, the addresses the form sends to, what the form held, and whether the user typed the
+// password.
 struct SentSignIn {
     base::Url document;
+    std::vector<std::string> destinations;
     std::string user;
     std::string password;
+    bool typed = false;
 };
 
 // A sign-in the window may offer to keep: the serialized origin of the site page that sent it, the host
@@ -43,11 +46,13 @@ private:
 // One window's watch of the sign-ins its top frame sends. A sign-in succeeded when the page its answer
 // brings (after any redirects) shows no form with a password field by the end of its load: a refused
 // sign-in shows its form again. A sign-in sent from a page that is not a site's is never kept, nor one
-// whose answer never committed a page.
+// sent to another origin, nor one the page's script sent with a password the user did not type, nor one
+// whose answer never committed a page of its origin.
 class SignInWatch {
 public:
     void sign_in_sent(const Sites& sites, const SentSignIn& sent);
-    void page_committed();
+    // The top frame committed a page at the address; none for one that does not parse.
+    void page_committed(const std::optional<base::Url>& address);
     // The top frame's document shows a form with a password field.
     void sign_in_form_shown();
     // The top frame's load ended: the sign-in to offer, if one succeeded; the watch starts over.
@@ -65,9 +70,11 @@ private:
 bool offer_stands(const PasswordOffer& offer, const std::optional<std::vector<platform::SavedSignIn>>& kept,
                   const PasswordOffersMade& made);
 
-// The origin whose kept sign-ins the window may offer to fill into the document's form: a site page's
-// alone, so that no other page, framed, in a pop-up or over plain HTTP, is ever given one.
-std::optional<std::string> fill_origin(const Sites& sites, const base::Url& document);
+// The origin whose kept sign-ins the window may offer to fill into the document's form, or keep from it: a
+// site page's alone, so that no other page, framed, in a pop-up or over plain HTTP, is ever given one; and
+// only for a form that sends to that origin alone, so that no form sends a kept password elsewhere.
+std::optional<std::string> fill_origin(const Sites& sites, const base::Url& document,
+                                       const std::vector<std::string>& destinations);
 
 // What the focused window says for a while once the menu's Forget Saved Passwords has been carried out:
 // that the kept sign-ins are gone, or that the keyring could not be reached (absent, locked or silent),

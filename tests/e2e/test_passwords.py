@@ -250,6 +250,77 @@ def test_forget_saved_passwords_clears_the_programs_sign_ins_and_no_other_progra
     run(["secret-tool", "clear", "xdg:schema", "org.example.Other"], env=h.desktop.env, check=False)
 
 
+def test_a_sign_in_the_page_sent_itself_or_sent_to_another_origin_is_neither_offered_nor_filled(h):
+    _forget_all(h)
+    origin = h.url("/").rstrip("/")
+    _serve_sign_in(h)
+    _serve_sign_in(h, host=h.other_host)
+    # The page's own script fills the form and sends it, with no key of the user's.
+    h.site.page("/by-script", title="Sent by script", body=SIGN_IN_FORM.format(error=""),
+                script=f"setTimeout(function () {{ document.getElementById('user').value = {USER!r};"
+                       f" document.getElementById('password').value = {PASSWORD!r};"
+                       " document.querySelector('form').submit(); }, 300);")
+    # A site page whose sign-in form sends what it holds to another site.
+    elsewhere = SIGN_IN_FORM.replace('action="/login"', f'action="{h.url("/login", host=h.other_host)}"')
+    h.site.page("/elsewhere", title="Sign in", body=elsewhere.format(error=""), script=FIELD_WATCH)
+    # A sign-in whose user name is longer than the window is wide, in one word.
+    long_name = "staff." + "x" * 400
+    h.site.page("/long", title="Sign in", script=FIELD_WATCH,
+                body=SIGN_IN_FORM.replace('action="/login"', 'action="/any"').replace(
+                    'id="user"', f'id="user" value="{long_name}"').format(error=""))
+    h.site.route("/any", Response(status=302, headers=[("Location", "/home")]))
+    targets = [h.url(path) for path in ("/by-script", "/elsewhere", "/elsewhere", "/long")]
+    h.site.page("/", title="Start", script=f"var e2eTargets = {targets!r}; var e2eClicks = 0;",
+                on_click="window.open(e2eTargets[e2eClicks++], 'w' + e2eClicks);")
+    app, window = h.start_on_page("Start")
+
+    def open_pop_up(title):
+        h.click_page(window)
+        pop_up = h.wait_for_new_window(app, [window])
+        h.desktop.wait_for_title(pop_up, title)
+        return pop_up
+
+    def close(pop_up):
+        h.close(pop_up)
+        wait_until("the pop-up to close", lambda: pop_up not in h.desktop.windows(app.pid, visible=True))
+
+    h.step("a site page that fills and sends its sign-in form by script: nothing is offered")
+    pop_up = open_pop_up("Home")
+    _expect_no_button(h, app, "Keep Password", "for a password the page's script set and sent")
+    close(pop_up)
+
+    h.step("signing in on a site page whose form sends to another site: nothing is offered")
+    pop_up = open_pop_up("Sign in")
+    h.desktop.activate(pop_up)
+    _sign_in(h, pop_up, PASSWORD, "Home")
+    h.expect(h.site.requests(host=h.other_host, path="/login"), "the form was not sent to the other site")
+    _expect_no_button(h, app, "Keep Password", "for a sign-in sent to another site")
+    close(pop_up)
+
+    h.step("with the site's sign-in kept, the same page: nothing is offered to fill")
+    _keep(h, origin, USER, PASSWORD)
+    mark = h.report_mark()
+    pop_up = open_pop_up("Sign in")
+    _expect_no_button(h, app, "Fill In", "into a form that sends to another site")
+    h.expect(not h.site.reports("seen")[mark:], "the page's fields were filled")
+    close(pop_up)
+
+    h.step("a user name longer than the window is wide: the offer wraps it, and the window keeps its width")
+    pop_up = open_pop_up("Sign in")
+    h.desktop.activate(pop_up)
+    before = h.desktop.geometry(pop_up)
+    mark = h.report_mark()
+    h.key(pop_up, "Tab")
+    h.type_text(pop_up, PASSWORD)
+    h.key(pop_up, "Return")
+    h.wait_for_report_after(mark, "load", match=lambda r: r["data"]["title"] == "Home")
+    _wait_for_button(h, app, "Keep Password")
+    time.sleep(0.5)
+    after = h.desktop.geometry(pop_up)
+    h.screenshot("keep-offer-long-name")
+    h.expect(after.width == before.width, f"the window went from {before.width} to {after.width} pixels wide")
+
+
 # The light desktop, a dark theme and a scale of two, in which the offer is looked at.
 LOOKS = [
     ("light", {}),

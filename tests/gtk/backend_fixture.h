@@ -38,7 +38,7 @@ public:
     void certificate_refused(const std::string& address, CertificateProblem problem) override;
     void title_changed(const std::string&) override { }
     void sign_in_form_sent(const SentSignInForm&) override { }
-    void sign_in_form_shown(const std::string&) override { }
+    void sign_in_form_shown(const SignInForm&) override { }
     SignInQuestion sign_in_requested(SignInRequest&, SignInTicket) override { return {}; }
     void sign_in_answered(const SignInRequest&, const SignInOutcome&) override { }
     void sign_in_withdrawn(SignInTicket) override { }

@@ -14,7 +14,19 @@ namespace {
 const Sites sites { *base::Url::parse("https://staff.example/"), *base::Url::parse("https://staff-backup.example/") };
 
 // What the window's top frame does, in order, as the watch hears it.
-enum class Event { SentFromSite, SentFromAlternate, SentFromOther, SentOverHttp, SentWithoutUser, Commit, FormShown };
+enum class Event {
+    SentFromSite,
+    SentFromAlternate,
+    SentFromOther,
+    SentOverHttp,
+    SentWithoutUser,
+    SentByScript,
+    SentElsewhere,
+    SentElsewhereByAButton,
+    Commit,
+    CommitElsewhere,
+    FormShown
+};
 
 std::string_view event_name(Event event)
 {
@@ -24,7 +36,11 @@ std::string_view event_name(Event event)
     case Event::SentFromOther: return "sent from another site";
     case Event::SentOverHttp: return "sent over plain HTTP";
     case Event::SentWithoutUser: return "sent without a user name";
-    case Event::Commit: return "commit";
+    case Event::SentByScript: return "sent by the page's script with a password it set";
+    case Event::SentElsewhere: return "sent from the site to another site";
+    case Event::SentElsewhereByAButton: return "sent from the site with a button that sends to another site";
+    case Event::Commit: return "commit of a page of the sending origin";
+    case Event::CommitElsewhere: return "commit of another site's page";
     case Event::FormShown: return "sign-in form shown";
     }
     return {};
@@ -49,8 +65,19 @@ class SignInWatchOffer : public testing::TestWithParam<WatchCase> { };
 TEST_P(SignInWatchOffer, OffersTheSignInOfASitePageWhoseAnswerAskedForNoPasswordAgain)
 {
     SignInWatch watch;
-    auto send = [&watch](const char* document, const char* user) {
-        watch.sign_in_sent(sites, { .document = *base::Url::parse(document), .user = user, .password = "secret" });
+    std::string sender = "https://staff.example";
+    auto send = [&](const std::string& document, const char* user, std::vector<std::string> destinations = {},
+                    bool typed = true) {
+        auto url = *base::Url::parse(document);
+        sender = url.origin().serialize();
+        if (destinations.empty())
+            destinations = { document };
+        watch.sign_in_sent(sites,
+                           { .document = url,
+                             .destinations = std::move(destinations),
+                             .user = user,
+                             .password = "secret",
+                             .typed = typed });
     };
     for (Event event : GetParam().events) {
         switch (event) {
@@ -59,7 +86,18 @@ TEST_P(SignInWatchOffer, OffersTheSignInOfASitePageWhoseAnswerAskedForNoPassword
         case Event::SentFromOther: send("https://other.example/login", "ana"); break;
         case Event::SentOverHttp: send("http://staff.example/login", "ana"); break;
         case Event::SentWithoutUser: send("https://staff.example/login", ""); break;
-        case Event::Commit: watch.page_committed(); break;
+        case Event::SentByScript: send("https://staff.example/login", "ana", {}, false); break;
+        case Event::SentElsewhere:
+            send("https://staff.example/login", "ana", { "https://other.example/collect" });
+            break;
+        case Event::SentElsewhereByAButton:
+            send("https://staff.example/login", "ana",
+                 { "https://staff.example/login", "https://other.example/collect" });
+            break;
+        case Event::Commit: watch.page_committed(base::Url::parse(sender + "/home").value()); break;
+        case Event::CommitElsewhere:
+            watch.page_committed(base::Url::parse("https://other.example/welcome").value());
+            break;
         case Event::FormShown: watch.sign_in_form_shown(); break;
         }
     }
@@ -88,6 +126,10 @@ INSTANTIATE_TEST_SUITE_P(
         WatchCase { "another_site", { Event::SentFromOther, Event::Commit }, {} },
         WatchCase { "the_site_over_plain_http", { Event::SentOverHttp, Event::Commit }, {} },
         WatchCase { "without_a_user_name", { Event::SentWithoutUser, Event::Commit }, {} },
+        WatchCase { "a_password_the_pages_script_set", { Event::SentByScript, Event::Commit }, {} },
+        WatchCase { "sent_to_another_site", { Event::SentElsewhere, Event::Commit }, {} },
+        WatchCase { "a_button_sends_to_another_site", { Event::SentElsewhereByAButton, Event::Commit }, {} },
+        WatchCase { "answered_by_another_sites_page", { Event::SentFromSite, Event::CommitElsewhere }, {} },
         WatchCase { "never_answered", { Event::SentFromSite }, {} },
         WatchCase { "a_later_page_is_not_the_answer", { Event::SentFromSite, Event::Commit, Event::Commit }, {} },
         WatchCase { "another_sites_sending_replaces_the_sites",
@@ -156,28 +198,55 @@ TEST(PasswordOffersMade, CountsAnOfferByItsOriginAndUser)
 struct FillCase {
     std::string_view name;
     std::string_view document;
+    // Where its form sends; the document itself when empty.
+    std::vector<std::string> destinations;
     std::optional<std::string> origin;
 
-    friend void PrintTo(const FillCase& c, std::ostream* os) { *os << c.document; }
+    friend void PrintTo(const FillCase& c, std::ostream* os)
+    {
+        *os << c.document;
+        for (const auto& destination : c.destinations)
+            *os << " -> " << destination;
+    }
 };
 
 class PasswordFillOrigin : public testing::TestWithParam<FillCase> { };
 
-TEST_P(PasswordFillOrigin, IsASitePagesOriginAlone)
+TEST_P(PasswordFillOrigin, IsASitePagesOriginAloneForAFormSentThereAlone)
 {
-    EXPECT_EQ(fill_origin(sites, *base::Url::parse(GetParam().document)), GetParam().origin);
+    auto destinations = GetParam().destinations;
+    if (destinations.empty())
+        destinations = { std::string(GetParam().document) };
+    EXPECT_EQ(fill_origin(sites, *base::Url::parse(GetParam().document), destinations), GetParam().origin);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PasswordFillOrigin,
-    testing::Values(FillCase { "site", "https://staff.example/admin/login/", "https://staff.example" },
-                    FillCase { "alternate_site", "https://staff-backup.example/login", "https://staff-backup.example" },
-                    FillCase { "another_site", "https://other.example/login", std::nullopt },
-                    FillCase { "a_sub_domain", "https://sub.staff.example/login", std::nullopt },
-                    FillCase { "plain_http", "http://staff.example/login", std::nullopt },
-                    FillCase { "another_port", "https://staff.example:8443/login", std::nullopt },
-                    FillCase { "a_blob_of_the_site", "blob:https://staff.example/1234", std::nullopt },
-                    FillCase { "the_programs_page", "app://localhost/index.html", std::nullopt }),
+    testing::Values(
+        FillCase { "site", "https://staff.example/admin/login/", {}, "https://staff.example" },
+        FillCase { "alternate_site", "https://staff-backup.example/login", {}, "https://staff-backup.example" },
+        FillCase { "another_site", "https://other.example/login", {}, std::nullopt },
+        FillCase { "a_sub_domain", "https://sub.staff.example/login", {}, std::nullopt },
+        FillCase { "plain_http", "http://staff.example/login", {}, std::nullopt },
+        FillCase { "another_port", "https://staff.example:8443/login", {}, std::nullopt },
+        FillCase { "a_blob_of_the_site", "blob:https://staff.example/1234", {}, std::nullopt },
+        FillCase { "the_programs_page", "app://localhost/index.html", {}, std::nullopt },
+        FillCase { "a_form_sent_to_another_path",
+                   "https://staff.example/login",
+                   { "https://staff.example/session?next=%2F" },
+                   "https://staff.example" },
+        FillCase {
+            "a_form_sent_to_another_site", "https://staff.example/login", { "https://other.example/" }, std::nullopt },
+        FillCase { "a_form_sent_over_plain_http",
+                   "https://staff.example/login",
+                   { "http://staff.example/login" },
+                   std::nullopt },
+        FillCase { "a_button_sends_to_another_site",
+                   "https://staff.example/login",
+                   { "https://staff.example/login", "https://other.example/" },
+                   std::nullopt },
+        FillCase {
+            "a_form_sent_to_a_script_address", "https://staff.example/login", { "javascript:void(0)" }, std::nullopt }),
     fake::CaseName {});
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kavetta::app {
 namespace {
@@ -23,17 +24,19 @@ struct Window {
     }
 
     static std::string site(const std::string& path) { return fake::with_site_hosts("https://{primary}/" + path); }
+    // A sign-in form of the document at the address, sent to the address.
+    static platform::SignInForm form(const std::string& address) { return { address, { address } }; }
 
     // The user signs in on the page at `from` and the site answers with the page at `to`, which shows a
     // sign-in form again when `refused`.
     void sign_in(const std::string& from, const std::string& to, bool refused = false, const std::string& user = "ana")
     {
-        session->sign_in_form_sent({ .document_address = from, .user = user, .password = "secret" });
+        session->sign_in_form_sent({ .form = form(from), .user = user, .password = "secret", .typed = true });
         session->navigation_requested({ .address = to, .asks_address_alone = false, .sends_form_of_page = true });
         session->load_started(to);
         session->page_committed(to);
         if (refused)
-            session->sign_in_form_shown(to);
+            session->sign_in_form_shown(form(to));
         session->load_finished("Page");
     }
     void go_to(const std::string& address, bool sign_in_form)
@@ -42,7 +45,7 @@ struct Window {
         session->load_started(address);
         session->page_committed(address);
         if (sign_in_form)
-            session->sign_in_form_shown(address);
+            session->sign_in_form_shown(form(address));
         session->load_finished("Page");
     }
     bool offers(const char* button) const { return window->notice && window->notice->retry_label == button; }
@@ -120,7 +123,8 @@ TEST(WindowPasswords, OffersToFillTheSitesSignInFormAndFillsOnlyAtThePressForTha
     EXPECT_TRUE(w.window->filled.empty()) << "filled before the press";
     w.session->notice_retry_pressed();
     ASSERT_EQ(w.window->filled.size(), 1U);
-    EXPECT_EQ(w.window->filled[0].first, Window::site("login"));
+    EXPECT_EQ(w.window->filled[0].first.document_address, Window::site("login"));
+    EXPECT_EQ(w.window->filled[0].first.destinations, std::vector<std::string> { Window::site("login") });
     EXPECT_EQ(w.window->filled[0].second.user, "ana");
     EXPECT_EQ(w.window->filled[0].second.password, "secret");
 }
@@ -130,8 +134,8 @@ TEST(WindowPasswords, NeverLooksUpASignInForAFormOfAnotherSiteOrOverPlainHttp)
     fake::FakePlatform platform;
     Window w(platform);
     w.keyring.kept[fake::with_site_hosts("https://{primary}")] = { { "ana", "secret" } };
-    w.session->sign_in_form_shown("https://other.example/login");
-    w.session->sign_in_form_shown(fake::with_site_hosts("http://{primary}/login"));
+    w.session->sign_in_form_shown(Window::form("https://other.example/login"));
+    w.session->sign_in_form_shown(Window::form(fake::with_site_hosts("http://{primary}/login")));
     w.keyring.answer();
     EXPECT_TRUE(w.keyring.lookups.empty());
     EXPECT_FALSE(w.window->notice);

@@ -16,6 +16,22 @@ const char* text_parameter(GVariant* parameters)
     return text;
 }
 
+// The sign-in form a message names in its first two members: the document's address and where it sends.
+SignInForm sign_in_form(GVariant* parameters)
+{
+    SignInForm form;
+    const char* document = "";
+    g_variant_get_child(parameters, 0, "&s", &document);
+    form.document_address = document;
+    g_autoptr(GVariant) destinations = g_variant_get_child_value(parameters, 1);
+    GVariantIter iter;
+    g_variant_iter_init(&iter, destinations);
+    const char* destination = nullptr;
+    while (g_variant_iter_next(&iter, "&s", &destination))
+        form.destinations.emplace_back(destination);
+    return form;
+}
+
 } // namespace
 
 gboolean WebWindow::on_print_requested(WebKitWebView*, WebKitPrintOperation*, WebWindow*)
@@ -47,16 +63,20 @@ gboolean WebWindow::on_page_message(WebKitWebView*, WebKitUserMessage* message, 
         return TRUE;
     }
     if (g_strcmp0(name, page_messages::sign_in_form_message) == 0) {
-        self->events().sign_in_form_shown(text_parameter(parameters));
+        if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(page_messages::sign_in_form_type)))
+            self->events().sign_in_form_shown(sign_in_form(parameters));
         return TRUE;
     }
     if (g_strcmp0(name, page_messages::sign_in_sent_message) == 0) {
         if (parameters && g_variant_is_of_type(parameters, G_VARIANT_TYPE(page_messages::sign_in_sent_type))) {
-            const char* document = "";
             const char* user = "";
             const char* password = "";
-            g_variant_get(parameters, "(&s&s&s)", &document, &user, &password);
-            self->events().sign_in_form_sent({ document, user, password });
+            gboolean typed = FALSE;
+            g_variant_get_child(parameters, 2, "&s", &user);
+            g_variant_get_child(parameters, 3, "&s", &password);
+            g_variant_get_child(parameters, 4, "b", &typed);
+            self->events().sign_in_form_sent(
+                { .form = sign_in_form(parameters), .user = user, .password = password, .typed = typed != FALSE });
         }
         return TRUE;
     }

@@ -38,16 +38,19 @@ inline constexpr char editing_message[] = "kavetta.editing";
 // address, as it was sent (by the same button), with what its fields hold now. The reply is (b): whether
 // the page still held that form and sent it.
 inline constexpr char resend_message[] = "kavetta.resend";
-// From a page: its top frame sends a form with one password field, (sss) — the address of the document
-// that sends it, then the user name and the password the form holds.
+// From a page: its top frame sends a form with one password field, (sasssb) — the address of the document
+// that sends it, the addresses the form sends to (its action and its buttons' own), the user name and the
+// password the form holds, and whether the user typed the password.
 inline constexpr char sign_in_sent_message[] = "kavetta.sign-in";
-inline constexpr char sign_in_sent_type[] = "(sss)";
-// From a page: its top frame's document, once read, shows a form with a password field, (s) — the
-// document's address.
+inline constexpr char sign_in_sent_type[] = "(sasssb)";
+// From a page: its top frame's document, once read, shows a form with a password field, (sas) — the
+// document's address and the addresses the form sends to.
 inline constexpr char sign_in_form_message[] = "kavetta.sign-in-form";
+inline constexpr char sign_in_form_type[] = "(sas)";
 // To a page, at the user's press: fill the user name and the password into the sign-in form of the top
-// frame's document, (sss) — that document's address, which the page must still show, then the two values.
+// frame's document, (sasss) — that document's address, which the page must still show, the addresses the
+// form must still send to, then the two values.
 inline constexpr char fill_message[] = "kavetta.fill";
-inline constexpr char fill_type[] = "(sss)";
+inline constexpr char fill_type[] = "(sasss)";
 
 } // namespace kavetta::platform::gtk::page_messages

@@ -9,51 +9,71 @@ namespace {
 
 namespace messages = gtk::page_messages;
 
-// The form's user name and its one password, [user, password], or null for a form that is no sign-in:
-// none or several filled password fields (a change of password has several), or no user name before the
-// password. The user name is the last field for typed text before the password field.
-constexpr char read_sign_in_script[] = R"js((function (form) {
+// The scripts that read the page's sign-in forms, as an object of two functions sharing their helpers.
+// read(form): the sent form's user name, its one password, the password field and the addresses the form
+// sends to, [user, password, field, destinations], or null for a form that is no sign-in: none or several
+// filled password fields (a change of password has several), or no user name before the password. The user
+// name is the last field for typed text before the password field.
+// find(): the first sign-in form's user name field and password field in the document and where it sends,
+// [user, password, destinations], or null when it shows none. A form, or the document for fields outside a
+// form, with exactly one password field.
+constexpr char sign_in_script[] = R"js((function () {
     'use strict';
-    const inputs = Array.prototype.filter.call(form.elements, (element) => element.localName === 'input');
-    const passwords = inputs.filter((element) => element.type === 'password' && element.value !== '');
-    if (passwords.length !== 1)
-        return null;
-    const names = inputs.slice(0, inputs.indexOf(passwords[0]))
-        .filter((element) => ['text', 'email', 'tel'].includes(element.type) && element.value !== '');
-    if (names.length === 0)
-        return null;
-    return [names[names.length - 1].value, passwords[0].value];
-}))js";
-
-// The first sign-in form's user name field and password field in the document, [user, password], or null
-// when it shows none. A form, or the document for fields outside a form, with exactly one password field.
-constexpr char find_sign_in_fields_script[] = R"js((function () {
-    'use strict';
-    const fields = (password) => {
-        const owner = password.form;
-        const inputs = Array.prototype.filter.call(owner ? owner.elements : document.querySelectorAll('input'),
-                                                   (element) => element.localName === 'input');
-        if (inputs.filter((element) => element.type === 'password').length !== 1)
-            return null;
-        const names = inputs.slice(0, inputs.indexOf(password))
-            .filter((element) => ['text', 'email', 'tel'].includes(element.type) && !element.disabled && !element.readOnly);
-        return names.length === 0 ? null : [names[names.length - 1], password];
+    // The form's own properties, which no field named after them (an input named "action") can hide.
+    const formProperty = (form, name) => Object.getOwnPropertyDescriptor(HTMLFormElement.prototype, name).get.call(form);
+    const inputs = (form) => Array.prototype.filter.call(form ? formProperty(form, 'elements') : document.querySelectorAll('input'),
+                                                         (element) => element.localName === 'input');
+    // Where the form sends what it holds: its action, and that of each of its buttons that names one of its
+    // own. Fields outside a form are sent by the page's script alone, from the document.
+    const destinations = (form) => {
+        if (!form)
+            return [document.URL];
+        const sent = [formProperty(form, 'action')];
+        for (const element of formProperty(form, 'elements')) {
+            if ('formAction' in element && element.hasAttribute('formaction'))
+                sent.push(element.formAction);
+        }
+        return sent;
     };
-    for (const password of document.querySelectorAll('input[type="password"]')) {
-        const found = fields(password);
-        if (found)
-            return found;
-    }
-    return null;
-}))js";
+    const read = (form) => {
+        const fields = inputs(form);
+        const passwords = fields.filter((element) => element.type === 'password' && element.value !== '');
+        if (passwords.length !== 1)
+            return null;
+        const names = fields.slice(0, fields.indexOf(passwords[0]))
+            .filter((element) => ['text', 'email', 'tel'].includes(element.type) && element.value !== '');
+        if (names.length === 0)
+            return null;
+        return [names[names.length - 1].value, passwords[0].value, passwords[0], destinations(form)];
+    };
+    const fieldsOf = (password) => {
+        const fields = inputs(password.form);
+        if (fields.filter((element) => element.type === 'password').length !== 1)
+            return null;
+        const names = fields.slice(0, fields.indexOf(password))
+            .filter((element) => ['text', 'email', 'tel'].includes(element.type) && !element.disabled && !element.readOnly);
+        return names.length === 0 ? null : [names[names.length - 1], password, destinations(password.form)];
+    };
+    const find = () => {
+        for (const password of document.querySelectorAll('input[type="password"]')) {
+            const found = fieldsOf(password);
+            if (found)
+                return found;
+        }
+        return null;
+    };
+    return { read, find };
+})())js";
 
-// Runs a function of the script above with its argument in the context, its exceptions kept from the
-// page; the function's return value.
-GRefPtr<JSCValue> call_script(JSCContext* context, const char* script, JSCValue* argument)
+// Runs one function of the script above, by name, with its argument (none when null) in the context, its
+// exceptions kept from the page; the function's return value.
+GRefPtr<JSCValue> call_script(JSCContext* context, const char* name, JSCValue* argument)
 {
-    GRefPtr<JSCValue> function(jsc_context_evaluate(context, script, -1));
+    GRefPtr<JSCValue> functions(jsc_context_evaluate(context, sign_in_script, -1));
+    GRefPtr<JSCValue> function(
+        jsc_value_is_object(functions.get()) ? jsc_value_object_get_property(functions.get(), name) : nullptr);
     GRefPtr<JSCValue> returned;
-    if (jsc_value_is_function(function.get()))
+    if (function && jsc_value_is_function(function.get()))
         returned = GRefPtr<JSCValue>(
             argument ? jsc_value_function_call(function.get(), JSC_TYPE_VALUE, argument, G_TYPE_NONE)
                      : jsc_value_function_call(function.get(), G_TYPE_NONE));
@@ -67,6 +87,20 @@ GRefPtr<JSCValue> item(JSCValue* array, unsigned index)
     return GRefPtr<JSCValue>(jsc_value_object_get_property_at_index(array, index));
 }
 
+// The texts of an array the scripts above returned, as a string array's builder.
+void add_texts(GVariantBuilder* builder, JSCValue* array)
+{
+    g_variant_builder_init(builder, G_VARIANT_TYPE_STRING_ARRAY);
+    if (!jsc_value_is_array(array))
+        return;
+    GRefPtr<JSCValue> length(jsc_value_object_get_property(array, "length"));
+    const auto count = static_cast<unsigned>(jsc_value_to_int32(length.get()));
+    for (unsigned index = 0; index < count; ++index) {
+        g_autofree char* text = jsc_value_to_string(item(array, index).get());
+        g_variant_builder_add(builder, "s", text);
+    }
+}
+
 void on_will_submit_form(WebKitWebFormManager*, JSCValue* form, WebKitFrame* source, WebKitFrame* target,
                          WebKitWebPage* page)
 {
@@ -75,16 +109,19 @@ void on_will_submit_form(WebKitWebFormManager*, JSCValue* form, WebKitFrame* sou
     if (!webkit_frame_is_main_frame(source) || !webkit_frame_is_main_frame(target))
         return;
     const char* document = webkit_frame_get_uri(source);
-    GRefPtr<JSCValue> sign_in = call_script(jsc_value_get_context(form), read_sign_in_script, form);
+    GRefPtr<JSCValue> sign_in = call_script(jsc_value_get_context(form), "read", form);
     if (!document || !sign_in || !jsc_value_is_array(sign_in.get()))
         return;
     g_autofree char* user = jsc_value_to_string(item(sign_in.get(), 0).get());
     g_autofree char* password = jsc_value_to_string(item(sign_in.get(), 1).get());
-    webkit_web_page_send_message_to_view(
-        page,
-        webkit_user_message_new(messages::sign_in_sent_message,
-                                g_variant_new(messages::sign_in_sent_type, document, user, password)),
-        nullptr, nullptr, nullptr);
+    const bool typed = webkit_web_form_manager_input_element_is_user_edited(item(sign_in.get(), 2).get());
+    GVariantBuilder destinations;
+    add_texts(&destinations, item(sign_in.get(), 3).get());
+    webkit_web_page_send_message_to_view(page,
+                                         webkit_user_message_new(messages::sign_in_sent_message,
+                                                                 g_variant_new(messages::sign_in_sent_type, document,
+                                                                               &destinations, user, password, typed)),
+                                         nullptr, nullptr, nullptr);
 }
 
 // What the page's document-loaded handler needs besides the page.
@@ -100,12 +137,16 @@ void on_document_loaded(WebKitWebPage* page, const Watch* watch)
     if (!document)
         return;
     GRefPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame.get(), watch->world));
-    GRefPtr<JSCValue> fields = call_script(context.get(), find_sign_in_fields_script, nullptr);
+    GRefPtr<JSCValue> fields = call_script(context.get(), "find", nullptr);
     if (!fields || !jsc_value_is_array(fields.get()))
         return;
+    GVariantBuilder destinations;
+    add_texts(&destinations, item(fields.get(), 2).get());
     webkit_web_page_send_message_to_view(
-        page, webkit_user_message_new(messages::sign_in_form_message, g_variant_new("(s)", document)), nullptr, nullptr,
-        nullptr);
+        page,
+        webkit_user_message_new(messages::sign_in_form_message,
+                                g_variant_new(messages::sign_in_form_type, document, &destinations)),
+        nullptr, nullptr, nullptr);
 }
 
 } // namespace
@@ -124,15 +165,22 @@ void fill_sign_in_form(WebKitFrame* frame, WebKitScriptWorld* world, GVariant* p
     if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(messages::fill_type)))
         return;
     const char* document = nullptr;
+    g_autoptr(GVariant) offered = nullptr;
     const char* user = nullptr;
     const char* password = nullptr;
-    g_variant_get(parameters, "(&s&s&s)", &document, &user, &password);
+    g_variant_get(parameters, "(&s@as&s&s)", &document, &offered, &user, &password);
     // The page may have gone on to another document, of any origin, since the user was offered the fill.
     if (!frame || g_strcmp0(webkit_frame_get_uri(frame), document) != 0)
         return;
     GRefPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
-    GRefPtr<JSCValue> fields = call_script(context.get(), find_sign_in_fields_script, nullptr);
+    GRefPtr<JSCValue> fields = call_script(context.get(), "find", nullptr);
     if (!fields || !jsc_value_is_array(fields.get()))
+        return;
+    // Nor does its script get a kept password by changing where the form sends after the offer.
+    GVariantBuilder destinations;
+    add_texts(&destinations, item(fields.get(), 2).get());
+    g_autoptr(GVariant) sends_to = g_variant_ref_sink(g_variant_builder_end(&destinations));
+    if (!g_variant_equal(sends_to, offered))
         return;
     webkit_web_form_manager_input_element_auto_fill(item(fields.get(), 0).get(), user);
     webkit_web_form_manager_input_element_auto_fill(item(fields.get(), 1).get(), password);
