@@ -743,6 +743,32 @@ addEventListener('keydown', function (e) {{
             h.wait_for_title(window, "Start")
 
 
+def test_a_frame_in_design_mode_gets_the_keys_browsers_leave_to_pages_first(h):
+    h.site.page("/", title="Start", on_click="location.href = '/framed-design';")
+    h.site.page("/framed-design", title="Framed design",
+                body='<iframe src="/design-frame" style="position: fixed; left: 0; top: 0; width: 100%;'
+                     ' height: 100%; border: 0"></iframe>')
+    h.site.page("/design-frame", title="Design frame", script="document.designMode = 'on';"
+                " addEventListener('focus', function () { e2eReport('frame-focus'); });"
+                " addEventListener('keydown', function (e) {"
+                "  if (e.ctrlKey && e.code === 'BracketLeft') { e.preventDefault(); e2eReport('key'); } }, true);")
+    app, window = h.start_on_page("Start")
+    h.click_page(window)
+    h.wait_for_title(window, "Framed design")
+    h.wait_for_report("load", match=lambda r: r["data"]["title"] == "Design frame")
+
+    h.step("clicking into the frame, whose document is in design mode, and pressing Ctrl+[")
+    mark = h.report_mark()
+    h.click_page(window)
+    h.wait_for_report_after(mark, "frame-focus")
+    time.sleep(0.5)
+    mark = h.report_mark()
+    h.key(window, "ctrl+bracketleft")
+    h.wait_for_report_after(mark, "key")
+    time.sleep(0.5)
+    h.expect(h.window_name(window) == "Framed design", f"the window went to {h.window_name(window)!r}")
+
+
 def _luminance(rgb):
     def channel(value):
         value /= 255
