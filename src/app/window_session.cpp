@@ -133,9 +133,10 @@ void WindowSession::link_hovered(const std::string& link)
     m_window->show_link_hint(url ? policy::link_hint(m_app.sites, m_kind, *url) : std::string());
 }
 
-platform::LinkHintSide WindowSession::link_hint_side(base::LogicalArea hint_at_start, base::LogicalPosition pointer)
+platform::LinkHintPlace WindowSession::link_hint_place(base::LogicalSize page, base::LogicalSize hint,
+                                                       bool right_to_left, base::LogicalPosition pointer)
 {
-    return policy::link_hint_side(hint_at_start, pointer);
+    return policy::link_hint_place(page, hint, right_to_left, pointer);
 }
 
 platform::FocusRegion WindowSession::next_focus(platform::FocusRegion current,

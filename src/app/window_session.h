@@ -77,7 +77,8 @@ public:
 
     void link_opened_apart(const std::string& link, platform::UserAction action) override;
     void link_hovered(const std::string& link) override;
-    platform::LinkHintSide link_hint_side(base::LogicalArea hint_at_start, base::LogicalPosition pointer) override;
+    platform::LinkHintPlace link_hint_place(base::LogicalSize page, base::LogicalSize hint, bool right_to_left,
+                                            base::LogicalPosition pointer) override;
     platform::FocusRegion next_focus(platform::FocusRegion current, const std::vector<platform::FocusRegion>& shown,
                                      platform::FocusDirection direction) override;
     platform::LinkMenu link_menu(const std::string& link) override;

@@ -24,12 +24,6 @@ struct LogicalPosition {
     double y = 0;
 };
 
-// An area in logical pixels, from its top-left corner.
-struct LogicalArea {
-    LogicalPosition origin;
-    LogicalSize size;
-};
-
 struct PhysicalSize {
     std::uint32_t width = 0;
     std::uint32_t height = 0;

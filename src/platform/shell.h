@@ -87,6 +87,13 @@ enum class FocusDirection { Forward, Backward };
 // The bottom corner of the page that the hint naming the link under the pointer stands in: the start of
 // the reading direction (the left in English), or the end.
 enum class LinkHintSide { Start, End };
+// Where that hint stands, and how wide it may be at most: a long address gives up its middle.
+struct LinkHintPlace {
+    LinkHintSide side = LinkHintSide::Start;
+    double width = 0;
+
+    friend bool operator==(const LinkHintPlace&, const LinkHintPlace&) = default;
+};
 
 // What the web engine is set up with once, by the first window: the same for every window.
 struct EngineSettings {

@@ -135,9 +135,10 @@ public:
     virtual void link_opened_apart(const std::string& link, UserAction action) = 0;
     // The pointer is over a link now, or over none (empty).
     virtual void link_hovered(const std::string& link) = 0;
-    // Which corner the link's hint stands in, from where it would stand in the start corner and where the
-    // pointer is, both in the page's logical pixels.
-    virtual LinkHintSide link_hint_side(base::LogicalArea hint_at_start, base::LogicalPosition pointer) = 0;
+    // Where the link's hint stands, from the page's size, the hint's own, the reading direction and where
+    // the pointer is, all in the page's logical pixels.
+    virtual LinkHintPlace link_hint_place(base::LogicalSize page, base::LogicalSize hint, bool right_to_left,
+                                          base::LogicalPosition pointer) = 0;
     // F6 or Shift+F6: the region the focus goes to from the one that holds it, among those shown.
     virtual FocusRegion next_focus(FocusRegion current, const std::vector<FocusRegion>& shown,
                                    FocusDirection direction) = 0;

@@ -4,6 +4,8 @@
 #include "policy/popup.h"
 #include "policy/texts.h"
 
+#include <algorithm>
+
 namespace kavetta::policy {
 
 platform::LinkMenu decide_link_menu(const Sites& sites, const base::Url& link)
@@ -16,14 +18,30 @@ platform::LinkMenu decide_link_menu(const Sites& sites, const base::Url& link)
     };
 }
 
-platform::LinkHintSide link_hint_side(base::LogicalArea hint_at_start, base::LogicalPosition pointer)
+platform::LinkHintPlace link_hint_place(base::LogicalSize page, base::LogicalSize hint, bool right_to_left,
+                                        base::LogicalPosition pointer)
 {
+    using platform::LinkHintSide;
     // Near enough that the pointer, on its way down to the corner, never has the hint over it.
     constexpr double margin = 16;
-    const auto& [origin, size] = hint_at_start;
-    const bool near = pointer.x >= origin.x - margin && pointer.x <= origin.x + size.width + margin
-        && pointer.y >= origin.y - margin && pointer.y <= origin.y + size.height + margin;
-    return near ? platform::LinkHintSide::End : platform::LinkHintSide::Start;
+    const double width = std::min(hint.width, page.width);
+    const double top = page.height - hint.height;
+    const auto near_from = [&](double left) {
+        return pointer.x >= left - margin && pointer.x <= left + width + margin && pointer.y >= top - margin;
+    };
+    const double at_left = 0;
+    const double at_right = page.width - width;
+    if (!near_from(right_to_left ? at_right : at_left))
+        return { LinkHintSide::Start, width };
+    if (!near_from(right_to_left ? at_left : at_right))
+        return { LinkHintSide::End, width };
+    const double room_left = std::max(0.0, pointer.x - margin);
+    const double room_right = std::max(0.0, page.width - pointer.x - margin);
+    const double room_at_start = right_to_left ? room_right : room_left;
+    const double room_at_end = right_to_left ? room_left : room_right;
+    if (room_at_start >= room_at_end)
+        return { LinkHintSide::Start, std::min(width, room_at_start) };
+    return { LinkHintSide::End, std::min(width, room_at_end) };
 }
 
 std::string link_hint(const Sites& sites, WindowKind window, const base::Url& link)

@@ -18,10 +18,12 @@ platform::LinkMenu decide_link_menu(const Sites& sites, const base::Url& link);
 // where a click would not open it in the window but hand it to the desktop, which program opens it.
 std::string link_hint(const Sites& sites, WindowKind window, const base::Url& link);
 
-// The corner that hint stands in: the page's bottom start corner, as browsers show a link's address,
-// unless the pointer is in or near the place it would take there, where it would hide what the pointer
-// is over; then the other corner.
-platform::LinkHintSide link_hint_side(base::LogicalArea hint_at_start, base::LogicalPosition pointer);
+// Where that hint stands: in the page's bottom start corner, as browsers show a link's address, unless
+// the pointer is in or near the place it would take there, where it would hide what the pointer is over;
+// then in the other corner. A hint too wide for either corner to leave the pointer clear (a long address
+// in a narrow window) stands on the side with more room beside the pointer, as wide as that room.
+platform::LinkHintPlace link_hint_place(base::LogicalSize page, base::LogicalSize hint, bool right_to_left,
+                                        base::LogicalPosition pointer);
 
 // Where a link goes that the user opens apart from its page (a middle-click, or a click with Control
 // held), as browsers open it in a new tab: where the menu's "Open Link in New Window" would open it, a

@@ -400,6 +400,34 @@ def _wait_for_focus(h, app, expected, what):
         raise E2EFailure(f"{failure}; focused: {seen}") from failure
 
 
+def test_the_link_hint_of_a_long_address_in_a_narrow_window_keeps_clear_of_the_pointer(h):
+    long_link = h.url("/rota?" + "&".join(f"team{i}=week{i}" for i in range(12)))
+    h.site.page("/", title="Narrow", body=f'<a href="{long_link}" style="position: fixed; left: 0; bottom: 0;'
+                ' width: 100%; height: 60px; display: block">the link along the bottom</a>')
+    app, window = h.start_on_page("Narrow")
+    wait_until("the app's accessible tree", lambda: _showing(h, app, "frame"))
+    h.desktop.resize(window, 760, 560)
+    wait_until("the window's narrow size", lambda: h.geometry(window).width == 760)
+    geometry = h.geometry(window)
+
+    def hint_box():
+        boxes = [n["box"] for n in _showing(h, app, "label", long_link)]
+        return boxes[0] if boxes else None
+
+    for x in (40, 250, 380, 510, 720):
+        h.step(f"pointing at the bottom link {x} pixels from the window's left edge")
+        y = geometry.height - 10
+        h.desktop._x("xdotool", "mousemove", "--window", str(window), str(x), str(y))
+        wait_until("the overlay", hint_box)
+        # The hint takes its place at the pointer's next move.
+        h.desktop._x("xdotool", "mousemove", "--window", str(window), str(x + 1), str(y))
+        time.sleep(0.5)
+        left, top, width, height = hint_box()
+        pointer = (geometry.x + x + 1, geometry.y + y)
+        h.expect(not (left <= pointer[0] < left + width and top <= pointer[1] < top + height),
+                 f"the hint {(left, top, width, height)} is under the pointer at {pointer}")
+
+
 def test_f6_moves_the_focus_between_the_page_the_notice_the_find_bar_and_the_download_rows(h):
     hold = threading.Event()
     h.site.route("/files/big", _attachment(b"x" * 8 * 1024 * 1024, "archive.zip", cut_after=1024 * 1024,
@@ -565,7 +593,9 @@ def test_the_system_ends_the_program_at_once_while_a_download_runs(h):
     wait_until("the download's indication",
                lambda: [n for n in _showing(h, app, "label") if n["name"].startswith("big.zip — ")])
 
-    h.step("sending SIGTERM, as a logout does")
+    h.step("sending SIGTERM, as a logout does, while the user's quit question is open")
+    h.key(window, "ctrl+q")
+    _quit_question(h, app, window, "a download is")
     app.process.send_signal(signal.SIGTERM)
     status = app.wait()
     h.expect(status == 0, f"the program ended with status {status}")

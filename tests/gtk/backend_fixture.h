@@ -59,7 +59,10 @@ public:
     void find_bar_closed() override { }
     void link_opened_apart(const std::string&, UserAction) override { }
     void link_hovered(const std::string&) override { }
-    LinkHintSide link_hint_side(base::LogicalArea, base::LogicalPosition) override { return LinkHintSide::Start; }
+    LinkHintPlace link_hint_place(base::LogicalSize, base::LogicalSize hint, bool, base::LogicalPosition) override
+    {
+        return { LinkHintSide::Start, hint.width };
+    }
     FocusRegion next_focus(FocusRegion, const std::vector<FocusRegion>&, FocusDirection) override
     {
         return FocusRegion::Page;

@@ -166,46 +166,56 @@ INSTANTIATE_TEST_SUITE_P(
         LinkHintCase { "local_page", WindowKind::Main, "app://localhost/index.html", "{href}" }),
     fake::CaseName {});
 
-struct LinkHintSideCase {
+struct LinkHintPlaceCase {
     std::string_view name;
-    // Where the hint would stand in the start corner of a page 1000 by 600, and the pointer.
-    base::LogicalArea hint_at_start;
+    // A hint of this width, 24 high, over a page of this width, 600 high, and the pointer.
+    double hint_width;
+    double page_width;
+    bool right_to_left;
     base::LogicalPosition pointer;
-    platform::LinkHintSide side;
+    platform::LinkHintPlace place;
 
-    friend void PrintTo(const LinkHintSideCase& c, std::ostream* os)
+    friend void PrintTo(const LinkHintPlaceCase& c, std::ostream* os)
     {
-        *os << "hint at " << c.hint_at_start.origin.x << "," << c.hint_at_start.origin.y << " "
-            << c.hint_at_start.size.width << "x" << c.hint_at_start.size.height << ", pointer at " << c.pointer.x << ","
-            << c.pointer.y;
+        *os << "hint " << c.hint_width << " wide on a page " << c.page_width << " wide"
+            << (c.right_to_left ? " read from the right" : "") << ", pointer at " << c.pointer.x << "," << c.pointer.y;
     }
 };
 
-class LinkHintSide : public testing::TestWithParam<LinkHintSideCase> { };
+class LinkHintPlace : public testing::TestWithParam<LinkHintPlaceCase> { };
 
-TEST_P(LinkHintSide, StepsToTheOtherCornerWhileThePointerIsNearItsOwn)
+TEST_P(LinkHintPlace, StepsToTheOtherCornerWhileThePointerIsNearItsOwnAndNeverStandsUnderIt)
 {
-    EXPECT_EQ(link_hint_side(GetParam().hint_at_start, GetParam().pointer), GetParam().side);
+    const LinkHintPlaceCase& c = GetParam();
+    EXPECT_EQ(link_hint_place({ c.page_width, 600 }, { c.hint_width, 24 }, c.right_to_left, c.pointer), c.place);
 }
 
-constexpr base::LogicalArea left_hint { { 0, 576 }, { 400, 24 } };
-// A right-to-left page's start corner is its bottom right.
-constexpr base::LogicalArea right_hint { { 600, 576 }, { 400, 24 } };
+using enum platform::LinkHintSide;
 
 INSTANTIATE_TEST_SUITE_P(
-    Cases, LinkHintSide,
+    Cases, LinkHintPlace,
     testing::Values(
-        LinkHintSideCase { "pointer_over_the_page", left_hint, { 300, 200 }, platform::LinkHintSide::Start },
-        LinkHintSideCase { "pointer_in_the_hints_place", left_hint, { 40, 590 }, platform::LinkHintSide::End },
-        LinkHintSideCase { "pointer_just_above_it", left_hint, { 200, 562 }, platform::LinkHintSide::End },
-        LinkHintSideCase { "pointer_just_past_its_end", left_hint, { 414, 590 }, platform::LinkHintSide::End },
-        LinkHintSideCase { "pointer_beyond_its_margin_above", left_hint, { 200, 555 }, platform::LinkHintSide::Start },
-        LinkHintSideCase {
-            "pointer_at_the_bottom_beyond_its_end", left_hint, { 500, 595 }, platform::LinkHintSide::Start },
-        LinkHintSideCase {
-            "right_to_left_pointer_at_the_bottom_right", right_hint, { 990, 595 }, platform::LinkHintSide::End },
-        LinkHintSideCase {
-            "right_to_left_pointer_at_the_bottom_left", right_hint, { 10, 595 }, platform::LinkHintSide::Start }),
+        LinkHintPlaceCase { "pointer_over_the_page", 400, 1000, false, { 300, 200 }, { Start, 400 } },
+        LinkHintPlaceCase { "pointer_in_the_hints_place", 400, 1000, false, { 40, 590 }, { End, 400 } },
+        LinkHintPlaceCase { "pointer_just_above_it", 400, 1000, false, { 200, 562 }, { End, 400 } },
+        LinkHintPlaceCase { "pointer_just_past_its_end", 400, 1000, false, { 414, 590 }, { End, 400 } },
+        LinkHintPlaceCase { "pointer_beyond_its_margin_above", 400, 1000, false, { 200, 555 }, { Start, 400 } },
+        LinkHintPlaceCase { "pointer_at_the_bottom_beyond_its_end", 400, 1000, false, { 500, 595 }, { Start, 400 } },
+        // A right-to-left page's start corner is its bottom right.
+        LinkHintPlaceCase { "right_to_left_pointer_at_the_bottom_right", 400, 1000, true, { 990, 595 }, { End, 400 } },
+        LinkHintPlaceCase { "right_to_left_pointer_at_the_bottom_left", 400, 1000, true, { 10, 595 }, { Start, 400 } },
+        // A long address in a narrow window stands clear of the pointer in neither corner: it takes the
+        // side with more room beside the pointer, and no more than that room.
+        LinkHintPlaceCase { "too_wide_pointer_near_the_left", 700, 760, false, { 40, 590 }, { End, 700 } },
+        LinkHintPlaceCase { "too_wide_pointer_left_of_the_middle", 700, 760, false, { 300, 590 }, { End, 444 } },
+        LinkHintPlaceCase { "too_wide_pointer_right_of_the_middle", 700, 760, false, { 500, 590 }, { Start, 484 } },
+        LinkHintPlaceCase {
+            "too_wide_right_to_left_pointer_near_the_right", 700, 760, true, { 720, 590 }, { End, 700 } },
+        LinkHintPlaceCase {
+            "too_wide_right_to_left_pointer_right_of_the_middle", 700, 760, true, { 500, 590 }, { End, 484 } },
+        LinkHintPlaceCase { "wider_than_the_page_pointer_above_it", 900, 760, false, { 300, 200 }, { Start, 760 } },
+        LinkHintPlaceCase {
+            "wider_than_the_page_pointer_at_the_middle", 900, 760, false, { 380, 590 }, { Start, 364 } }),
     fake::CaseName {});
 
 } // namespace

@@ -32,6 +32,7 @@ LinkHint::LinkHint(GtkWidget* overlay, WebKitWebView* view, WindowEvents& events
 LinkHint::~LinkHint()
 {
     g_signal_handlers_disconnect_by_data(m_view, this);
+    g_signal_handlers_disconnect_by_data(m_overlay, this);
 }
 
 void LinkHint::on_mouse_target(WebKitWebView*, WebKitHitTestResult* hit, guint, LinkHint* self)
@@ -70,8 +71,9 @@ void LinkHint::show(std::string_view text)
         gtk_label_set_single_line_mode(GTK_LABEL(m_label), TRUE);
         // At most about two thirds of a wide window; a long address gives up its middle.
         gtk_label_set_max_width_chars(GTK_LABEL(m_label), 90);
-        gtk_widget_set_valign(m_label, GTK_ALIGN_END);
         gtk_widget_set_no_show_all(m_label, TRUE);
+        // The hint's place and width are the session's, for where the pointer is.
+        g_signal_connect(m_overlay, "get-child-position", G_CALLBACK(on_child_position), this);
         gtk_overlay_add_overlay(GTK_OVERLAY(m_overlay), m_label);
         gtk_overlay_set_overlay_pass_through(GTK_OVERLAY(m_overlay), m_label, TRUE);
     }
@@ -92,16 +94,33 @@ void LinkHint::place()
     width = std::min(width, page_width);
     gtk_widget_get_preferred_height_for_width(m_label, width, nullptr, &height);
     const bool right_to_left = gtk_widget_get_direction(m_label) == GTK_TEXT_DIR_RTL;
-    const base::LogicalArea at_start { { right_to_left ? double(page_width - width) : 0.0,
-                                         double(page_height - height) },
-                                       { double(width), double(height) } };
-    const bool at_end = m_events.link_hint_side(at_start, m_pointer) == LinkHintSide::End;
-    gtk_widget_set_halign(m_label, at_end ? GTK_ALIGN_END : GTK_ALIGN_START);
+    m_place = m_events.link_hint_place({ double(page_width), double(page_height) }, { double(width), double(height) },
+                                       right_to_left, m_pointer);
     // The side along the window's edge has no border, and the corner over the page is rounded.
     GtkStyleContext* style = gtk_widget_get_style_context(m_label);
-    const bool on_the_left = at_end == right_to_left;
+    const bool on_the_left = (m_place.side == LinkHintSide::End) == right_to_left;
     gtk_style_context_remove_class(style, on_the_left ? "right" : "left");
     gtk_style_context_add_class(style, on_the_left ? "left" : "right");
+    gtk_widget_queue_resize(m_label);
+}
+
+gboolean LinkHint::on_child_position(GtkOverlay* overlay, GtkWidget* child, GdkRectangle* allocation, LinkHint* self)
+{
+    if (child != self->m_label)
+        return FALSE;
+    const int page_width = gtk_widget_get_allocated_width(GTK_WIDGET(overlay));
+    const int page_height = gtk_widget_get_allocated_height(GTK_WIDGET(overlay));
+    int least = 0;
+    int natural = 0;
+    gtk_widget_get_preferred_width(child, &least, &natural);
+    // No narrower than the label can be drawn: its padding and an ellipsis.
+    const int width = std::max(least, std::min({ natural, page_width, static_cast<int>(self->m_place.width) }));
+    int height = 0;
+    gtk_widget_get_preferred_height_for_width(child, width, nullptr, &height);
+    const bool right_to_left = gtk_widget_get_direction(child) == GTK_TEXT_DIR_RTL;
+    const bool on_the_left = (self->m_place.side == LinkHintSide::End) == right_to_left;
+    *allocation = { on_the_left ? 0 : page_width - width, page_height - height, width, height };
+    return TRUE;
 }
 
 } // namespace kavetta::platform::gtk

@@ -25,6 +25,7 @@ private:
     static void on_mouse_target(WebKitWebView*, WebKitHitTestResult*, guint modifiers, LinkHint* self);
     // Puts the hint in the corner the session chooses for where the pointer is.
     void place();
+    static gboolean on_child_position(GtkOverlay*, GtkWidget* child, GdkRectangle* allocation, LinkHint* self);
 
     GtkWidget* m_overlay;
     WebKitWebView* m_view;
@@ -32,6 +33,8 @@ private:
     GtkWidget* m_label = nullptr;
     // Where the pointer was last over the view, in the view's logical pixels.
     base::LogicalPosition m_pointer;
+    // Where the session last put the hint.
+    LinkHintPlace m_place;
 };
 
 } // namespace kavetta::platform::gtk
