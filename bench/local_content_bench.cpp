@@ -10,7 +10,7 @@
 
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::content {
 namespace {
 
 // The main window's creation URL, which decides the "Access-Control-Allow-Origin" header.
@@ -49,4 +49,4 @@ void build_loader_policy(benchmark::State& state)
 BENCHMARK(build_loader_policy);
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::content

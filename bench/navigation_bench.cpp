@@ -9,7 +9,7 @@
 
 #include <vector>
 
-namespace kavetta {
+namespace kavetta::policy {
 namespace {
 
 // What a working day's pages ask for: mostly the site itself, some local pages and about:blank frames,
@@ -59,4 +59,4 @@ BENCHMARK_CAPTURE(decide, main_window, policy::WindowKind::Main);
 BENCHMARK_CAPTURE(decide, pop_up_window, policy::WindowKind::PopUp);
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::policy

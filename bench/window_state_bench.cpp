@@ -5,7 +5,7 @@
 
 #include <benchmark/benchmark.h>
 
-namespace kavetta {
+namespace kavetta::persistence {
 namespace {
 
 // A file as a long-used installation has it: the main window's record, and records of labels that an
@@ -55,4 +55,4 @@ BENCHMARK(parse_window_state_file_rejected_at_the_end);
 BENCHMARK(write_window_state_file);
 
 } // namespace
-} // namespace kavetta
+} // namespace kavetta::persistence

@@ -23,11 +23,11 @@ std::string next_label(const app::App& app)
     return "page-" + std::to_string(app.next_page_number);
 }
 
-// A request from a page, each with a press of its own.
-platform::NewWindowRequest request_for(std::string target, const std::shared_ptr<int>& opener)
+// A request from a page with the press the test gives it, whose opener the test holds.
+platform::NewWindowRequest request_for(std::string target, const std::shared_ptr<int>& opener,
+                                       platform::UserAction press = 1)
 {
-    static platform::UserAction presses = 0;
-    return { std::move(target), std::nullopt, fake::fake_web_view_configuration(opener), ++presses };
+    return { std::move(target), std::nullopt, fake::fake_web_view_configuration(opener), press };
 }
 
 using Decided = NewWindowDecision::Kind;
@@ -128,16 +128,17 @@ TEST(PopUp, NumbersWindowsFromTheSharedCounterAndSpendsANumberOnAFailedBuild)
     std::uint64_t first = platform.app.next_page_number;
     auto label = [first](std::uint64_t offset) { return "page-" + std::to_string(first + offset); };
 
-    EXPECT_EQ(app::handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Create);
-    EXPECT_EQ(app::handle_new_window(platform.app, request_for(app::primary_site().href(), opener)).kind, Kind::Create);
+    EXPECT_EQ(app::handle_new_window(platform.app, request_for("about:blank", opener, 1)).kind, Kind::Create);
+    EXPECT_EQ(app::handle_new_window(platform.app, request_for(app::primary_site().href(), opener, 2)).kind,
+              Kind::Create);
     platform.shell.close_window(label(0));
     platform.shell.close_window(label(1));
 
     platform.shell.fail_create_window = true;
-    EXPECT_EQ(app::handle_new_window(platform.app, request_for("about:blank", opener)).kind, Kind::Refuse);
+    EXPECT_EQ(app::handle_new_window(platform.app, request_for("about:blank", opener, 3)).kind, Kind::Refuse);
     platform.shell.fail_create_window = false;
 
-    auto response = app::handle_new_window(platform.app, request_for("about:blank", opener));
+    auto response = app::handle_new_window(platform.app, request_for("about:blank", opener, 4));
     ASSERT_EQ(response.kind, Kind::Create);
     EXPECT_EQ(response.window->label(), label(3));
     EXPECT_EQ(platform.shell.requested_labels(), (std::vector<std::string> { label(0), label(1), label(2), label(3) }));
@@ -150,9 +151,7 @@ TEST(PopUp, GivesOneWindowOrHandOffForEachPressAndNoneWithout)
     fake::FakePlatform platform;
     auto opener = std::make_shared<int>();
     auto request = [&opener](std::string target, platform::UserAction press) {
-        auto made = request_for(std::move(target), opener);
-        made.user_action = press;
-        return made;
+        return request_for(std::move(target), opener, press);
     };
 
     EXPECT_EQ(app::handle_new_window(platform.app, request("about:blank", 0)).kind, Kind::Refuse);
