@@ -321,6 +321,24 @@ def test_a_sign_in_the_page_sent_itself_or_sent_to_another_origin_is_neither_off
     h.expect(after.width == before.width, f"the window went from {before.width} to {after.width} pixels wide")
 
 
+def test_the_offer_is_reached_with_f6_and_escape_closes_it_handing_the_keys_back_to_the_page(h):
+    _forget_all(h)
+    _serve_sign_in(h)
+    h.site.page("/home", title="Home", body="<p>Signed in</p>",
+                script="document.addEventListener('keydown', function (event) { e2eReport('key', event.key); });")
+    app, window = h.start_on_page("Sign in")
+    _sign_in(h, window, PASSWORD, "Home")
+    _wait_for_button(h, app, "Keep Password")
+    h.step("F6 to the offer, then Escape: the offer goes, nothing is kept, and the next key is the page's")
+    h.key(window, "F6")
+    h.key(window, "Escape")
+    wait_until("the offer to close", lambda: not _buttons(h, app, "Keep Password"))
+    h.expect(_kept(h) == [], f"Escape kept the sign-in: {_kept(h)}")
+    mark = h.report_mark()
+    h.key(window, "a")
+    h.wait_for_report_after(mark, "key", match=lambda r: r["data"] == "a")
+
+
 # The light desktop, a dark theme and a scale of two, in which the offer is looked at.
 LOOKS = [
     ("light", {}),

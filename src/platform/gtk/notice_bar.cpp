@@ -2,7 +2,11 @@
 
 namespace kavetta::platform::gtk {
 
-NoticeBar::NoticeBar(GtkWidget* box, GtkWidget* page, WindowEvents& events) : m_box(box), m_page(page), m_events(events)
+NoticeBar::NoticeBar(GtkWidget* box, GtkWidget* page, WebKitWebView* view, WindowEvents& events)
+    : m_box(box)
+    , m_page(page)
+    , m_view(view)
+    , m_events(events)
 {
 }
 
@@ -33,6 +37,8 @@ void NoticeBar::build()
     gtk_widget_show(m_retry);
     gtk_widget_show(m_close);
     g_signal_connect(m_bar, "response", G_CALLBACK(on_response), this);
+    // The bar's Escape asks to close it, which GTK carries out only for a bar with a Cancel button.
+    g_signal_connect_swapped(m_bar, "close", G_CALLBACK(+[](NoticeBar* self) { self->hide(); }), this);
     // Above the page, below the menu bar.
     gtk_box_pack_start(GTK_BOX(m_box), m_bar, FALSE, FALSE, 0);
     int page_position = 0;
@@ -57,8 +63,15 @@ void NoticeBar::show(const Notice& notice)
 
 void NoticeBar::hide()
 {
-    if (m_bar)
-        gtk_widget_hide(m_bar);
+    if (!m_bar)
+        return;
+    // The focus moves before the bar goes: GTK leaves a window whose focused widget was hidden with none, and
+    // the keys after a press on the notice, or its Escape, reached nothing.
+    GtkWidget* window = gtk_widget_get_toplevel(m_bar);
+    GtkWidget* focus = GTK_IS_WINDOW(window) ? gtk_window_get_focus(GTK_WINDOW(window)) : nullptr;
+    if (focus && gtk_widget_is_ancestor(focus, m_bar))
+        gtk_widget_grab_focus(GTK_WIDGET(m_view));
+    gtk_widget_hide(m_bar);
 }
 
 void NoticeBar::on_response(GtkInfoBar*, int response, NoticeBar* self)

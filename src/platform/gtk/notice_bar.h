@@ -3,16 +3,17 @@
 #include "platform/window_events.h"
 
 #include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
 
 namespace kavetta::platform::gtk {
 
 // The notice above the page, made when first needed: the session's message, a button that repeats a
 // load (none when the notice has no retry label), a labelled button that closes it (none without its label)
-// and a close button.
+// and a close button. Escape in the notice closes it; the focus in a notice that goes is the page's again.
 class NoticeBar {
 public:
-    // The notice goes into `box` just above `page`.
-    NoticeBar(GtkWidget* box, GtkWidget* page, WindowEvents& events);
+    // The notice goes into `box` just above `page`, which shows `view`.
+    NoticeBar(GtkWidget* box, GtkWidget* page, WebKitWebView* view, WindowEvents& events);
     NoticeBar(const NoticeBar&) = delete;
     NoticeBar& operator=(const NoticeBar&) = delete;
 
@@ -27,6 +28,7 @@ private:
 
     GtkWidget* m_box;
     GtkWidget* m_page;
+    WebKitWebView* m_view;
     WindowEvents& m_events;
     GtkWidget* m_bar = nullptr;
     GtkWidget* m_message = nullptr;

@@ -15,7 +15,7 @@ class PageBars {
 public:
     // The bars go into `box` just above `page`.
     PageBars(GtkWidget* box, GtkWidget* page, WebKitWebView* view, WindowEvents& events)
-        : m_notice(box, page, events)
+        : m_notice(box, page, view, events)
         , m_unresponsive(box, page, view, events)
     {
     }
