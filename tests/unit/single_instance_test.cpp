@@ -1,5 +1,6 @@
 #include "app/instance_message.h"
 #include "app/single_instance.h"
+#include "platform/desktop/unix_socket.h"
 
 #include "fake/case_name.h"
 #include "fake/temporary_directory.h"
@@ -380,6 +381,28 @@ TEST_F(SingleInstanceGuardTest, OfManyLaunchesAtOnceWithTheSharedPathTakenExactl
             leave_stale_socket(own_path());
         EXPECT_EQ(roles_of_launches_at_once(rendezvous()), "HHHHHHHHHR");
         EXPECT_TRUE(std::filesystem::is_regular_file(path()));
+    }
+}
+
+// The same when the own folder's path is longer than a socket address, also over a stale file there.
+TEST_F(SingleInstanceGuardTest, OfManyLaunchesAtOnceInAnOwnFolderWithALongPathExactlyOneRuns)
+{
+    const std::string deep = directory / std::string(120, 'o');
+    std::filesystem::create_directory(deep);
+    chmod(deep.c_str(), 0700);
+    std::ofstream(path()) << "not a socket";
+    const platform::desktop::InstanceRendezvous deep_rendezvous { path(), deep, platform::desktop::own_program_name() };
+    for (const bool stale : { false, true }) {
+        SCOPED_TRACE(stale ? "over a stale socket file" : "with nothing at the path");
+        std::filesystem::remove(deep + "/si.sock");
+        if (stale) {
+            const auto address = platform::desktop::SocketAddress::of(deep + "/si.sock");
+            ASSERT_TRUE(address);
+            const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+            ASSERT_EQ(bind(fd, address->get(), address->size()), 0);
+            close(fd);
+        }
+        EXPECT_EQ(roles_of_launches_at_once(deep_rendezvous), "HHHHHHHHHR");
     }
 }
 
