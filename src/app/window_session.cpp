@@ -133,6 +133,16 @@ void WindowSession::link_hovered(const std::string& link)
     m_window->show_link_hint(url ? policy::link_hint(m_app.sites, m_kind, *url) : std::string());
 }
 
+bool WindowSession::page_close_may_ask(platform::UserAction last_press)
+{
+    // A page that closes its window again and again would ask again as soon as the user chose to stay:
+    // it asks once for each of the user's presses in the window.
+    if (m_page_close_asked_at == last_press)
+        return false;
+    m_page_close_asked_at = last_press;
+    return true;
+}
+
 platform::LinkHintPlace WindowSession::link_hint_place(base::LogicalSize page, base::LogicalSize hint,
                                                        bool right_to_left, base::LogicalPosition pointer)
 {

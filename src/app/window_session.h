@@ -77,6 +77,7 @@ public:
 
     void link_opened_apart(const std::string& link, platform::UserAction action) override;
     void link_hovered(const std::string& link) override;
+    bool page_close_may_ask(platform::UserAction last_press) override;
     platform::LinkHintPlace link_hint_place(base::LogicalSize page, base::LogicalSize hint, bool right_to_left,
                                             base::LogicalPosition pointer) override;
     platform::FocusRegion next_focus(platform::FocusRegion current, const std::vector<platform::FocusRegion>& shown,
@@ -150,6 +151,8 @@ private:
     std::optional<std::pair<Clock::time_point, platform::UserAction>> m_download_chosen;
     // While the window's print dialog is open: one at a time.
     bool m_print_dialog_open = false;
+    // The last of the user's presses in the window when its page's close last asked the user.
+    std::optional<platform::UserAction> m_page_close_asked_at;
     // While a page shows one of its elements full screen; Escape is then the page's to end it.
     bool m_page_full_screen = false;
     // While the window is full screen at the user's word (F11, the menu) rather than a page's.

@@ -135,6 +135,9 @@ public:
     virtual void link_opened_apart(const std::string& link, UserAction action) = 0;
     // The pointer is over a link now, or over none (empty).
     virtual void link_hovered(const std::string& link) = 0;
+    // The page closes the window, whose close would end the run and so asks the user first: whether to
+    // ask, by the last of the user's presses in the window. No leaves the window as it is, unasked.
+    virtual bool page_close_may_ask(UserAction last_press) = 0;
     // Where the link's hint stands, from the page's size, the hint's own, the reading direction and where
     // the pointer is, all in the page's logical pixels.
     virtual LinkHintPlace link_hint_place(base::LogicalSize page, base::LogicalSize hint, bool right_to_left,

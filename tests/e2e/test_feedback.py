@@ -548,12 +548,14 @@ def test_a_pages_close_of_the_last_window_asks_first_while_a_download_runs(h):
     hold = threading.Event()
     h.site.route("/files/big", _attachment(b"x" * 8 * 1024 * 1024, "big.zip", cut_after=1024 * 1024, cut_hold=hold))
     h.site.page("/", title="Opener", on_click="window.open('/popup', 'downloads', 'width=600,height=400');")
-    # The pop-up's first click downloads; each later one closes it by script.
+    # The pop-up's first click downloads; each later one closes it by script, and the second goes on
+    # closing it every 100 ms.
     h.site.link_page("/popup", [h.url("/files/big")], title="Pop-up", script="""
 var e2eCloseClicks = 0;
 document.getElementById('e2e-link').addEventListener('click', function () {
   e2eCloseClicks += 1;
   if (e2eCloseClicks > 1) window.close();
+  if (e2eCloseClicks === 2) setInterval(function () { window.close(); }, 100);
 });
 """)
     app, window = h.start_on_page("Opener")
@@ -574,6 +576,12 @@ document.getElementById('e2e-link').addEventListener('click', function () {
     question = _quit_question(h, app, popup, "a download is")
     h.key(question, "Escape")
     wait_until("the question to go", lambda: question not in h.windows(pid=app.pid, visible=True))
+    h.expect(app.running() and h.is_viewable(popup), "the pop-up closed")
+
+    h.step("the page goes on closing its window: the user who chose to stay is not asked again")
+    time.sleep(1.5)
+    asked = [w for w in h.windows(pid=app.pid, visible=True) if w != popup]
+    h.expect(not asked, f"the question came back {len(asked)} time(s)")
     h.expect(app.running() and h.is_viewable(popup), "the pop-up closed")
 
     h.step("the page closes it again, and Quit in the question ends the run")

@@ -59,6 +59,7 @@ public:
     void find_bar_closed() override { }
     void link_opened_apart(const std::string&, UserAction) override { }
     void link_hovered(const std::string&) override { }
+    bool page_close_may_ask(UserAction) override { return true; }
     LinkHintPlace link_hint_place(base::LogicalSize, base::LogicalSize hint, bool, base::LogicalPosition) override
     {
         return { LinkHintSide::Start, hint.width };

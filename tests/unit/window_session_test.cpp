@@ -458,6 +458,15 @@ INSTANTIATE_TEST_SUITE_P(
                           EXPECT_EQ(std::ranges::count(other_window->commands(), "run_print_dialog"), 1);
                       },
                       [](Session& s) { EXPECT_EQ(std::ranges::count(s.window->commands(), "run_print_dialog"), 1); } },
+        SessionCase { "a_pages_close_that_would_end_the_run_asks_once_for_each_of_the_users_presses",
+                      policy::WindowKind::PopUp,
+                      [](Session& s) {
+                          EXPECT_TRUE(s.session->page_close_may_ask(0));
+                          EXPECT_FALSE(s.session->page_close_may_ask(0));
+                          EXPECT_TRUE(s.session->page_close_may_ask(3));
+                          EXPECT_FALSE(s.session->page_close_may_ask(3));
+                      },
+                      [](Session&) {} },
         SessionCase { "escape_leaves_the_windows_full_screen", policy::WindowKind::Main,
                       [](Session& s) { EXPECT_TRUE(s.session->escape_pressed(true, false)); },
                       [](Session& s) { EXPECT_TRUE(s.commanded("leave_full_screen")); } },

@@ -84,6 +84,8 @@ public:
     // Whether closing this window waits for the user's answer: it is the last window, and quitting
     // asks first. The question is then shown, and its Quit ends the run.
     bool asks_before_closing(WebWindow& window);
+    // Whether closing this window would ask first, without asking.
+    bool would_ask_before_closing(const WebWindow& window) const;
     // Brings every window's question about a web process that does not answer up to date: the hosts of
     // the pages of every window whose process does not answer, the main window's first.
     void ask_about_unresponsive_pages();

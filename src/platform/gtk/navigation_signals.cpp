@@ -105,9 +105,14 @@ void WebWindow::on_close(WebKitWebView*, WebWindow* self)
 {
     // The program never tries to close a view itself, so WebKit asks only for a page's window.close(); a
     // window no page may close stays as it is. The last window's close ends the run, and so asks first
-    // as the user's own close of it does; the window stays meanwhile.
-    if (!self->m_options.page_may_close || self->m_shell.asks_before_closing(*self))
+    // as the user's own close of it does, when the session lets the page ask; the window stays meanwhile.
+    if (!self->m_options.page_may_close)
         return;
+    if (self->m_shell.would_ask_before_closing(*self)) {
+        if (self->events().page_close_may_ask(self->m_keys->last_press()))
+            (void)self->m_shell.asks_before_closing(*self);
+        return;
+    }
     gtk_widget_destroy(GTK_WIDGET(self->m_window));
 }
 

@@ -19,6 +19,12 @@ void Shell::quit_by_user(GtkWindow* parent)
         quit();
 }
 
+bool Shell::would_ask_before_closing(const WebWindow& window) const
+{
+    return m_windows.size() == 1 && m_windows.front().get() == &window && m_quit_question
+        && m_quit_question(m_running_downloads->count).has_value();
+}
+
 bool Shell::asks_before_closing(WebWindow& window)
 {
     if (m_windows.size() != 1 || m_windows.front().get() != &window || !m_quit_question)
