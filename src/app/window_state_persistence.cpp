@@ -163,15 +163,18 @@ void WindowStatePersistence::on_window_state_event(Window& window, const platfor
     }
 
     if (const auto* resized = std::get_if<platform::WindowResized>(&event)) {
-        if (m_restoring)
-            return;
-        // Only a window that can be maximised at all is asked whether it is.
-        const bool counts_as_maximized = answers_yes(window.is_decorated()) && answers_yes(window.is_resizable())
-            && answers_yes(window.is_maximized());
-        if (answers_yes(window.is_minimized()) || counts_as_maximized || answers_yes(window.is_full_screen()))
+        if (m_restoring || answers_yes(window.is_minimized()) || answers_yes(window.is_full_screen()))
             return;
         auto record = m_window_state_cache.find(window.label());
         if (record == m_window_state_cache.end())
+            return;
+        // Whether it is maximised now, kept for a quit in full screen, where the window system may no
+        // longer say.
+        record->second.maximized = answers_yes(window.is_maximized());
+        // Only a window that can be maximised at all is asked whether it is.
+        const bool counts_as_maximized = answers_yes(window.is_decorated()) && answers_yes(window.is_resizable())
+            && answers_yes(window.is_maximized());
+        if (counts_as_maximized)
             return;
         auto measured = window.inner_size();
         const PhysicalSize size = measured ? *measured : resized->size;

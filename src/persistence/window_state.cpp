@@ -234,9 +234,10 @@ base::Result<void> refresh_window_state(const Window& window, SavedWindowRecord&
     auto full_screen = window.is_full_screen();
     if (!full_screen)
         return full_screen.error();
-    record.maximized = *maximized;
     // A full-screen window's size and place are the screen's, not the user's; as for a maximised window,
-    // those from before are kept.
+    // those from before are kept. The window system may also keep to itself that the window was
+    // maximised before it went full screen: it is then maximised as the record last saw it.
+    record.maximized = *maximized || (*full_screen && record.maximized);
     if (*maximized || *minimized || *full_screen)
         return {};
 

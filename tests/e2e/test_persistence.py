@@ -74,6 +74,29 @@ def test_a_window_quit_in_full_screen_comes_back_at_its_size_and_place_from_befo
     wait_until(f"the window back at {before}", lambda: h.geometry(window) == before)
 
 
+def test_a_window_maximised_then_quit_in_full_screen_comes_back_maximised(h):
+    app, window = h.start_on_page("Staff home")
+    h.move(window, 300, 200)
+    wait_until("the frame at (300, 200)", lambda: h.frame_position(window) == (300, 200))
+    time.sleep(0.5)
+
+    h.step("maximising the main window, taking it full screen with F11, then quitting")
+    h.maximize(window)
+    wait_until("the window to be maximised", lambda: h.is_maximized(window))
+    time.sleep(0.5)
+    h.key(window, "F11")
+    _wait_for_size(h, window, *SCREEN)
+    h.quit(app, window)
+    record = _main_record(h)
+    expected = {"maximized": True, "prev_x": 300, "prev_y": 200, "fullscreen": False}
+    seen = {name: record[name] for name in expected}
+    h.expect(seen == expected, f"the record holds {record}, expected {expected}")
+
+    h.step("starting again: the window is maximised")
+    app, window = h.start_on_page("Staff home")
+    wait_until("the window to be maximised", lambda: h.is_maximized(window))
+
+
 def test_maximised_main_window_comes_back_maximised(h):
     app, window = h.start_on_page("Staff home")
     first = h.geometry(window)

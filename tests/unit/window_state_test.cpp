@@ -732,6 +732,26 @@ TEST_F(WindowStatePersistenceTest, QuittingInFullScreenKeepsTheSizeAndPlaceFromB
               (WindowStateMap { { "main", { 1000, 700, 300, 200, 280, 180, false, true, true, false } } }));
 }
 
+TEST_F(WindowStatePersistenceTest, QuittingInFullScreenEnteredFromAMaximisedWindowKeepsItMaximised)
+{
+    persistence.install(platform.app);
+    FakeWindow& window = open_window();
+    window.position = { 400, 300 };
+    window.emit(WindowMoved { { 400, 300 } });
+    window.maximized = true;
+    window.position = { 0, 0 };
+    window.emit(WindowMoved { { 0, 0 } });
+    window.emit(WindowResized { { 1920, 1053 } });
+    // The window system tells of no maximised state while the window is full screen.
+    window.maximized = false;
+    window.full_screen = true;
+    window.emit(WindowResized { { 1920, 1080 } });
+    platform.shell.exit();
+    const SavedWindowRecord saved = parse_window_states(read_file(state_file()))->at("main");
+    EXPECT_TRUE(saved.maximized);
+    EXPECT_EQ((PhysicalPosition { saved.prev_x, saved.prev_y }), (PhysicalPosition { 400, 300 }));
+}
+
 // A maximised window goes back to where the user last had it outside full screen and maximised, also when
 // its maximising reported no move of its own (it was maximised in full screen).
 struct MaximizedPlaceCase {
