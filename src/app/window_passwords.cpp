@@ -37,7 +37,7 @@ void WindowPasswords::sign_in_form_shown(const platform::SignInForm& form)
         return;
     std::weak_ptr<WindowPasswords*> alive = m_alive;
     m_app.keyring->find(*origin,
-                        [alive, moment = m_moment, form, host = std::string(document->host().value_or(""))](
+                        [alive, moment = m_moment, origin = *origin, host = std::string(document->host().value_or(""))](
                             const std::optional<std::vector<platform::SavedSignIn>>& kept) {
                             auto self = alive.lock();
                             if (!self || (*self)->m_moment != moment || !kept || kept->empty())
@@ -45,7 +45,7 @@ void WindowPasswords::sign_in_form_shown(const platform::SignInForm& form)
                             WindowPasswords& passwords = **self;
                             // The site's latest kept sign-in: the page's form names no user to choose by.
                             passwords.m_to_fill = kept->front();
-                            passwords.m_fill_form = form;
+                            passwords.m_fill_origin = origin;
                             passwords.show(
                                 Offer::Fill,
                                 { .message = base::format_text(policy::program_texts.password_kept_for.translated(),
@@ -125,7 +125,7 @@ bool WindowPasswords::notice_pressed()
     case Offer::Fill:
         m_window->hide_notice();
         if (m_to_fill)
-            m_window->fill_sign_in(m_fill_form, *m_to_fill);
+            m_window->fill_sign_in(m_fill_origin, *m_to_fill);
         m_to_fill.reset();
         return true;
     }

@@ -37,11 +37,11 @@ private:
     App& m_app;
     platform::Window* m_window = nullptr;
     policy::SignInWatch m_watch;
-    // The notice shown, and what it offers: the sign-in to keep, or the one to fill into the form.
+    // The notice shown, and what it offers: the sign-in to keep, or the one to fill into a form of the origin.
     Offer m_offer = Offer::None;
     std::optional<policy::PasswordOffer> m_to_keep;
     std::optional<platform::SavedSignIn> m_to_fill;
-    platform::SignInForm m_fill_form;
+    std::string m_fill_origin;
     // Counts the pages committed and the notices replaced: a keyring's late answer about an earlier
     // page, or for a notice since replaced, shows nothing.
     unsigned m_moment = 0;

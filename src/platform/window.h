@@ -149,9 +149,10 @@ public:
     virtual void ask_to_resend_form(const FormResend& question) = 0;
     virtual void resend_form(const std::string& address) = 0;
     // Fills the kept sign-in into the top frame's sign-in form, as if the user had typed it, when the top
-    // frame still shows that form's document and the form still sends where it did; nothing reaches any other
-    // page or form.
-    virtual void fill_sign_in(const SignInForm& form, const SavedSignIn& sign_in) = 0;
+    // frame's document is still of the serialized origin and its form sends to that origin alone; nothing
+    // reaches a page or a form of any other origin, whatever the page did since the offer (it may change its
+    // address within its origin, or its form's action).
+    virtual void fill_sign_in(const std::string& origin, const SavedSignIn& sign_in) = 0;
     virtual void show_passing_notice(const PassingNotice& notice) = 0;
     virtual void hide_passing_notice() = 0;
     // The overlay at the bottom of the page that names the link under the pointer; an empty text hides it.

@@ -269,7 +269,15 @@ def test_a_sign_in_the_page_sent_itself_or_sent_to_another_origin_is_neither_off
                 body=SIGN_IN_FORM.replace('action="/login"', 'action="/any"').replace(
                     'id="user"', f'id="user" value="{long_name}"').format(error=""))
     h.site.route("/any", Response(status=302, headers=[("Location", "/home")]))
-    targets = [h.url(path) for path in ("/by-script", "/elsewhere", "/elsewhere", "/long")]
+    # Site sign-in pages whose script, once the offer to fill is made, changes the page's address within its
+    # origin, or has the form send to another site.
+    later = "setTimeout(function () {{ {change}; e2eReport('changed', 1); }}, 500);"
+    h.site.page("/moved", title="Sign in", body=SIGN_IN_FORM.format(error=""),
+                script=FIELD_WATCH + later.format(change="history.replaceState({}, '', '/moved?next=%2Fhome')"))
+    h.site.page("/retargeted", title="Sign in", body=SIGN_IN_FORM.format(error=""),
+                script=FIELD_WATCH + later.format(
+                    change=f"document.querySelector('form').action = {h.url('/login', host=h.other_host)!r}"))
+    targets = [h.url(path) for path in ("/by-script", "/elsewhere", "/elsewhere", "/moved", "/retargeted", "/long")]
     h.site.page("/", title="Start", script=f"var e2eTargets = {targets!r}; var e2eClicks = 0;",
                 on_click="window.open(e2eTargets[e2eClicks++], 'w' + e2eClicks);")
     app, window = h.start_on_page("Start")
@@ -304,6 +312,21 @@ def test_a_sign_in_the_page_sent_itself_or_sent_to_another_origin_is_neither_off
     _expect_no_button(h, app, "Fill In", "into a form that sends to another site")
     h.expect(not h.site.reports("seen")[mark:], "the page's fields were filled")
     close(pop_up)
+
+    for path, filled in (("/moved", True), ("/retargeted", False)):
+        h.step(f"a site page that changes {'its address' if filled else 'where its form sends'} after the offer:"
+               f" Fill In {'fills' if filled else 'fills nothing'}")
+        mark = h.report_mark()
+        pop_up = open_pop_up("Sign in")
+        _wait_for_button(h, app, "Fill In")
+        h.wait_for_report_after(mark, "changed")
+        press(h.desktop, app.pid, "push button", "Fill In", own_only=True)
+        if filled:
+            h.wait_for_report_after(mark, "seen", match=lambda r: r["data"] == [USER, PASSWORD])
+        else:
+            time.sleep(1)
+            h.expect(not h.site.reports("seen")[mark:], f"the fields were filled: {h.site.reports('seen')[mark:]}")
+        close(pop_up)
 
     h.step("a user name longer than the window is wide: the offer wraps it, and the window keeps its width")
     pop_up = open_pop_up("Sign in")

@@ -123,8 +123,7 @@ TEST(WindowPasswords, OffersToFillTheSitesSignInFormAndFillsOnlyAtThePressForTha
     EXPECT_TRUE(w.window->filled.empty()) << "filled before the press";
     w.session->notice_retry_pressed();
     ASSERT_EQ(w.window->filled.size(), 1U);
-    EXPECT_EQ(w.window->filled[0].first.document_address, Window::site("login"));
-    EXPECT_EQ(w.window->filled[0].first.destinations, std::vector<std::string> { Window::site("login") });
+    EXPECT_EQ(w.window->filled[0].first, fake::with_site_hosts("https://{primary}"));
     EXPECT_EQ(w.window->filled[0].second.user, "ana");
     EXPECT_EQ(w.window->filled[0].second.password, "secret");
 }

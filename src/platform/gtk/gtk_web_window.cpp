@@ -216,17 +216,13 @@ void WebWindow::resend_form(const std::string& address)
         nullptr);
 }
 
-void WebWindow::fill_sign_in(const SignInForm& form, const SavedSignIn& sign_in)
+void WebWindow::fill_sign_in(const std::string& origin, const SavedSignIn& sign_in)
 {
-    GVariantBuilder destinations;
-    g_variant_builder_init(&destinations, G_VARIANT_TYPE_STRING_ARRAY);
-    for (const std::string& destination : form.destinations)
-        g_variant_builder_add(&destinations, "s", destination.c_str());
     webkit_web_view_send_message_to_page(
         m_view,
-        webkit_user_message_new(page_messages::fill_message,
-                                g_variant_new(page_messages::fill_type, form.document_address.c_str(), &destinations,
-                                              sign_in.user.c_str(), sign_in.password.c_str())),
+        webkit_user_message_new(
+            page_messages::fill_message,
+            g_variant_new(page_messages::fill_type, origin.c_str(), sign_in.user.c_str(), sign_in.password.c_str())),
         nullptr, nullptr, nullptr);
 }
 

@@ -94,7 +94,7 @@ public:
     void hide_notice() override;
     void ask_to_resend_form(const FormResend& question) override;
     void resend_form(const std::string& address) override;
-    void fill_sign_in(const SignInForm& form, const SavedSignIn& sign_in) override;
+    void fill_sign_in(const std::string& origin, const SavedSignIn& sign_in) override;
     void show_passing_notice(const PassingNotice& notice) override;
     void hide_passing_notice() override;
     void show_link_hint(std::string_view text) override;

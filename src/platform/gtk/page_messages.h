@@ -48,9 +48,9 @@ inline constexpr char sign_in_sent_type[] = "(sasssb)";
 inline constexpr char sign_in_form_message[] = "kavetta.sign-in-form";
 inline constexpr char sign_in_form_type[] = "(sas)";
 // To a page, at the user's press: fill the user name and the password into the sign-in form of the top
-// frame's document, (sasss) — that document's address, which the page must still show, the addresses the
-// form must still send to, then the two values.
+// frame's document, (sss) — the serialized origin that the document, and every address the form sends to,
+// must still be of, then the two values.
 inline constexpr char fill_message[] = "kavetta.fill";
-inline constexpr char fill_type[] = "(sasss)";
+inline constexpr char fill_type[] = "(sss)";
 
 } // namespace kavetta::platform::gtk::page_messages

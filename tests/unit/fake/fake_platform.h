@@ -73,10 +73,10 @@ public:
     void hide_notice() override;
     void ask_to_resend_form(const platform::FormResend&) override { command("ask_to_resend_form"); }
     void resend_form(const std::string&) override { command("resend_form"); }
-    void fill_sign_in(const platform::SignInForm& form, const platform::SavedSignIn& sign_in) override
+    void fill_sign_in(const std::string& origin, const platform::SavedSignIn& sign_in) override
     {
         command("fill_sign_in");
-        filled.emplace_back(form, sign_in);
+        filled.emplace_back(origin, sign_in);
     }
     void show_passing_notice(const platform::PassingNotice& notice) override;
     void hide_passing_notice() override;
@@ -144,8 +144,8 @@ public:
 
     // The state the session's commands change.
     std::optional<platform::Notice> notice;
-    // The sign-ins fill_sign_in was given, with the form each was for.
-    std::vector<std::pair<platform::SignInForm, platform::SavedSignIn>> filled;
+    // The sign-ins fill_sign_in was given, with the origin of the form each was for.
+    std::vector<std::pair<std::string, platform::SavedSignIn>> filled;
     std::optional<platform::PassingNotice> passing_notice;
     std::string link_hint;
     std::string find_status_text;

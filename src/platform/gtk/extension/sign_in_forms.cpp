@@ -17,6 +17,8 @@ namespace messages = gtk::page_messages;
 // find(): the first sign-in form's user name field and password field in the document and where it sends,
 // [user, password, destinations], or null when it shows none. A form, or the document for fields outside a
 // form, with exactly one password field.
+// fillable(origin): what find() finds, when the document and every address its form sends to are of the
+// serialized origin; null otherwise.
 constexpr char sign_in_script[] = R"js((function () {
     'use strict';
     // The form's own properties, which no field named after them (an input named "action") can hide.
@@ -62,7 +64,12 @@ constexpr char sign_in_script[] = R"js((function () {
         }
         return null;
     };
-    return { read, find };
+    const fillable = (origin) => {
+        const found = find();
+        const of = (address) => new URL(address, document.baseURI).origin === origin;
+        return found && of(document.URL) && found[2].every(of) ? found : null;
+    };
+    return { read, find, fillable };
 })())js";
 
 // Runs one function of the script above, by name, with its argument (none when null) in the context, its
@@ -164,23 +171,18 @@ void fill_sign_in_form(WebKitFrame* frame, WebKitScriptWorld* world, GVariant* p
 {
     if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE(messages::fill_type)))
         return;
-    const char* document = nullptr;
-    g_autoptr(GVariant) offered = nullptr;
+    const char* origin = nullptr;
     const char* user = nullptr;
     const char* password = nullptr;
-    g_variant_get(parameters, "(&s@as&s&s)", &document, &offered, &user, &password);
-    // The page may have gone on to another document, of any origin, since the user was offered the fill.
-    if (!frame || g_strcmp0(webkit_frame_get_uri(frame), document) != 0)
+    g_variant_get(parameters, "(&s&s&s)", &origin, &user, &password);
+    if (!frame)
         return;
+    // The page may have gone on to a document of another origin since the user was offered the fill, or its
+    // script have changed where the form sends: then nothing is filled.
     GRefPtr<JSCContext> context(webkit_frame_get_js_context_for_script_world(frame, world));
-    GRefPtr<JSCValue> fields = call_script(context.get(), "find", nullptr);
+    GRefPtr<JSCValue> origin_value(jsc_value_new_string(context.get(), origin));
+    GRefPtr<JSCValue> fields = call_script(context.get(), "fillable", origin_value.get());
     if (!fields || !jsc_value_is_array(fields.get()))
-        return;
-    // Nor does its script get a kept password by changing where the form sends after the offer.
-    GVariantBuilder destinations;
-    add_texts(&destinations, item(fields.get(), 2).get());
-    g_autoptr(GVariant) sends_to = g_variant_ref_sink(g_variant_builder_end(&destinations));
-    if (!g_variant_equal(sends_to, offered))
         return;
     webkit_web_form_manager_input_element_auto_fill(item(fields.get(), 0).get(), user);
     webkit_web_form_manager_input_element_auto_fill(item(fields.get(), 1).get(), password);
