@@ -185,7 +185,9 @@ def test_a_sign_in_that_succeeded_is_offered_once_kept_in_the_keyring_and_filled
     h.wait_for_report_after(mark, "load", match=lambda r: r["data"]["title"] == "Home")
     _expect_no_button(h, app, "Keep Password", "for a sign-in the keyring already keeps")
     h.quit(app, window)
-    holding = _files_holding(h.home, PASSWORD)
+    # The home folder holds the program's and the engine's files, the runtime folder their sockets and the
+    # engine's sandbox.
+    holding = _files_holding(h.home, PASSWORD) + _files_holding(h.runtime_dir, PASSWORD)
     h.expect(not holding, f"the password is in the program's files: {holding}")
 
 
