@@ -51,7 +51,7 @@ void Shell::tell_display_lost()
     // The display has gone: the exit event sees no open window, since none can be asked where it is any
     // more, and so the state last recorded of each is written; then the socket file is removed.
     if (the_shell) {
-        the_shell->m_display_lost = true;
+        the_shell->m_run.display_lost = true;
         for (auto& handler : the_shell->m_exit)
             handler();
     }
@@ -153,7 +153,7 @@ base::Result<Window*> Shell::create_window(WindowOptions options)
 
 std::vector<Window*> Shell::windows()
 {
-    if (m_display_lost)
+    if (m_run.display_lost)
         return {};
     std::vector<Window*> list;
     for (auto& window : m_windows)
@@ -180,7 +180,7 @@ WebWindow* Shell::window_for_view(WebKitWebView* view) const
 void Shell::forget_window(WebWindow* window)
 {
     std::erase_if(m_windows, [window](const auto& owned) { return owned.get() == window; });
-    if (m_windows.empty() && m_running)
+    if (m_windows.empty() && m_run.running)
         quit();
 }
 
@@ -259,21 +259,21 @@ base::Result<void> Shell::run(std::function<base::Result<void>()> setup)
             auto* set_up = static_cast<SetUp*>(data);
             auto result = set_up->step();
             if (!result) {
-                set_up->shell->m_setup_error = result.error();
+                set_up->shell->m_run.setup_error = result.error();
                 gtk_main_quit();
                 return G_SOURCE_REMOVE;
             }
-            set_up->shell->m_set_up = true;
-            if (set_up->shell->m_quit_requested)
+            set_up->shell->m_run.set_up = true;
+            if (set_up->shell->m_run.quit_requested)
                 set_up->shell->quit();
             return G_SOURCE_REMOVE;
         },
         new SetUp { this, std::move(setup) }, [](gpointer data) { delete static_cast<SetUp*>(data); });
-    m_running = true;
+    m_run.running = true;
     gtk_main();
-    m_running = false;
-    if (m_setup_error)
-        return *m_setup_error;
+    m_run.running = false;
+    if (m_run.setup_error)
+        return *m_run.setup_error;
     for (auto& window : m_windows)
         window->flush_geometry();
     for (auto& handler : m_exit)
@@ -283,8 +283,8 @@ base::Result<void> Shell::run(std::function<base::Result<void>()> setup)
 
 void Shell::quit()
 {
-    m_quit_requested = true;
-    if (!m_set_up || gtk_main_level() == 0)
+    m_run.quit_requested = true;
+    if (!m_run.set_up || gtk_main_level() == 0)
         return;
     gtk_main_quit();
     // A modal dialog (the print dialog) runs a loop of its own, and the run cannot end before that loop

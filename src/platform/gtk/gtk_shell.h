@@ -100,6 +100,36 @@ private:
     // Tells the exit event, once the display has gone.
     static void tell_display_lost();
 
+    void show_quit_question(GtkWindow* parent, const QuitQuestion& question);
+    // Brings the quit question that is open up to the downloads running now.
+    void ask_again_about_quitting();
+
+    // The menu the program gave, the handlers of its commands, and the list of its keyboard shortcuts
+    // while that is open (one at a time).
+    struct MenuState {
+        platform::Menu model;
+        std::function<void(std::string_view)> on_menu_event;
+        std::function<void(Window&, std::string_view)> on_pointer_command;
+        GtkWidget* shortcuts_window = nullptr;
+    };
+    // The logic's question before a quit that would stop running downloads, and its dialog while it is
+    // shown (one at a time).
+    struct QuitState {
+        std::function<std::optional<QuitQuestion>(unsigned)> question;
+        GtkWidget* dialog = nullptr;
+    };
+    // Where the run is.
+    struct RunState {
+        bool running = false;
+        bool set_up = false;
+        // A quit asked for before the set-up step ended, carried out once it has.
+        bool quit_requested = false;
+        // The set-up step's failure, which ends the run.
+        std::optional<base::Error> setup_error;
+        // Set once the display has gone: from then on no window can be asked anything.
+        bool display_lost = false;
+    };
+
     const AppSettings& m_settings;
     UserDirs m_dirs;
     BackendServices m_services;
@@ -107,27 +137,12 @@ private:
     std::vector<std::unique_ptr<WebWindow>> m_windows;
     std::vector<std::function<void(Window&)>> m_window_created;
     std::vector<std::function<void()>> m_exit;
-    platform::Menu m_menu;
-    std::function<void(std::string_view)> m_on_menu_event;
-    std::function<void(Window&, std::string_view)> m_on_pointer_command;
-    bool m_running = false;
-    bool m_set_up = false;
-    bool m_quit_requested = false;
-    // The set-up step's failure, which ends the run.
-    std::optional<base::Error> m_setup_error;
-    // Set once the display has gone: from then on no window can be asked anything.
-    bool m_display_lost = false;
+    MenuState m_menu;
+    QuitState m_quit;
+    RunState m_run;
     UserAction m_user_actions = 0;
     std::map<std::string, GRefPtr<GTlsCertificate>> m_certificates;
-    std::function<std::optional<QuitQuestion>(unsigned)> m_quit_question;
-    void show_quit_question(GtkWindow* parent, const QuitQuestion& question);
-    // Brings the quit question that is open up to the downloads running now.
-    void ask_again_about_quitting();
     std::shared_ptr<RunningDownloads> m_running_downloads = std::make_shared<RunningDownloads>();
-    // The list of the keyboard shortcuts while it is open: one at a time.
-    GtkWidget* m_shortcuts_window = nullptr;
-    // The quit question while it is shown: one at a time.
-    GtkWidget* m_quit_dialog = nullptr;
 };
 
 } // namespace kavetta::platform::gtk

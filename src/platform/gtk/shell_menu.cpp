@@ -13,33 +13,33 @@ namespace kavetta::platform::gtk {
 void Shell::set_menu(platform::Menu menu, std::function<void(std::string_view id)> on_menu_event,
                      std::function<void(Window& target, std::string_view id)> on_pointer_command)
 {
-    m_menu = std::move(menu);
-    m_on_menu_event = std::move(on_menu_event);
-    m_on_pointer_command = std::move(on_pointer_command);
+    m_menu.model = std::move(menu);
+    m_menu.on_menu_event = std::move(on_menu_event);
+    m_menu.on_pointer_command = std::move(on_pointer_command);
 }
 
 GtkWidget* Shell::attach_menu_bar(WebWindow& window, GtkWidget* box)
 {
-    if (m_menu.submenus.empty())
+    if (m_menu.model.submenus.empty())
         return nullptr;
     GRefPtr<GtkAccelGroup> accelerators(gtk_accel_group_new());
     gtk_window_add_accel_group(window.gtk_window(), accelerators.get());
     MenuActions actions;
     actions.on_application_item = [this](std::string_view id) {
-        if (m_on_menu_event)
-            m_on_menu_event(id);
+        if (m_menu.on_menu_event)
+            m_menu.on_menu_event(id);
     };
     actions.about = [this, &window] { show_about_dialog(window.gtk_window(), m_settings); };
     actions.quit = [this, &window] { quit_by_user(window.gtk_window()); };
     actions.shown_entries = m_services.shown_entries;
     actions.page_takes_keys_first = [&window] { return window.page_takes_keys_first(); };
-    GtkWidget* bar = build_gtk_menu_bar(m_menu, window.gtk_window(), accelerators.get(), actions);
+    GtkWidget* bar = build_gtk_menu_bar(m_menu.model, window.gtk_window(), accelerators.get(), actions);
     // The view may outlive its window for a moment, so the window is looked up when the pointer acts.
-    connect_pointer_bindings(m_menu, GTK_WIDGET(window.web_view()),
+    connect_pointer_bindings(m_menu.model, GTK_WIDGET(window.web_view()),
                              [this, view = window.web_view()](std::string_view id) {
                                  WebWindow* target = window_for_view(view);
-                                 if (target && m_on_pointer_command)
-                                     m_on_pointer_command(*target, id);
+                                 if (target && m_menu.on_pointer_command)
+                                     m_menu.on_pointer_command(*target, id);
                              });
     gtk_box_pack_start(GTK_BOX(box), bar, FALSE, FALSE, 0);
     return bar;
@@ -47,12 +47,13 @@ GtkWidget* Shell::attach_menu_bar(WebWindow& window, GtkWidget* box)
 
 void Shell::show_keyboard_shortcuts(GtkWindow* parent)
 {
-    if (!m_shortcuts_window && m_services.shown_entries) {
-        m_shortcuts_window = build_shortcuts_window(m_menu, parent, m_services.shown_entries);
-        g_object_add_weak_pointer(G_OBJECT(m_shortcuts_window), reinterpret_cast<gpointer*>(&m_shortcuts_window));
+    if (!m_menu.shortcuts_window && m_services.shown_entries) {
+        m_menu.shortcuts_window = build_shortcuts_window(m_menu.model, parent, m_services.shown_entries);
+        g_object_add_weak_pointer(G_OBJECT(m_menu.shortcuts_window),
+                                  reinterpret_cast<gpointer*>(&m_menu.shortcuts_window));
     }
-    if (m_shortcuts_window)
-        gtk_window_present(GTK_WINDOW(m_shortcuts_window));
+    if (m_menu.shortcuts_window)
+        gtk_window_present(GTK_WINDOW(m_menu.shortcuts_window));
 }
 
 void Shell::show_command_state(WebWindow& window)
