@@ -57,8 +57,7 @@ platform::ResponseHandling WindowSession::response_arrived(const platform::Respo
 {
     // A response comes only for a navigation that was allowed, so its address has parsed before.
     auto url = base::Url::parse(response.address);
-    return url ? policy::decide_response(*url, response.view_can_show, response.status)
-               : platform::ResponseHandling::Refuse;
+    return url ? policy::decide_response(*url, response) : platform::ResponseHandling::Refuse;
 }
 
 platform::NewWindowResponse WindowSession::new_window_requested(platform::NewWindowAsk ask)

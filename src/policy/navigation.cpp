@@ -109,16 +109,16 @@ NavigationDecision navigation_start_decision(const NavigationSurroundings& surro
     return decision;
 }
 
-platform::ResponseHandling decide_response(const base::Url& address, bool view_can_show, unsigned status)
+platform::ResponseHandling decide_response(const base::Url& address, const platform::Response& response)
 {
     using platform::ResponseHandling;
     if (address.scheme() == "data")
         return ResponseHandling::Refuse;
     // "No content" answers a request that only tells the server something: there is no file to save,
     // and the page that asked stays, whatever type the answer names.
-    if (status == 204 || status == 205)
+    if (response.status == 204 || response.status == 205)
         return ResponseHandling::Refuse;
-    return view_can_show ? ResponseHandling::Open : ResponseHandling::Download;
+    return response.view_can_show ? ResponseHandling::Open : ResponseHandling::Download;
 }
 
 } // namespace kavetta::policy

@@ -83,7 +83,9 @@ NavigationDecision navigation_start_decision(const NavigationSurroundings& surro
 bool shows_site_or_local_page(const Sites& sites, std::string_view shown_address);
 
 // A response the view cannot show becomes a download; the response of a "data" address, and one with no
-// content (HTTP status 204 or 205), is refused.
-platform::ResponseHandling decide_response(const base::Url& address, bool view_can_show, unsigned status);
+// content (HTTP status 204 or 205), is refused. `address` is the response's own address, parsed; the
+// rest is read from the record as the web view tells it, so that what a new rule needs of a response
+// reaches it by a field of the record.
+platform::ResponseHandling decide_response(const base::Url& address, const platform::Response& response);
 
 } // namespace kavetta::policy

@@ -465,8 +465,8 @@ TEST_P(NavigationDataAddress, LetsDataAddressesStartOnlyToRefuseThemWhenTheyWoul
         EXPECT_EQ(decision.allow, c.starts) << address_text;
         EXPECT_FALSE(decision.hand_off) << address_text << " was handed off";
     }
-    EXPECT_EQ(decide_response(*address, true, 200), c.shown) << address_text;
-    EXPECT_EQ(decide_response(*address, false, 200), c.unshowable) << address_text;
+    EXPECT_EQ(decide_response(*address, { address_text, 200, true }), c.shown) << address_text;
+    EXPECT_EQ(decide_response(*address, { address_text, 200, false }), c.unshowable) << address_text;
 }
 
 // The site's own pages are addressed from its root, which is all a site address may be.
@@ -510,7 +510,7 @@ TEST_P(NavigationResponseStatus, KeepsThePageForAResponseWithNoContent)
     for (const auto& address : { site + "mark-read", "blob:" + site + "3f1d" }) {
         auto url = base::Url::parse(address);
         ASSERT_TRUE(url) << address;
-        EXPECT_EQ(decide_response(*url, c.view_can_show, c.status), c.handling)
+        EXPECT_EQ(decide_response(*url, { address, c.status, c.view_can_show }), c.handling)
             << address << " answered " << c.status << (c.view_can_show ? " (showable)" : " (not showable)");
     }
 }
