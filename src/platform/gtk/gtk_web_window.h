@@ -8,7 +8,7 @@
 #include "platform/gtk/key_returns.h"
 #include "platform/gtk/page_bars.h"
 #include "platform/gtk/page_overlays.h"
-#include "platform/gtk/sign_in_dialog.h"
+#include "platform/gtk/sign_in_questions.h"
 #include "platform/gtk/window_geometry.h"
 #include "platform/page_loads.h"
 #include "platform/shell.h"

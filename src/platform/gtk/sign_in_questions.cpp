@@ -1,4 +1,4 @@
-#include "platform/gtk/sign_in_dialog.h"
+#include "platform/gtk/sign_in_questions.h"
 
 #include "platform/gtk/desktop_certificates.h"
 #include "platform/gtk/gtk_shell.h"
