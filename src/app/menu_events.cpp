@@ -51,6 +51,8 @@ void handle_menu_event(App& app, std::string_view id)
     if (id == platform::command_id(platform::Command::ForgetPasswords)) {
         // The window that has the focus once the keyring has answered says how it went; none without one.
         auto tell = [&app](bool forgotten) {
+            if (forgotten)
+                app.password_offers_made.clear();
             if (platform::Window* window = focused_window(app.shell))
                 window->show_passing_notice(policy::passwords_forgotten_notice(forgotten));
         };

@@ -116,10 +116,16 @@ bool WindowPasswords::notice_pressed()
     case Offer::None: return false;
     case Offer::Keep:
         m_window->hide_notice();
-        if (m_to_keep && m_app.keyring)
-            m_app.keyring->keep(m_to_keep->origin, m_to_keep->sign_in, [](bool) {
-                // A sign-in the keyring did not keep leaves nothing to tell: the user signs in as before.
+        if (m_to_keep && m_app.keyring) {
+            // The keyring may have been locked or ended since it answered the offer's look-up; the user
+            // who chose to keep the password is told that it was not kept.
+            std::weak_ptr<WindowPasswords*> alive = m_alive;
+            m_app.keyring->keep(m_to_keep->origin, m_to_keep->sign_in, [alive](bool kept) {
+                auto self = alive.lock();
+                if (self && !kept)
+                    (*self)->m_window->show_passing_notice(policy::password_not_kept_notice());
             });
+        }
         m_to_keep.reset();
         return true;
     case Offer::Fill:

@@ -81,11 +81,21 @@ std::optional<std::string> fill_origin(const Sites& sites, const base::Url& docu
     return document.origin().serialize();
 }
 
+namespace {
+
+constexpr std::chrono::seconds keyring_notice_shown_for(4);
+
+} // namespace
+
 platform::PassingNotice passwords_forgotten_notice(bool forgotten)
 {
-    constexpr std::chrono::seconds shown_for(4);
     return { .message = forgotten ? program_texts.passwords_forgotten : program_texts.passwords_not_forgotten,
-             .shown_for = shown_for };
+             .shown_for = keyring_notice_shown_for };
+}
+
+platform::PassingNotice password_not_kept_notice()
+{
+    return { .message = program_texts.password_not_kept, .shown_for = keyring_notice_shown_for };
 }
 
 } // namespace kavetta::policy

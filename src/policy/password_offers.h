@@ -38,6 +38,8 @@ class PasswordOffersMade {
 public:
     bool made(const PasswordOffer& offer) const;
     void note(const PasswordOffer& offer);
+    // Once the kept sign-ins are forgotten, each may be offered again.
+    void clear() { m_made.clear(); }
 
 private:
     std::set<std::pair<std::string, std::string>> m_made;
@@ -80,5 +82,7 @@ std::optional<std::string> fill_origin(const Sites& sites, const base::Url& docu
 // that the kept sign-ins are gone, or that the keyring could not be reached (absent, locked or silent),
 // so that nothing was forgotten.
 platform::PassingNotice passwords_forgotten_notice(bool forgotten);
+// The notice after Keep Password when the keyring kept nothing.
+platform::PassingNotice password_not_kept_notice();
 
 } // namespace kavetta::policy

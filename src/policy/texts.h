@@ -176,6 +176,8 @@ struct ProgramTexts {
     // Said for a while after the menu's Forget Saved Passwords: done, or the keyring could not be reached.
     Text passwords_forgotten;
     Text passwords_not_forgotten;
+    // Said for a while after Keep Password, when the keyring kept nothing.
+    Text password_not_kept;
 };
 
 inline constexpr ProgramTexts program_texts {
@@ -389,6 +391,9 @@ inline constexpr ProgramTexts program_texts {
     /* Translators: shown for a few seconds after the menu's Forget Saved Passwords, when the desktop's
        keyring is missing, locked or does not answer. */
     .passwords_not_forgotten = N_("The keyring could not be reached: no saved password was forgotten."),
+    /* Translators: shown for a few seconds after the notice's Keep Password, when the desktop's keyring is
+       missing, locked or does not answer. */
+    .password_not_kept = N_("The keyring could not be reached: the password was not kept."),
 };
 
 // The program's words that stay English, as po/untranslated.txt says why: the descriptions of failures

@@ -1,7 +1,9 @@
+#include "app/menu_events.h"
 #include "app/window_session.h"
 
 #include "fake/fake_platform.h"
 #include "fake/site_hosts.h"
+#include "policy/texts.h"
 
 #include <gtest/gtest.h>
 #include <memory>
@@ -98,6 +100,31 @@ TEST(WindowPasswords, OffersNothingForARefusedSignInNorWithoutAKeyringNorTwiceIn
     second.sign_in(Window::site("login"), Window::site("home"));
     second.keyring.answer();
     EXPECT_FALSE(second.window->notice) << "offered a second time in the run";
+}
+
+TEST(WindowPasswords, AKeepTheKeyringFailsIsToldAndForgettingLetsTheSignInBeOfferedAgain)
+{
+    fake::FakePlatform platform;
+    Window w(platform);
+    w.sign_in(Window::site("login"), Window::site("home"));
+    w.keyring.answer();
+    ASSERT_TRUE(w.offers("Keep Password"));
+    // The keyring was locked or ended between the offer and the press.
+    w.keyring.absent = true;
+    w.session->notice_retry_pressed();
+    EXPECT_FALSE(w.window->passing_notice) << "told before the keyring answered";
+    w.keyring.answer();
+    ASSERT_TRUE(w.window->passing_notice) << "a password not kept was told as nothing";
+    EXPECT_EQ(w.window->passing_notice->message, std::string(policy::program_texts.password_not_kept));
+
+    // Once the kept passwords are forgotten, the same sign-in is offered again.
+    w.keyring.absent = false;
+    w.window->focused = true;
+    app::handle_menu_event(platform.app, "forget_passwords");
+    w.keyring.answer();
+    w.sign_in(Window::site("login"), Window::site("home"));
+    w.keyring.answer();
+    EXPECT_TRUE(w.offers("Keep Password")) << "not offered again after the passwords were forgotten";
 }
 
 TEST(WindowPasswords, ALateAnswerOfTheKeyringAboutAPageLeftShowsNothing)
