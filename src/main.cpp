@@ -20,7 +20,6 @@
 #include "platform/application_shell.h"
 #include "platform/desktop/freedesktop_file_viewer.h"
 #include "platform/desktop/process_launcher.h"
-#include "platform/desktop/secret_keyring.h"
 #include "platform/desktop/user_dirs.h"
 #include "policy/quitting.h"
 #include "policy/texts.h"
@@ -104,8 +103,7 @@ int main(int argc, char** argv)
     platform::desktop::FreedesktopFileViewer file_viewer(launcher);
     app::GatheredReveals reveals(**shell, file_viewer);
     app::App app { settings, app::site_addresses(), **shell, launcher, reveals, dirs };
-    platform::desktop::SecretKeyring keyring { std::string(settings.app_id) };
-    app.keyring = &keyring;
+    app.keyring = &(*shell)->keyring();
 
     window_state.install(app);
     // The instance lock goes at the exit event, after the window state is saved and while the

@@ -2,6 +2,7 @@
 
 #include "base/result.h"
 #include "platform/app_settings.h"
+#include "platform/keyring.h"
 #include "platform/launcher.h"
 #include "platform/local_content.h"
 #include "platform/menu.h"
@@ -37,6 +38,9 @@ public:
     // or a quit arrives; then the exit event. A set-up step that fails ends the run at once with its
     // error, without the exit event: the caller ends the process with the message.
     virtual base::Result<void> run(std::function<base::Result<void>()> setup) = 0;
+    // The desktop's keyring, where the sign-ins the user chose to keep are. The backend brings it, so that
+    // a launch that hands over to the running copy never loads the keyring's libraries.
+    virtual Keyring& keyring() = 0;
     // Ends the run the way the menu's Quit does. A quit that comes before the set-up step has run (a
     // request of the system during start-up) is carried out right after it, so that the main window's
     // state and the site's marker are written as on any other quit.

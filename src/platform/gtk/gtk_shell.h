@@ -3,6 +3,7 @@
 #include "platform/app_settings.h"
 #include "platform/application_shell.h"
 #include "platform/gtk/gtk_web_window.h"
+#include "platform/gtk/secret_keyring.h"
 #include "platform/menu.h"
 #include "platform/user_dirs.h"
 
@@ -59,6 +60,7 @@ public:
     void set_menu(platform::Menu menu, std::function<void(std::string_view id)> on_menu_event,
                   std::function<void(Window& target, std::string_view id)> on_pointer_command) override;
     base::Result<void> run(std::function<base::Result<void>()> setup) override;
+    Keyring& keyring() override { return m_keyring; }
     void quit() override;
     void set_quit_question(std::function<std::optional<QuitQuestion>(unsigned running_downloads)> question) override;
 
@@ -142,6 +144,7 @@ private:
     RunState m_run;
     UserAction m_user_actions = 0;
     std::map<std::string, GRefPtr<GTlsCertificate>> m_certificates;
+    SecretKeyring m_keyring { std::string(m_settings.app_id) };
     std::shared_ptr<RunningDownloads> m_running_downloads = std::make_shared<RunningDownloads>();
 };
 

@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-namespace kavetta::platform::desktop {
+namespace kavetta::platform::gtk {
 
 // The desktop's keyring through libsecret (the Secret Service on the session bus: GNOME Keyring, KWallet):
 // each sign-in an item of the program's own schema, named after the application identifier, under the
@@ -30,4 +30,4 @@ private:
     std::unique_ptr<Schema> m_schema;
 };
 
-} // namespace kavetta::platform::desktop
+} // namespace kavetta::platform::gtk

@@ -1,11 +1,11 @@
-#include "platform/desktop/secret_keyring.h"
+#include "platform/gtk/secret_keyring.h"
 
 #include <algorithm>
 #include <libsecret/secret.h>
 #include <memory>
 #include <utility>
 
-namespace kavetta::platform::desktop {
+namespace kavetta::platform::gtk {
 
 namespace {
 
@@ -194,4 +194,4 @@ void SecretKeyring::forget_all(std::function<void(bool)> done)
         call.release());
 }
 
-} // namespace kavetta::platform::desktop
+} // namespace kavetta::platform::gtk
