@@ -16,6 +16,11 @@ void PasswordOffersMade::note(const PasswordOffer& offer)
     m_made.emplace(offer.origin, offer.sign_in.user);
 }
 
+void PasswordOffersMade::kept(const PasswordOffer& offer)
+{
+    m_made.erase({ offer.origin, offer.sign_in.user });
+}
+
 void SignInWatch::sign_in_sent(const Sites& sites, const SentSignIn& sent)
 {
     auto origin = fill_origin(sites, sent.document, sent.destinations);

@@ -33,11 +33,15 @@ struct PasswordOffer {
 };
 
 // The sign-ins offered in this run, by origin and user name, shared by every window: each is offered once,
-// whatever the user answered.
+// whatever the user answered, unless the keyring kept it.
 class PasswordOffersMade {
 public:
     bool made(const PasswordOffer& offer) const;
     void note(const PasswordOffer& offer);
+    // Once the keyring keeps the user's sign-in, the keyring says whether to offer it: the same password
+    // is not offered again, and a new one (the user changed it on the site) is, so that the keyring does
+    // not go on filling in the old one.
+    void kept(const PasswordOffer& offer);
     // Once the kept sign-ins are forgotten, each may be offered again.
     void clear() { m_made.clear(); }
 

@@ -17,6 +17,8 @@ from harness.util import run
 USER = "staff.member"
 PASSWORD = "Corr3ct-horse-7781"
 WRONG = "wrong-password-5512"
+# The password after the user changed it on the site's own page, as a web application's password change does.
+CHANGED = "N3w-battery-staple-0442"
 # How long a window is watched for an offer that must not come: the keyring answers in milliseconds.
 SETTLE = 2.5
 
@@ -48,16 +50,18 @@ def _sign_in_page(error=""):
     return page_html("Sign in", SIGN_IN_FORM.format(error=error), FIELD_WATCH)
 
 
-def _serve_sign_in(h, host=None, path="/"):
+def _serve_sign_in(h, host=None, path="/", account=None):
     """The sign-in of a web application: the form at `path`, sent to "/login", which answers a right password
-    with a redirect to "/home" and a wrong one with the form again, as a refused sign-in does."""
+    with a redirect to "/home" and a wrong one with the form again, as a refused sign-in does. `account`, a
+    dict, holds the right password under "password" (PASSWORD unless it says otherwise), so that a test can
+    change it as the site's password change does."""
     h.site.route(path, Response(body=_sign_in_page()), host)
 
     def login(request):
         if request.method != "POST":
             return Response(body=_sign_in_page())
         form = urllib.parse.parse_qs(request.body.decode())
-        if form.get("username") == [USER] and form.get("password") == [PASSWORD]:
+        if form.get("username") == [USER] and form.get("password") == [(account or {}).get("password", PASSWORD)]:
             return Response(status=302, headers=[("Location", "/home")])
         return Response(body=_sign_in_page("The user name or the password was not accepted."))
 
@@ -148,7 +152,8 @@ def _files_holding(root, text):
 
 def test_a_sign_in_that_succeeded_is_offered_once_kept_in_the_keyring_and_filled_at_the_users_press(h):
     _forget_all(h)
-    _serve_sign_in(h)
+    account = {"password": PASSWORD}
+    _serve_sign_in(h, account=account)
     app, window = h.start_on_page("Sign in")
     origin = h.url("/").rstrip("/")
 
@@ -184,10 +189,19 @@ def test_a_sign_in_that_succeeded_is_offered_once_kept_in_the_keyring_and_filled
     h.key(window, "Return")
     h.wait_for_report_after(mark, "load", match=lambda r: r["data"]["title"] == "Home")
     _expect_no_button(h, app, "Keep Password", "for a sign-in the keyring already keeps")
+
+    h.step("the password changed on the site: signing in with the new one offers to keep it in the old one's place")
+    account["password"] = CHANGED
+    _to_sign_in_page(h, window)
+    _sign_in(h, window, CHANGED, "Home")
+    _wait_for_button(h, app, "Keep Password")
+    press(h.desktop, app.pid, "push button", "Keep Password", own_only=True)
+    wait_until("the keyring to keep the new password alone", lambda: _kept(h) == [(origin, USER, CHANGED)])
     h.quit(app, window)
     # The home folder holds the program's and the engine's files, the runtime folder their sockets and the
     # engine's sandbox.
-    holding = _files_holding(h.home, PASSWORD) + _files_holding(h.runtime_dir, PASSWORD)
+    holding = [path for password in (PASSWORD, CHANGED)
+               for path in _files_holding(h.home, password) + _files_holding(h.runtime_dir, password)]
     h.expect(not holding, f"the password is in the program's files: {holding}")
 
 

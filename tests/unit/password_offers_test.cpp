@@ -195,6 +195,18 @@ TEST(PasswordOffersMade, CountsAnOfferByItsOriginAndUser)
     EXPECT_FALSE(made.made(other_origin));
 }
 
+TEST(PasswordOffersMade, LeavesAKeptSignInToTheKeyring)
+{
+    // Kept with the password the user had; signed in since with one changed on the site.
+    PasswordOffersMade made;
+    made.note(offer);
+    made.kept(offer);
+    const std::vector<platform::SavedSignIn> kept { { "ana", "old" } };
+    EXPECT_TRUE(offer_stands(offer, kept, made));
+    const std::vector<platform::SavedSignIn> same { { "ana", "new" } };
+    EXPECT_FALSE(offer_stands(offer, same, made));
+}
+
 struct FillCase {
     std::string_view name;
     std::string_view document;
