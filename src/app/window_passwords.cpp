@@ -120,14 +120,17 @@ bool WindowPasswords::notice_pressed()
             // The keyring may have been locked or ended since it answered the offer's look-up; the user
             // who chose to keep the password is told that it was not kept.
             std::weak_ptr<WindowPasswords*> alive = m_alive;
-            m_app.keyring->keep(m_to_keep->origin, m_to_keep->sign_in,
-                                [alive, &made = m_app.password_offers_made, offer = *m_to_keep](bool kept) {
-                                    if (kept)
-                                        made.kept(offer);
-                                    auto self = alive.lock();
-                                    if (self && !kept)
-                                        (*self)->m_window->show_passing_notice(policy::password_not_kept_notice());
-                                });
+            // The run's offers are reached through the window, since a call may be answered after the
+            // program's objects are gone.
+            m_app.keyring->keep(m_to_keep->origin, m_to_keep->sign_in, [alive, offer = *m_to_keep](bool kept) {
+                auto self = alive.lock();
+                if (!self)
+                    return;
+                if (kept)
+                    (*self)->m_app.password_offers_made.kept(offer);
+                else
+                    (*self)->m_window->show_passing_notice(policy::password_not_kept_notice());
+            });
         }
         m_to_keep.reset();
         return true;
