@@ -39,6 +39,7 @@ bool WindowSession::navigation_requested(const platform::NavigationRequest& requ
 {
     // Only a navigation that asked for its address alone is repeated by loading the address again.
     m_last_get_navigation = request.asks_address_alone ? request.address : std::string();
+    m_sign_ins_ahead.navigation_requested();
     m_last_form_navigation = request.asks_address_alone ? std::string() : request.address;
     m_last_form = request.sends_form_of_page ? platform::SentForm::FromPage : platform::SentForm::Other;
     // A page's script can start many navigations before the first becomes a download; the latest few are

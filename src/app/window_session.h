@@ -132,6 +132,8 @@ private:
     // of the next, once none is on screen.
     policy::SignInTurns m_sign_in_turns;
     void take_waiting_sign_ins();
+    // The requests that came before the window heard that the load they wait on started.
+    policy::SignInsAheadOfLoads m_sign_ins_ahead;
 
     // The find bar: whether it is open, the match it shows (from 1), and the last count of matches of
     // the document searched.

@@ -29,6 +29,10 @@ void WindowSession::load_started(const std::string& address)
     // button), though the web view holds the drawing of the page shown until the new page has painted.
     if (m_on_local_page)
         m_window->show_page_picture_while_pending();
+    // The engine has just withdrawn this load's sign-in, which came ahead of its start: the load goes on
+    // without a question unless it is tried again. A form sent is not sent again unasked.
+    if (m_sign_ins_ahead.load_started() && !m_last_get_navigation.empty())
+        (void)m_window->load(m_last_get_navigation);
 }
 
 bool WindowSession::page_committed(const std::string& address)

@@ -29,6 +29,7 @@ platform::SignInQuestion WindowSession::sign_in_requested(platform::SignInReques
         break;
     }
     m_sign_in_turns.note(ticket, question.action);
+    m_sign_ins_ahead.requested(ticket);
     return question;
 }
 
@@ -51,6 +52,7 @@ void WindowSession::sign_in_answered(const platform::SignInRequest& request, con
 void WindowSession::sign_in_withdrawn(platform::SignInTicket ticket)
 {
     m_sign_in_turns.withdrawn(ticket);
+    m_sign_ins_ahead.withdrawn(ticket);
     take_waiting_sign_ins();
 }
 

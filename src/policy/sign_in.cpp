@@ -222,4 +222,36 @@ std::optional<platform::SignInTicket> SignInTurns::take_next()
     return m_in_turn;
 }
 
+void SignInsAheadOfLoads::navigation_requested()
+{
+    m_load_unstarted = true;
+    m_ahead.clear();
+    m_ahead_withdrawn = false;
+}
+
+void SignInsAheadOfLoads::requested(platform::SignInTicket ticket)
+{
+    // The backend's tickets may be used again for later requests.
+    if (m_load_unstarted)
+        m_ahead.insert(ticket);
+    else
+        m_ahead.erase(ticket);
+}
+
+void SignInsAheadOfLoads::withdrawn(platform::SignInTicket ticket)
+{
+    if (m_ahead.erase(ticket) > 0)
+        m_ahead_withdrawn = true;
+}
+
+bool SignInsAheadOfLoads::load_started()
+{
+    const bool again = m_ahead_withdrawn && m_tries < tries_in_a_row;
+    m_tries = again ? m_tries + 1 : 0;
+    m_load_unstarted = false;
+    m_ahead.clear();
+    m_ahead_withdrawn = false;
+    return again;
+}
+
 } // namespace kavetta::policy

@@ -64,6 +64,29 @@ private:
     std::optional<platform::SignInTicket> m_in_turn;
 };
 
+// The engine's network process may ask for a load's sign-in before its web process has told the window
+// that the load started; at that start the engine withdraws its request as one of the page being left,
+// and the load ends with no question. A request that came after the navigation was asked about and
+// before its load started, and is withdrawn by then, is that load's: the load is tried again, which asks
+// anew, a few times in a row at most.
+class SignInsAheadOfLoads {
+public:
+    // The window's top frame, or one of its frames, asks to go somewhere: the requests before it are not
+    // its load's.
+    void navigation_requested();
+    void requested(platform::SignInTicket ticket);
+    void withdrawn(platform::SignInTicket ticket);
+    // A load of the top frame started: whether it is tried again.
+    bool load_started();
+
+private:
+    static constexpr unsigned tries_in_a_row = 3;
+    bool m_load_unstarted = false;
+    std::set<platform::SignInTicket> m_ahead;
+    bool m_ahead_withdrawn = false;
+    unsigned m_tries = 0;
+};
+
 // What a window does after the user answered its sign-in question: a certificate chosen is remembered
 // for the server; a password question cancelled while the page waited on it is told, on the loader page
 // at once, above a site page as a notice whose Try again loads the page again.

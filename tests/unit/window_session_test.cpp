@@ -272,6 +272,61 @@ INSTANTIATE_TEST_SUITE_P(
                           ASSERT_TRUE(s.window->notice);
                           EXPECT_EQ(s.window->notice->retry_address, Session::primary("payslips"));
                       } },
+        // As the load starts, the engine withdraws the request that came ahead of its start.
+        SessionCase { "a_sign_in_withdrawn_as_the_load_it_came_ahead_of_starts_loads_the_page_again",
+                      policy::WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          s.session->navigation_requested(
+                              { .address = Session::primary("payslips"), .asks_address_alone = true });
+                          platform::SignInRequest request;
+                          request.host = "staff.example";
+                          (void)s.session->sign_in_requested(request, 1);
+                          s.session->sign_in_withdrawn(1);
+                          s.session->load_started(Session::primary("payslips"));
+                      },
+                      [](Session& s) {
+                          EXPECT_EQ(s.window->loaded, std::vector<std::string> { Session::primary("payslips") });
+                      } },
+        SessionCase { "a_sign_in_of_the_page_shown_withdrawn_as_another_load_starts_loads_nothing_again",
+                      policy::WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          platform::SignInRequest request;
+                          request.host = "staff.example";
+                          (void)s.session->sign_in_requested(request, 1);
+                          s.session->navigation_requested(
+                              { .address = Session::primary("next"), .asks_address_alone = true });
+                          s.session->sign_in_withdrawn(1);
+                          s.session->load_started(Session::primary("next"));
+                      },
+                      [](Session& s) { EXPECT_TRUE(s.window->loaded.empty()); } },
+        SessionCase {
+            "a_form_whose_sign_in_is_withdrawn_as_its_load_starts_is_not_sent_again", policy::WindowKind::Main,
+            [](Session& s) {
+                s.go_to(Session::primary(""));
+                s.session->navigation_requested({ .address = Session::primary("save"), .asks_address_alone = false });
+                platform::SignInRequest request;
+                request.host = "staff.example";
+                (void)s.session->sign_in_requested(request, 1);
+                s.session->sign_in_withdrawn(1);
+                s.session->load_started(Session::primary("save"));
+            },
+            [](Session& s) { EXPECT_TRUE(s.window->loaded.empty()); } },
+        SessionCase { "a_load_whose_sign_in_is_withdrawn_at_every_start_is_tried_again_three_times",
+                      policy::WindowKind::PopUp,
+                      [](Session& s) {
+                          for (platform::SignInTicket ticket = 1; ticket <= 4; ++ticket) {
+                              s.session->navigation_requested(
+                                  { .address = Session::primary("team"), .asks_address_alone = true });
+                              platform::SignInRequest request;
+                              request.host = "staff.example";
+                              (void)s.session->sign_in_requested(request, ticket);
+                              s.session->sign_in_withdrawn(ticket);
+                              s.session->load_started(Session::primary("team"));
+                          }
+                      },
+                      [](Session& s) { EXPECT_EQ(s.window->loaded.size(), 3U); } },
         SessionCase { "a_sign_in_of_the_page_shown_cancelled_with_no_load_pending_is_not_told",
                       policy::WindowKind::Main,
                       [](Session& s) {
