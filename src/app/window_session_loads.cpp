@@ -30,9 +30,11 @@ void WindowSession::load_started(const std::string& address)
     if (m_on_local_page)
         m_window->show_page_picture_while_pending();
     // The engine has just withdrawn this load's sign-in, which came ahead of its start: the load goes on
-    // without a question unless it is tried again. A form sent is not sent again unasked.
-    if (m_sign_ins_ahead.load_started() && !m_last_get_navigation.empty())
-        (void)m_window->load(m_last_get_navigation);
+    // without a question unless it is tried again. Only the load of the address last asked for alone is:
+    // a form sent is not sent again unasked, and a frame's navigation since (WebKit tells no frame apart)
+    // leaves the load as it is rather than taking the frame's address to the window.
+    if (m_sign_ins_ahead.load_started() && address == m_last_get_navigation)
+        (void)m_window->load(address);
 }
 
 bool WindowSession::page_committed(const std::string& address)

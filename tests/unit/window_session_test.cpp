@@ -288,6 +288,22 @@ INSTANTIATE_TEST_SUITE_P(
                       [](Session& s) {
                           EXPECT_EQ(s.window->loaded, std::vector<std::string> { Session::primary("payslips") });
                       } },
+        // WebKit tells no frame apart: a frame of the page left may ask to navigate meanwhile.
+        SessionCase { "a_sign_in_withdrawn_as_its_load_starts_never_loads_a_frames_address_in_the_window",
+                      policy::WindowKind::Main,
+                      [](Session& s) {
+                          s.go_to(Session::primary(""));
+                          s.session->navigation_requested(
+                              { .address = Session::primary("payslips"), .asks_address_alone = true });
+                          s.session->navigation_requested(
+                              { .address = Session::primary("banner"), .asks_address_alone = true });
+                          platform::SignInRequest request;
+                          request.host = "staff.example";
+                          (void)s.session->sign_in_requested(request, 1);
+                          s.session->sign_in_withdrawn(1);
+                          s.session->load_started(Session::primary("payslips"));
+                      },
+                      [](Session& s) { EXPECT_TRUE(s.window->loaded.empty()); } },
         SessionCase { "a_sign_in_of_the_page_shown_withdrawn_as_another_load_starts_loads_nothing_again",
                       policy::WindowKind::Main,
                       [](Session& s) {
