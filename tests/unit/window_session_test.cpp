@@ -54,6 +54,13 @@ struct Session {
         return session->new_window_requested(
             { .target = primary("popup"), .user_gesture = gesture, .last_user_action = last, .configuration = {} });
     }
+    // The network asks the site's password under the ticket, as the engine does for a page of the site.
+    void sign_in_asked(platform::SignInTicket ticket)
+    {
+        platform::SignInRequest request;
+        request.host = "staff.example";
+        (void)session->sign_in_requested(request, ticket);
+    }
     static std::string primary(std::string path) { return fake::with_site_hosts("https://{primary}/" + path); }
 
     fake::FakePlatform platform;
@@ -279,9 +286,7 @@ INSTANTIATE_TEST_SUITE_P(
                           s.go_to(Session::primary(""));
                           s.session->navigation_requested(
                               { .address = Session::primary("payslips"), .asks_address_alone = true });
-                          platform::SignInRequest request;
-                          request.host = "staff.example";
-                          (void)s.session->sign_in_requested(request, 1);
+                          s.sign_in_asked(1);
                           s.session->sign_in_withdrawn(1);
                           s.session->load_started(Session::primary("payslips"));
                       },
@@ -297,9 +302,7 @@ INSTANTIATE_TEST_SUITE_P(
                               { .address = Session::primary("payslips"), .asks_address_alone = true });
                           s.session->navigation_requested(
                               { .address = Session::primary("banner"), .asks_address_alone = true });
-                          platform::SignInRequest request;
-                          request.host = "staff.example";
-                          (void)s.session->sign_in_requested(request, 1);
+                          s.sign_in_asked(1);
                           s.session->sign_in_withdrawn(1);
                           s.session->load_started(Session::primary("payslips"));
                       },
@@ -308,9 +311,7 @@ INSTANTIATE_TEST_SUITE_P(
                       policy::WindowKind::Main,
                       [](Session& s) {
                           s.go_to(Session::primary(""));
-                          platform::SignInRequest request;
-                          request.host = "staff.example";
-                          (void)s.session->sign_in_requested(request, 1);
+                          s.sign_in_asked(1);
                           s.session->navigation_requested(
                               { .address = Session::primary("next"), .asks_address_alone = true });
                           s.session->sign_in_withdrawn(1);
@@ -322,9 +323,7 @@ INSTANTIATE_TEST_SUITE_P(
             [](Session& s) {
                 s.go_to(Session::primary(""));
                 s.session->navigation_requested({ .address = Session::primary("save"), .asks_address_alone = false });
-                platform::SignInRequest request;
-                request.host = "staff.example";
-                (void)s.session->sign_in_requested(request, 1);
+                s.sign_in_asked(1);
                 s.session->sign_in_withdrawn(1);
                 s.session->load_started(Session::primary("save"));
             },
@@ -335,9 +334,7 @@ INSTANTIATE_TEST_SUITE_P(
                           for (platform::SignInTicket ticket = 1; ticket <= 4; ++ticket) {
                               s.session->navigation_requested(
                                   { .address = Session::primary("team"), .asks_address_alone = true });
-                              platform::SignInRequest request;
-                              request.host = "staff.example";
-                              (void)s.session->sign_in_requested(request, ticket);
+                              s.sign_in_asked(ticket);
                               s.session->sign_in_withdrawn(ticket);
                               s.session->load_started(Session::primary("team"));
                           }
