@@ -78,8 +78,7 @@ std::optional<std::string> fill_origin(const Sites& sites, const base::Url& docu
     const bool sends_home = !destinations.empty()
         && std::all_of(destinations.begin(), destinations.end(), [&document](const auto& to) {
                auto destination = base::Url::parse(to);
-               return destination && destination->scheme() == document.scheme()
-                   && destination->origin() == document.origin();
+               return destination && destination->origin() == document.origin();
            });
     if (!sends_home)
         return std::nullopt;
