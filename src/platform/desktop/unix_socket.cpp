@@ -46,23 +46,32 @@ SocketAddress::SocketAddress(const std::string& path, UniqueFd folder) : m_folde
     std::memcpy(m_address.sun_path, path.data(), path.size());
 }
 
-bool peer_is_this_user(int fd)
+namespace {
+
+// The kernel's record of the process at the other end of a connected socket, as it was when it connected.
+std::optional<ucred> peer_credentials(int fd)
 {
     ucred credentials {};
     socklen_t length = sizeof credentials;
     if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0 || length != sizeof credentials)
-        return false;
-    return credentials.uid == geteuid();
+        return std::nullopt;
+    return credentials;
+}
+
+} // namespace
+
+bool peer_is_this_user(int fd)
+{
+    auto credentials = peer_credentials(fd);
+    return credentials && credentials->uid == geteuid();
 }
 
 bool peer_runs_program(int fd, std::string_view program_name)
 {
-    ucred credentials {};
-    socklen_t length = sizeof credentials;
-    if (program_name.empty() || getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &length) != 0
-        || length != sizeof credentials || credentials.pid <= 0)
+    auto credentials = program_name.empty() ? std::nullopt : peer_credentials(fd);
+    if (!credentials || credentials->pid <= 0)
         return false;
-    return program_file_name("/proc/" + std::to_string(credentials.pid) + "/exe") == program_name;
+    return program_file_name("/proc/" + std::to_string(credentials->pid) + "/exe") == program_name;
 }
 
 } // namespace kavetta::platform::desktop
